@@ -1,0 +1,131 @@
+#pragma once
+// The Windows file system of a real run, mapped onto host folders: each drive
+// letter shows a host folder with a drive type, each "\\server\share" a host
+// folder.
+//
+// The mapping is kept in the registry stand-in under MappingKey():
+//   Drives\<letter>  "Path" (string): the host folder, or "\\server\share"
+//                    for a mapped network drive; "Type" (DWORD): DRIVE_*
+//   Shares           one string value per share: name "\\server\share",
+//                    data the host folder
+//   Attributes       one DWORD value per host path: the attributes the host
+//                    cannot show itself (system, hidden on a name without a
+//                    leading dot, archive)
+// It lies outside the product's own key so that the settings-file exchange,
+// which replaces that key, leaves it alone. On first run (no Drives key) C:
+// becomes DataFolder()/sandbox/C, made with the standard Windows folders
+// (Windows and System32 carry the system attribute), and Z: shows "/".
+//
+// How host entries look on the Windows side:
+//   - names a Windows name cannot hold (\ : * ? " < > | or control
+//     characters, or bytes that are not UTF-8) are not shown;
+//   - a symbolic link is a reparse point (a folder when it leads to one);
+//   - a name with a leading dot is hidden;
+//   - a file without any write permission bit is read-only;
+//   - names are found without regard to case; when two host names differ in
+//     case only, the one spelled as asked is found, else the first in
+//     listing order.
+// ".." never climbs above the drive root, and changes are refused where a
+// symbolic link would carry them out of the drive's host folder; reading
+// follows links as Windows does.
+#include "WinFs.h"
+#include "WinPathParts.h"
+
+#include <QHash>
+
+#include <array>
+#include <vector>
+
+struct HostMapping {
+    struct Drive {
+        int type = DRIVE_NO_ROOT_DIR;
+        QString hostFolder; // empty for a network drive
+        QString share;      // "\\server\share" for a network drive
+    };
+    struct Share {
+        QString unc; // "\\server\share"
+        QString hostFolder;
+    };
+    std::array<Drive, 26> drives;
+    std::vector<Share> shares;
+};
+
+class HostWinFs : public WinFs {
+public:
+    // "HKCU\\Software\\Arkenvalle\\HostMapping"
+    static QString MappingKey();
+    // DataFolder()/sandbox/C
+    static QString DefaultSandbox();
+    // The mapping in the registry; on first run the default mapping is stored
+    // and the sandbox made.
+    static HostMapping LoadMapping();
+    // Makes the standard Windows folders below hostFolder for the account.
+    static bool CreateSandbox(const QString& hostFolder, const QString& account);
+
+    HostWinFs(); // with LoadMapping()
+    explicit HostWinFs(HostMapping mapping);
+    ~HostWinFs() override;
+
+    const HostMapping& Mapping() const { return m_mapping; }
+    // The host path that a Windows path shows (existing or not), empty when
+    // it lies on no mapped drive or share or is no valid Windows path.
+    QString HostPath(const QString& path) const;
+    // For tests: the next WriteFileAtomic or CopyFile fails after writing
+    // part of the new file.
+    void FailNextWrite() { m_failNextWrite = true; }
+
+    // --- WinFs
+    QStringList GetLogicalDrives() const override;
+    int GetDriveType(int driveNumber) const override;
+    uint32_t GetFileAttributes(const QString& path) const override;
+    std::optional<WinFindData> GetFindData(const QString& path) const override;
+    bool ForEachSubfolder(const QString& folder,
+                          const std::function<bool(const QString&, const WinFindData&)>& cb) const override;
+    bool ForEachEntry(const QString& folder,
+                      const std::function<bool(const QString&, const WinFindData&)>& cb) const override;
+    bool CreateFolder(const QString& path) override;
+    bool DeleteFile(const QString& path, bool force = false) override;
+    bool RemoveFolder(const QString& path) override;
+    bool RenameFile(const QString& from, const QString& to, bool replace = true) override;
+    bool CopyFile(const QString& from, const QString& to, bool failIfExists = false) override;
+    bool SetFileAttributes(const QString& path, uint32_t attributes) override;
+    std::optional<QByteArray> ReadFile(const QString& path) const override;
+    bool WriteFileAtomic(const QString& path, const QByteArray& data) override;
+    QString GetSpecialFolderPath(int csidl) const override;
+    QString GetWindowsDirectory() const override;
+    QString GetSystemDirectory() const override;
+    QString GetCurrentUser() const override;
+    QStringList GetUserAccounts() const override;
+    QString GetUniversalName(const QString& path) const override;
+
+private:
+    struct Resolved {
+        QString winPath; // normalised Windows path
+        QString root;    // host folder of the drive or share
+        QString path;    // host path of the entry
+        bool exists = false;
+        bool isRoot = false;
+        QString displayRoot; // "C:" or "\\server\share"
+    };
+    std::optional<Resolved> Resolve(const QString& path) const;
+    std::optional<WinFindData> DataOf(const QString& hostPath, const QString& name) const;
+    bool Enumerate(const QString& folder, bool foldersOnly,
+                   const std::function<bool(const QString&, const WinFindData&)>& cb) const;
+    // True when a change to the entry itself (its parent folder resolved)
+    // stays inside the drive's host folder; with followTarget, also when the
+    // entry is a link and the change would reach what it leads to.
+    bool MayChange(const Resolved& r, bool followTarget) const;
+    bool WriteHostFile(const Resolved& r, const QByteArray& data);
+    uint32_t StoredAttributes(const QString& hostPath) const;
+    void StoreAttributes(const QString& hostPath, uint32_t attributes);
+    void MoveStoredAttributes(const QString& fromHost, const QString& toHost);
+
+    HostMapping m_mapping;
+    struct StoredAttr {
+        QString hostPath;
+        uint32_t attributes = 0;
+    };
+    QHash<QString, StoredAttr> m_attributes; // by case-folded host path
+    QString m_account;
+    bool m_failNextWrite = false;
+};

@@ -1,0 +1,480 @@
+#include "MemWinFs.h"
+
+#include "StandardLayout.h"
+#include "WinPath.h"
+
+namespace {
+// Names are told apart as NTFS does: each character upper-cased on its own.
+QString NameKey(const QString& name)
+{
+    QString key = name;
+    for (QChar& c : key)
+        c = c.toUpper();
+    return key;
+}
+
+constexpr FileTime kDefaultTime = 132223104000000000ULL; // 2020-01-01 00:00 UTC
+constexpr uint32_t kSettable =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+} // namespace
+
+struct MemWinFs::Node {
+    QString name;
+    QString shortName;
+    bool folder = true;
+    uint32_t attributes = 0; // without FILE_ATTRIBUTE_DIRECTORY
+    bool unreadable = false;
+    QByteArray data;
+    FileTime created = 0;
+    FileTime accessed = 0;
+    FileTime written = 0;
+    Node* parent = nullptr;
+    std::map<QString, std::unique_ptr<Node>> children; // by NameKey, which is also the listing order
+
+    Node* Child(const QString& n) const
+    {
+        const auto it = children.find(NameKey(n));
+        return it == children.end() ? nullptr : it->second.get();
+    }
+    Node* Add(std::unique_ptr<Node> child)
+    {
+        child->parent = this;
+        Node* raw = child.get();
+        children[NameKey(raw->name)] = std::move(child);
+        return raw;
+    }
+    std::unique_ptr<Node> Take(Node* child)
+    {
+        const auto it = children.find(NameKey(child->name));
+        std::unique_ptr<Node> owned = std::move(it->second);
+        children.erase(it);
+        owned->parent = nullptr;
+        return owned;
+    }
+    bool IsRoot() const { return parent == nullptr; }
+};
+
+MemWinFs::MemWinFs() : m_clock([] { return kDefaultTime; }) {}
+MemWinFs::~MemWinFs() = default;
+
+// --- set-up
+
+void MemWinFs::AddDrive(QChar letter, int type)
+{
+    const int n = GetDrive(letter);
+    if (n < 0)
+        return;
+    Drive& d = m_drives[n];
+    d.type = type;
+    if (!d.root || !d.unc.isEmpty())
+        d.root = std::make_shared<Node>();
+    d.unc.clear();
+}
+
+void MemWinFs::RemoveDrive(QChar letter)
+{
+    const int n = GetDrive(letter);
+    if (n >= 0)
+        m_drives[n] = Drive();
+}
+
+bool MemWinFs::AddShare(const QString& unc)
+{
+    const auto parts = WinPathParts::Parse(unc);
+    if (!parts || !parts->IsShare() || !parts->IsRoot())
+        return false;
+    Share& s = m_shares[NameKey(parts->share)];
+    if (!s.root) {
+        s.unc = parts->share;
+        s.root = std::make_shared<Node>();
+    }
+    return true;
+}
+
+bool MemWinFs::MapNetworkDrive(QChar letter, const QString& unc)
+{
+    const int n = GetDrive(letter);
+    if (n < 0 || !AddShare(unc))
+        return false;
+    const Share& s = m_shares[NameKey(WinPathParts::Parse(unc)->share)];
+    m_drives[n] = Drive{DRIVE_REMOTE, s.root, s.unc};
+    return true;
+}
+
+MemWinFs::Node* MemWinFs::RootOf(const WinPathParts& parts) const
+{
+    if (!parts.IsShare())
+        return m_drives[parts.drive].root.get();
+    const auto it = m_shares.find(NameKey(parts.share));
+    return it == m_shares.end() ? nullptr : it->second.root.get();
+}
+
+MemWinFs::Node* MemWinFs::Find(const QString& path) const
+{
+    const auto parts = WinPathParts::Parse(path);
+    if (!parts)
+        return nullptr;
+    Node* node = RootOf(*parts);
+    for (const QString& n : parts->names) {
+        if (!node || !node->folder)
+            return nullptr;
+        node = node->Child(n);
+    }
+    return node;
+}
+
+MemWinFs::Node* MemWinFs::MakeFolders(const WinPathParts& parts, uint32_t attributes)
+{
+    Node* node = RootOf(parts);
+    for (const QString& n : parts.names) {
+        if (!node || !node->folder)
+            return nullptr;
+        Node* child = node->Child(n);
+        if (!child) {
+            auto made = std::make_unique<Node>();
+            made->name = n;
+            made->created = made->accessed = made->written = Now();
+            child = node->Add(std::move(made));
+        }
+        node = child;
+    }
+    if (node && node->folder && !parts.IsRoot())
+        node->attributes |= attributes & (kSettable | FILE_ATTRIBUTE_REPARSE_POINT);
+    return node && node->folder ? node : nullptr;
+}
+
+bool MemWinFs::AddFolder(const QString& path, uint32_t attributes)
+{
+    const auto parts = WinPathParts::Parse(path);
+    return parts && MakeFolders(*parts, attributes);
+}
+
+bool MemWinFs::AddFile(const QString& path, const QByteArray& data, uint32_t attributes)
+{
+    const auto parts = WinPathParts::Parse(path);
+    if (!parts || parts->IsRoot())
+        return false;
+    Node* folder = MakeFolders(parts->Parent(), 0);
+    if (!folder)
+        return false;
+    Node* file = folder->Child(parts->names.back());
+    if (file && file->folder)
+        return false;
+    if (!file) {
+        auto made = std::make_unique<Node>();
+        made->name = parts->names.back();
+        made->folder = false;
+        made->created = Now();
+        file = folder->Add(std::move(made));
+    }
+    file->data = data;
+    file->attributes = attributes & (kSettable | FILE_ATTRIBUTE_REPARSE_POINT);
+    file->accessed = file->written = Now();
+    return true;
+}
+
+bool MemWinFs::SetShortName(const QString& path, const QString& shortName)
+{
+    Node* node = Find(path);
+    if (!node || node->IsRoot())
+        return false;
+    node->shortName = shortName;
+    return true;
+}
+
+bool MemWinFs::SetUnreadable(const QString& path, bool unreadable)
+{
+    Node* node = Find(path);
+    if (!node)
+        return false;
+    node->unreadable = unreadable;
+    return true;
+}
+
+bool MemWinFs::SetFileTimes(const QString& path, FileTime lastWrite, std::optional<FileTime> creation)
+{
+    Node* node = Find(path);
+    if (!node)
+        return false;
+    node->written = lastWrite;
+    if (creation)
+        node->created = *creation;
+    return true;
+}
+
+void MemWinFs::SetSpecialFolder(int csidl, const QString& path)
+{
+    if (path.isEmpty())
+        m_special.erase(csidl);
+    else
+        m_special[csidl] = path;
+}
+
+void MemWinFs::CreateStandardLayout(const QString& account)
+{
+    if (m_drives[2].type == DRIVE_NO_ROOT_DIR)
+        AddDrive(u'C', DRIVE_FIXED);
+    for (const StandardFolder& f : StandardFolders(account))
+        AddFolder(f.path, f.attributes);
+    for (int csidl = 0; csidl <= CSIDL_PROFILES; ++csidl) {
+        const QString path = StandardSpecialFolder(csidl, account);
+        if (!path.isEmpty())
+            m_special[csidl] = path;
+    }
+    m_windowsDir = StandardWindowsDirectory();
+    m_systemDir = StandardSystemDirectory();
+    m_currentUser = SanitizeAccountName(account);
+    if (!m_accounts.contains(m_currentUser, Qt::CaseInsensitive))
+        m_accounts.append(m_currentUser);
+}
+
+// --- reading
+
+QStringList MemWinFs::GetLogicalDrives() const
+{
+    QStringList out;
+    for (int n = 0; n < 26; ++n)
+        if (m_drives[n].type != DRIVE_NO_ROOT_DIR)
+            out.append(DrivePath(n));
+    return out;
+}
+
+int MemWinFs::GetDriveType(int driveNumber) const
+{
+    return driveNumber >= 0 && driveNumber < 26 ? m_drives[driveNumber].type : DRIVE_NO_ROOT_DIR;
+}
+
+WinFindData MemWinFs::DataOf(const Node& node) const
+{
+    WinFindData d;
+    d.dwFileAttributes = node.attributes;
+    if (node.folder)
+        d.dwFileAttributes |= FILE_ATTRIBUTE_DIRECTORY;
+    else if (!d.dwFileAttributes)
+        d.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+    d.ftCreationTime = node.created;
+    d.ftLastAccessTime = node.accessed;
+    d.ftLastWriteTime = node.written;
+    d.nFileSize = node.folder ? 0 : uint64_t(node.data.size());
+    d.cFileName = node.name;
+    d.cAlternateFileName = node.shortName;
+    return d;
+}
+
+uint32_t MemWinFs::GetFileAttributes(const QString& path) const
+{
+    const Node* node = Find(path);
+    return node ? DataOf(*node).dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<WinFindData> MemWinFs::GetFindData(const QString& path) const
+{
+    const Node* node = Find(path);
+    if (!node)
+        return std::nullopt;
+    WinFindData d = DataOf(*node);
+    if (node->IsRoot())
+        d.cFileName = StripBackSlash(WinPathParts::Parse(path)->Root());
+    return d;
+}
+
+bool MemWinFs::Enumerate(const QString& folder, bool foldersOnly,
+                         const std::function<bool(const QString&, const WinFindData&)>& cb) const
+{
+    const auto parts = WinPathParts::Parse(folder);
+    const Node* node = Find(folder);
+    if (!node || !node->folder || node->unreadable)
+        return false;
+    // A snapshot, so that the callback may change the file system.
+    std::vector<WinFindData> entries;
+    for (const auto& [key, child] : node->children)
+        if (!foldersOnly || child->folder)
+            entries.push_back(DataOf(*child));
+    const QString path = parts->Path();
+    for (const WinFindData& e : entries)
+        if (!cb(path, e))
+            break;
+    return true;
+}
+
+bool MemWinFs::ForEachSubfolder(const QString& folder,
+                                const std::function<bool(const QString&, const WinFindData&)>& cb) const
+{
+    return Enumerate(folder, true, cb);
+}
+
+bool MemWinFs::ForEachEntry(const QString& folder,
+                            const std::function<bool(const QString&, const WinFindData&)>& cb) const
+{
+    return Enumerate(folder, false, cb);
+}
+
+std::optional<QByteArray> MemWinFs::ReadFile(const QString& path) const
+{
+    const Node* node = Find(path);
+    if (!node || node->folder || node->unreadable)
+        return std::nullopt;
+    return node->data;
+}
+
+QString MemWinFs::GetSpecialFolderPath(int csidl) const
+{
+    const auto it = m_special.find(csidl);
+    return it == m_special.end() ? QString() : it->second;
+}
+
+QStringList MemWinFs::GetUserAccounts() const
+{
+    QStringList out = m_accounts;
+    if (!m_currentUser.isEmpty() && !out.contains(m_currentUser, Qt::CaseInsensitive))
+        out.append(m_currentUser);
+    return out;
+}
+
+QString MemWinFs::ConvertToShortPath(const QString& path) const
+{
+    const auto parts = WinPathParts::Parse(path);
+    if (!parts)
+        return path;
+    const Node* node = RootOf(*parts);
+    QStringList names;
+    for (const QString& n : parts->names) {
+        node = node && node->folder ? node->Child(n) : nullptr;
+        if (!node)
+            return path; // only an existing path has a short form
+        names.append(node->shortName.isEmpty() ? n : node->shortName);
+    }
+    return names.isEmpty() ? parts->Path() : parts->Root() + names.join(u'\\');
+}
+
+QString MemWinFs::GetUniversalName(const QString& path) const
+{
+    const auto parts = WinPathParts::Parse(path);
+    if (!parts || parts->IsShare() || m_drives[parts->drive].unc.isEmpty())
+        return {};
+    QString unc = m_drives[parts->drive].unc;
+    if (!parts->names.isEmpty())
+        unc += u'\\' + parts->names.join(u'\\');
+    return unc;
+}
+
+// --- changes
+
+bool MemWinFs::TakeWriteFailure()
+{
+    if (m_failWrites <= 0)
+        return false;
+    --m_failWrites;
+    return true;
+}
+
+bool MemWinFs::CreateFolder(const QString& path)
+{
+    const auto parts = WinPathParts::Parse(path);
+    return parts && MakeFolders(*parts, 0);
+}
+
+bool MemWinFs::DeleteFile(const QString& path, bool force)
+{
+    Node* node = Find(path);
+    if (!node || node->folder || ((node->attributes & FILE_ATTRIBUTE_READONLY) && !force))
+        return false;
+    node->parent->Take(node);
+    return true;
+}
+
+bool MemWinFs::RemoveFolder(const QString& path)
+{
+    Node* node = Find(path);
+    if (!node || !node->folder || node->IsRoot() || !node->children.empty())
+        return false;
+    node->parent->Take(node);
+    return true;
+}
+
+bool MemWinFs::RenameFile(const QString& from, const QString& to, bool replace)
+{
+    const auto toParts = WinPathParts::Parse(to);
+    Node* source = Find(from);
+    if (!source || source->IsRoot() || !toParts || toParts->IsRoot())
+        return false;
+    Node* folder = Find(toParts->Parent().Path());
+    if (!folder || !folder->folder)
+        return false;
+    for (const Node* p = folder; p; p = p->parent)
+        if (p == source)
+            return false; // a folder cannot move into itself
+    const QString newName = toParts->names.back();
+    Node* target = folder->Child(newName);
+    if (target && target != source) {
+        if (!replace || target->folder || source->folder || (target->attributes & FILE_ATTRIBUTE_READONLY))
+            return false;
+        folder->Take(target);
+    }
+    std::unique_ptr<Node> moved = source->parent->Take(source);
+    moved->name = newName;
+    folder->Add(std::move(moved));
+    return true;
+}
+
+bool MemWinFs::CopyFile(const QString& from, const QString& to, bool failIfExists)
+{
+    const Node* source = Find(from);
+    const auto toParts = WinPathParts::Parse(to);
+    if (!source || source->folder || source->unreadable || !toParts || toParts->IsRoot())
+        return false;
+    Node* folder = Find(toParts->Parent().Path());
+    if (!folder || !folder->folder)
+        return false;
+    Node* target = folder->Child(toParts->names.back());
+    if (target && (failIfExists || target->folder || (target->attributes & FILE_ATTRIBUTE_READONLY)))
+        return false;
+    if (TakeWriteFailure())
+        return false;
+    if (!target) {
+        auto made = std::make_unique<Node>();
+        made->name = toParts->names.back();
+        made->folder = false;
+        made->created = Now();
+        target = folder->Add(std::move(made));
+    }
+    target->data = source->data;
+    target->attributes = source->attributes;
+    target->written = source->written;
+    target->accessed = Now();
+    return true;
+}
+
+bool MemWinFs::SetFileAttributes(const QString& path, uint32_t attributes)
+{
+    Node* node = Find(path);
+    if (!node || node->IsRoot())
+        return false;
+    node->attributes = (node->attributes & FILE_ATTRIBUTE_REPARSE_POINT) | (attributes & kSettable);
+    return true;
+}
+
+bool MemWinFs::WriteFileAtomic(const QString& path, const QByteArray& data)
+{
+    const auto parts = WinPathParts::Parse(path);
+    if (!parts || parts->IsRoot())
+        return false;
+    Node* folder = Find(parts->Parent().Path());
+    if (!folder || !folder->folder)
+        return false;
+    Node* file = folder->Child(parts->names.back());
+    if (file && (file->folder || (file->attributes & FILE_ATTRIBUTE_READONLY)))
+        return false;
+    if (TakeWriteFailure())
+        return false; // the old content stays as it was
+    if (!file) {
+        auto made = std::make_unique<Node>();
+        made->name = parts->names.back();
+        made->folder = false;
+        made->created = Now();
+        file = folder->Add(std::move(made));
+    }
+    file->data = data;
+    file->accessed = file->written = Now();
+    return true;
+}

@@ -1,0 +1,166 @@
+#include "RegKey.h"
+
+#include "RegStore.h"
+
+namespace {
+bool ValidValueName(const QString& name)
+{
+    return name.size() <= RegStore::kMaxValueNameLength;
+}
+} // namespace
+
+RegKey::RegKey(const QString& path, bool create) : m_path(path)
+{
+    RegStore& store = RegStore::Instance();
+    auto lock = store.Lock();
+    m_open = store.FindKey(m_path, create) != nullptr;
+}
+
+bool RegKey::IsOpen() const
+{
+    return m_open;
+}
+
+namespace {
+// Every call finds the key again: another RegKey may have deleted it, or the
+// hive file may have been changed and read again since this one was opened.
+// The copy is cheap (implicitly shared) and safe to use outside the lock.
+std::optional<RegValue> FindValue(const QString& path, bool open, const QString& name)
+{
+    if (!open)
+        return std::nullopt;
+    RegStore& store = RegStore::Instance();
+    auto lock = store.Lock();
+    const RegNode* key = store.FindKey(path, false);
+    const RegValue* v = key ? key->FindValue(name) : nullptr;
+    return v ? std::optional<RegValue>(*v) : std::nullopt;
+}
+} // namespace
+
+uint32_t RegKey::GetDWORD(const QString& name, uint32_t def) const
+{
+    const auto v = FindValue(m_path, m_open, name);
+    return v && v->type == REG_DWORD ? v->dword : def;
+}
+
+QString RegKey::GetString(const QString& name, const QString& def) const
+{
+    const auto v = FindValue(m_path, m_open, name);
+    return v && v->type == REG_SZ ? v->text : def;
+}
+
+QByteArray RegKey::GetBinary(const QString& name) const
+{
+    const auto v = FindValue(m_path, m_open, name);
+    return v && v->type == REG_BINARY ? v->bytes : QByteArray();
+}
+
+bool RegKey::HasValue(const QString& name) const
+{
+    return GetValueType(name) != REG_NONE;
+}
+
+uint32_t RegKey::GetValueType(const QString& name) const
+{
+    const auto v = FindValue(m_path, m_open, name);
+    return v ? v->type : REG_NONE;
+}
+
+namespace {
+// Stores one value and writes the hive; false when the key is gone or the
+// hive could not be written.
+template <typename Fill> bool PutValue(const QString& path, bool open, const QString& name, Fill fill)
+{
+    if (!open || !ValidValueName(name))
+        return false;
+    RegStore& store = RegStore::Instance();
+    auto lock = store.Lock();
+    RegNode* key = store.FindKey(path, false);
+    if (!key)
+        return false;
+    RegValue& v = key->SetValue(name);
+    v.dword = 0;
+    v.text.clear();
+    v.bytes.clear();
+    fill(v);
+    return store.Commit(path);
+}
+} // namespace
+
+bool RegKey::SetDWORD(const QString& name, uint32_t value)
+{
+    return PutValue(m_path, m_open, name, [&](RegValue& v) {
+        v.type = REG_DWORD;
+        v.dword = value;
+    });
+}
+
+bool RegKey::SetString(const QString& name, const QString& value)
+{
+    return PutValue(m_path, m_open, name, [&](RegValue& v) {
+        v.type = REG_SZ;
+        v.text = value;
+    });
+}
+
+bool RegKey::SetBinary(const QString& name, const QByteArray& value)
+{
+    return PutValue(m_path, m_open, name, [&](RegValue& v) {
+        v.type = REG_BINARY;
+        v.bytes = value;
+    });
+}
+
+bool RegKey::DeleteValue(const QString& name)
+{
+    if (!m_open)
+        return false;
+    RegStore& store = RegStore::Instance();
+    auto lock = store.Lock();
+    RegNode* key = store.FindKey(m_path, false);
+    return key && key->RemoveValue(name) && store.Commit(m_path);
+}
+
+QStringList RegKey::ValueNames() const
+{
+    QStringList names;
+    if (!m_open)
+        return names;
+    RegStore& store = RegStore::Instance();
+    auto lock = store.Lock();
+    const RegNode* key = store.FindKey(m_path, false);
+    if (key)
+        for (const RegValue& v : key->values)
+            names.append(v.name);
+    return names;
+}
+
+QStringList RegKey::SubKeyNames() const
+{
+    QStringList names;
+    if (!m_open)
+        return names;
+    RegStore& store = RegStore::Instance();
+    auto lock = store.Lock();
+    const RegNode* key = store.FindKey(m_path, false);
+    if (key)
+        for (const auto& [folded, child] : key->keys)
+            names.append(child->name);
+    return names;
+}
+
+bool RegKey::DeleteSubKey(const QString& name)
+{
+    if (!m_open || name.isEmpty())
+        return false;
+    RegStore& store = RegStore::Instance();
+    auto lock = store.Lock();
+    return store.FindKey(m_path, false) && store.RemoveKey(m_path + u'\\' + name);
+}
+
+bool RegKey::DeleteKey(const QString& path)
+{
+    RegStore& store = RegStore::Instance();
+    auto lock = store.Lock();
+    return store.RemoveKey(path);
+}

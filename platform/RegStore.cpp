@@ -1,0 +1,413 @@
+#include "RegStore.h"
+
+#include "DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+namespace {
+const QString kFormat = QStringLiteral("Quorvanta registry hive");
+constexpr int kVersion = 1;
+
+// Identity of a hive file as last seen, to notice changes made elsewhere.
+struct FileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    int64_t mtimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const QString& file)
+{
+    FileStamp s;
+    struct stat st;
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return s;
+}
+
+QString HiveFile(const QString& hive)
+{
+    return DataFolder() + QStringLiteral("/registry/") + hive + QStringLiteral(".json");
+}
+
+bool ValidKeyName(const QString& name)
+{
+    return !name.isEmpty() && name.size() <= RegStore::kMaxKeyNameLength && !name.contains(u'\\');
+}
+
+// --- reading; every function answers false on anything out of shape.
+
+bool ReadValue(const QJsonValue& v, RegNode& key)
+{
+    if (!v.isObject())
+        return false;
+    const QJsonObject o = v.toObject();
+    const QJsonValue name = o.value(QLatin1String("name"));
+    const QJsonValue type = o.value(QLatin1String("type"));
+    const QJsonValue data = o.value(QLatin1String("data"));
+    if (!name.isString() || !type.isString() || name.toString().size() > RegStore::kMaxValueNameLength)
+        return false;
+    if (key.FindValue(name.toString()))
+        return false; // two values of one name
+    RegValue value;
+    value.name = name.toString();
+    const QString t = type.toString();
+    if (t == QLatin1String("dword")) {
+        if (!data.isDouble())
+            return false;
+        const double d = data.toDouble();
+        if (!(d >= 0 && d <= 4294967295.0) || d != double(uint32_t(d)))
+            return false;
+        value.type = REG_DWORD;
+        value.dword = uint32_t(d);
+    } else if (t == QLatin1String("string")) {
+        if (!data.isString())
+            return false;
+        value.type = REG_SZ;
+        value.text = data.toString();
+    } else if (t == QLatin1String("binary")) {
+        if (!data.isString())
+            return false;
+        auto decoded =
+            QByteArray::fromBase64Encoding(data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return false;
+        value.type = REG_BINARY;
+        value.bytes = *decoded;
+    } else {
+        return false;
+    }
+    key.SetValue(value.name) = std::move(value);
+    return true;
+}
+
+bool ReadKey(const QJsonObject& o, RegNode& key, int depth)
+{
+    const QJsonValue values = o.value(QLatin1String("values"));
+    const QJsonValue keys = o.value(QLatin1String("keys"));
+    if ((!values.isUndefined() && !values.isArray()) || (!keys.isUndefined() && !keys.isArray()))
+        return false;
+    for (const QJsonValue& v : values.toArray())
+        if (!ReadValue(v, key))
+            return false;
+    const QJsonArray subs = keys.toArray();
+    if (!subs.isEmpty() && depth >= RegStore::kMaxKeyDepth)
+        return false;
+    for (const QJsonValue& k : subs) {
+        if (!k.isObject())
+            return false;
+        const QJsonObject ko = k.toObject();
+        const QString name = ko.value(QLatin1String("name")).toString();
+        if (!ValidKeyName(name) || key.FindKey(name))
+            return false;
+        auto child = std::make_unique<RegNode>();
+        child->name = name;
+        if (!ReadKey(ko, *child, depth + 1))
+            return false;
+        key.keys.emplace(RegStore::Fold(name), std::move(child));
+    }
+    return true;
+}
+
+// --- writing
+
+QJsonObject WriteKey(const RegNode& key)
+{
+    QJsonObject o;
+    o.insert(QLatin1String("name"), key.name);
+    QJsonArray values;
+    for (const RegValue& v : key.values) {
+        QJsonObject vo;
+        vo.insert(QLatin1String("name"), v.name);
+        switch (v.type) {
+        case REG_DWORD:
+            vo.insert(QLatin1String("type"), QLatin1String("dword"));
+            vo.insert(QLatin1String("data"), double(v.dword));
+            break;
+        case REG_SZ:
+            vo.insert(QLatin1String("type"), QLatin1String("string"));
+            vo.insert(QLatin1String("data"), v.text);
+            break;
+        default:
+            vo.insert(QLatin1String("type"), QLatin1String("binary"));
+            vo.insert(QLatin1String("data"), QString::fromLatin1(v.bytes.toBase64()));
+            break;
+        }
+        values.append(vo);
+    }
+    if (!values.isEmpty())
+        o.insert(QLatin1String("values"), values);
+    QJsonArray keys;
+    for (const auto& [folded, child] : key.keys)
+        keys.append(WriteKey(*child));
+    if (!keys.isEmpty())
+        o.insert(QLatin1String("keys"), keys);
+    return o;
+}
+} // namespace
+
+// --- RegNode
+
+RegValue* RegNode::FindValue(const QString& name)
+{
+    const auto it = valueIndex.constFind(RegStore::Fold(name));
+    return it == valueIndex.constEnd() ? nullptr : &values[*it];
+}
+
+const RegValue* RegNode::FindValue(const QString& name) const
+{
+    return const_cast<RegNode*>(this)->FindValue(name);
+}
+
+RegValue& RegNode::SetValue(const QString& name)
+{
+    if (RegValue* v = FindValue(name))
+        return *v;
+    valueIndex.insert(RegStore::Fold(name), values.size());
+    values.push_back(RegValue{name, REG_NONE, 0, {}, {}});
+    return values.back();
+}
+
+bool RegNode::RemoveValue(const QString& name)
+{
+    const auto it = valueIndex.constFind(RegStore::Fold(name));
+    if (it == valueIndex.constEnd())
+        return false;
+    values.erase(values.begin() + *it);
+    valueIndex.clear();
+    for (size_t i = 0; i < values.size(); ++i)
+        valueIndex.insert(RegStore::Fold(values[i].name), i);
+    return true;
+}
+
+RegNode* RegNode::FindKey(const QString& name) const
+{
+    const auto it = keys.find(RegStore::Fold(name));
+    return it == keys.end() ? nullptr : it->second.get();
+}
+
+// --- RegStore
+
+struct RegStore::Hive {
+    QString name;
+    QString file;
+    bool loaded = false;
+    bool dirty = false; // changes waiting for the end of a batch
+    FileStamp stamp;
+    RegNode root;
+
+    void Load(const QString& path)
+    {
+        file = path;
+        loaded = true;
+        dirty = false;
+        root = RegNode();
+        stamp = StampOf(file);
+        if (!stamp.exists)
+            return;
+        bool ok = false;
+        QFile f(file);
+        if (stamp.size <= kMaxHiveFileSize && f.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = f.read(kMaxHiveFileSize + 1);
+            f.close();
+            QJsonParseError err;
+            const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+            if (bytes.size() <= kMaxHiveFileSize && err.error == QJsonParseError::NoError && doc.isObject()) {
+                const QJsonObject top = doc.object();
+                const QJsonValue key = top.value(QLatin1String("key"));
+                ok = top.value(QLatin1String("format")).toString() == kFormat &&
+                     top.value(QLatin1String("version")).toInt(-1) == kVersion && key.isObject() &&
+                     ReadKey(key.toObject(), root, 0);
+            }
+        } else if (stamp.size <= kMaxHiveFileSize) {
+            return; // unreadable for now (permissions): empty, but leave the file alone
+        }
+        if (ok)
+            return;
+        // Keep the broken file for a person to look at and start empty.
+        root = RegNode();
+        const QString aside = file + QStringLiteral(".corrupt");
+        QFile::remove(aside);
+        if (!QFile::rename(file, aside))
+            QFile::remove(file);
+        qWarning("registry hive %s was unreadable; moved aside to %s", qPrintable(file), qPrintable(aside));
+        stamp = StampOf(file);
+    }
+};
+
+RegStore::RegStore() = default;
+RegStore::~RegStore()
+{
+    Flush();
+}
+
+RegStore& RegStore::Instance()
+{
+    static RegStore store;
+    return store;
+}
+
+bool RegStore::SplitPath(const QString& path, QString& hive, QStringList& names)
+{
+    names = path.split(u'\\', Qt::SkipEmptyParts);
+    if (names.isEmpty())
+        return false;
+    hive = names.takeFirst().toUpper();
+    if (hive != QLatin1String("HKCU") && hive != QLatin1String("HKLM"))
+        return false;
+    if (names.size() > kMaxKeyDepth)
+        return false;
+    for (const QString& n : names)
+        if (!ValidKeyName(n))
+            return false;
+    return true;
+}
+
+RegStore::Hive* RegStore::GetHive(const QString& name)
+{
+    Hive* hive = nullptr;
+    for (auto& h : m_hives)
+        if (h->name == name)
+            hive = h.get();
+    if (!hive) {
+        m_hives.push_back(std::make_unique<Hive>());
+        hive = m_hives.back().get();
+        hive->name = name;
+    }
+    const QString file = HiveFile(name);
+    if (!hive->loaded || hive->file != file) {
+        if (hive->loaded && hive->dirty)
+            Write(*hive); // the data folder moved during a batch: keep the changes where they belong
+        hive->Load(file);
+    } else if (!hive->dirty && !(StampOf(file) == hive->stamp)) {
+        hive->Load(file);
+    }
+    return hive;
+}
+
+RegNode* RegStore::FindKey(const QString& path, bool create)
+{
+    QString hiveName;
+    QStringList names;
+    if (!SplitPath(path, hiveName, names))
+        return nullptr;
+    RegNode* node = &GetHive(hiveName)->root;
+    bool created = false;
+    for (const QString& n : names) {
+        RegNode* child = node->FindKey(n);
+        if (!child) {
+            if (!create)
+                return nullptr;
+            auto made = std::make_unique<RegNode>();
+            made->name = n;
+            child = made.get();
+            node->keys.emplace(Fold(n), std::move(made));
+            created = true;
+        }
+        node = child;
+    }
+    if (created && !Commit(path))
+        return nullptr;
+    return node;
+}
+
+bool RegStore::Commit(const QString& path)
+{
+    QString hiveName;
+    QStringList names;
+    if (!SplitPath(path, hiveName, names))
+        return false;
+    for (auto& h : m_hives) {
+        if (h->name != hiveName || !h->loaded)
+            continue;
+        if (m_batchDepth > 0) {
+            h->dirty = true;
+            return true;
+        }
+        return Write(*h);
+    }
+    return false;
+}
+
+bool RegStore::Write(Hive& hive)
+{
+    QJsonObject top;
+    top.insert(QLatin1String("format"), kFormat);
+    top.insert(QLatin1String("version"), kVersion);
+    top.insert(QLatin1String("hive"), hive.name);
+    top.insert(QLatin1String("key"), WriteKey(hive.root));
+    const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Indented);
+
+    bool ok = bytes.size() <= kMaxHiveFileSize && QDir().mkpath(QFileInfo(hive.file).absolutePath());
+    if (ok) {
+        QSaveFile f(hive.file);
+        ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    }
+    hive.dirty = false;
+    if (ok)
+        hive.stamp = StampOf(hive.file);
+    else
+        hive.loaded = false; // read the file again: memory must not claim what the disk lacks
+    return ok;
+}
+
+bool RegStore::RemoveKey(const QString& path)
+{
+    QString hiveName;
+    QStringList names;
+    if (!SplitPath(path, hiveName, names) || names.isEmpty())
+        return false;
+    const QString last = names.takeLast();
+    QString parentPath = hiveName;
+    for (const QString& n : names)
+        parentPath += u'\\' + n;
+    RegNode* parent = FindKey(parentPath, false);
+    if (!parent || !parent->keys.erase(Fold(last)))
+        return false;
+    return Commit(path);
+}
+
+bool RegStore::Flush()
+{
+    auto lock = Lock();
+    bool ok = true;
+    for (auto& h : m_hives)
+        if (h->loaded && h->dirty)
+            ok = Write(*h) && ok;
+    return ok;
+}
+
+void RegStore::DropCache()
+{
+    auto lock = Lock();
+    Flush();
+    m_hives.clear();
+}
+
+void RegStore::BeginBatch()
+{
+    auto lock = Lock();
+    ++m_batchDepth;
+}
+
+bool RegStore::EndBatch()
+{
+    auto lock = Lock();
+    if (m_batchDepth > 0 && --m_batchDepth == 0)
+        return Flush();
+    return true;
+}

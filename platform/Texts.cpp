@@ -1,0 +1,214 @@
+#include "Texts.h"
+
+#include <QFile>
+#include <QtGlobal>
+
+#include <atomic>
+
+// Outside any namespace, as Q_INIT_RESOURCE requires.
+static void InitTextResources()
+{
+    Q_INIT_RESOURCE(qv_texts);
+}
+
+namespace {
+// Bounds against a damaged resource: no text is anywhere near this long.
+constexpr int kMaxTextLength = 65535;
+constexpr qsizetype kMaxFileSize = 4 * 1024 * 1024;
+
+std::atomic<bool> g_tokenMode{false};
+
+bool Fail(QString* error, int line, const char* why)
+{
+    if (error)
+        *error = QStringLiteral("line %1: %2").arg(line).arg(QLatin1String(why));
+    return false;
+}
+
+bool Unescape(const QString& raw, QString* text)
+{
+    text->clear();
+    text->reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw[i];
+        if (c != u'\\') {
+            text->append(c);
+            continue;
+        }
+        if (++i >= raw.size())
+            return false;
+        switch (raw[i].unicode()) {
+        case u't':
+            text->append(u'\t');
+            break;
+        case u'n':
+            text->append(u'\n');
+            break;
+        case u'r':
+            text->append(u'\r');
+            break;
+        case u'\\':
+            text->append(u'\\');
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+QString Escape(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+TextTable LoadTable(const QString& resource)
+{
+    InitTextResources();
+    TextTable table;
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("texts: cannot open %s", qPrintable(resource));
+        return table;
+    }
+    if (file.size() > kMaxFileSize) {
+        qWarning("texts: %s is too large", qPrintable(resource));
+        return table;
+    }
+    QString error;
+    if (!ParseTextTable(file.readAll(), &table, &error))
+        qWarning("texts: %s: %s", qPrintable(resource), qPrintable(error));
+    return table;
+}
+
+// Loaded once, on first use; a function-local static is initialised safely
+// even when the splash thread asks first.
+struct Tables {
+    TextTable lang = LoadTable(QStringLiteral(":/res/lang.txt"));
+    TextTable strings = LoadTable(QStringLiteral(":/res/strings.txt"));
+};
+
+const Tables& GetTables()
+{
+    static const Tables tables;
+    return tables;
+}
+
+QString Lookup(const TextTable& table, int id)
+{
+    const auto it = table.find(id);
+    return it == table.end() ? QString() : it->second;
+}
+
+QString Token(int id)
+{
+    return QStringLiteral("<%1>").arg(id);
+}
+} // namespace
+
+bool ParseTextTable(const QByteArray& data, TextTable* out, QString* error)
+{
+    TextTable table;
+    const QList<QByteArray> lines = data.split('\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const int lineNo = int(n) + 1;
+        QByteArray line = lines[n];
+        // A checkout with CR LF line ends: a raw CR is never part of a text
+        // (CR in a text is written as \r).
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const qsizetype tab = line.indexOf('\t');
+        if (tab <= 0 || tab > 9)
+            return Fail(error, lineNo, "expected <id><TAB><text>");
+        bool ok = false;
+        const QByteArray idText = line.left(tab);
+        for (const char c : idText) {
+            if (c < '0' || c > '9')
+                return Fail(error, lineNo, "the id is not a decimal number");
+        }
+        const int id = idText.toInt(&ok);
+        if (!ok || id <= 0 || id > 65535)
+            return Fail(error, lineNo, "the id is out of range");
+        const QString raw = QString::fromUtf8(line.mid(tab + 1));
+        if (raw.contains(u'\r'))
+            return Fail(error, lineNo, "raw CR inside a text");
+        QString text;
+        if (!Unescape(raw, &text))
+            return Fail(error, lineNo, "unknown escape");
+        if (text.size() > kMaxTextLength)
+            return Fail(error, lineNo, "text too long");
+        if (!table.emplace(id, text).second)
+            return Fail(error, lineNo, "duplicate id");
+    }
+    if (out)
+        *out = std::move(table);
+    return true;
+}
+
+QByteArray FormatTextTable(const TextTable& table)
+{
+    QByteArray out;
+    for (const auto& [id, text] : table) {
+        out += QByteArray::number(id);
+        out += '\t';
+        out += Escape(text).toUtf8();
+        out += '\n';
+    }
+    return out;
+}
+
+const TextTable& LanguageTextTable()
+{
+    return GetTables().lang;
+}
+
+const TextTable& StringTable()
+{
+    return GetTables().strings;
+}
+
+bool IsLanguageTextId(int id)
+{
+    return (id >= 40100 && id <= 40484) || (id >= 50002 && id <= 50203);
+}
+
+QString GetLangString(int id)
+{
+    if (g_tokenMode.load(std::memory_order_relaxed))
+        return Token(id);
+    return IsLanguageTextId(id) ? Lookup(GetTables().lang, id) : QString();
+}
+
+QString LoadString(int id)
+{
+    if (g_tokenMode.load(std::memory_order_relaxed))
+        return Token(id);
+    return IsLanguageTextId(id) ? QString() : Lookup(GetTables().strings, id);
+}
+
+void SetTextTokenMode(bool on)
+{
+    g_tokenMode.store(on, std::memory_order_relaxed);
+}

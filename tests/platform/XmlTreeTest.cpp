@@ -1,0 +1,475 @@
+#include "platform/XmlTree.h"
+
+#include "TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QString Show(const QString& s)
+{
+    QString out;
+    for (QChar c : s) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+            out += c;
+        else
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+    }
+    return out;
+}
+
+// Same names, bodies, attributes in order and children; a missing subtree and
+// an empty one are the same.
+void ExpectSameTree(const XmlTree* a, const XmlTree* b, const QString& where = QStringLiteral("/"))
+{
+    const int na = a ? a->Count() : 0;
+    const int nb = b ? b->Count() : 0;
+    ASSERT_EQ(na, nb) << where.toStdString();
+    for (int i = 0; i < na; ++i) {
+        const XmlTreeItem* x = a->At(i);
+        const XmlTreeItem* y = b->At(i);
+        const QString here = where + x->Name() + QLatin1Char('/');
+        EXPECT_EQ(Show(x->Name()), Show(y->Name())) << here.toStdString();
+        EXPECT_EQ(Show(x->Body()), Show(y->Body())) << here.toStdString();
+        ASSERT_EQ(x->Attrs().size(), y->Attrs().size()) << here.toStdString();
+        for (size_t k = 0; k < x->Attrs().size(); ++k) {
+            EXPECT_EQ(Show(x->Attrs()[k].first), Show(y->Attrs()[k].first)) << here.toStdString();
+            EXPECT_EQ(Show(x->Attrs()[k].second), Show(y->Attrs()[k].second)) << here.toStdString();
+        }
+        ExpectSameTree(x->SubTree(), y->SubTree(), here);
+    }
+}
+
+void ExpectRoundTrip(const XmlTree& tree)
+{
+    const QByteArray text = WriteTreeToBuffer(tree);
+    XmlTree back;
+    QString error;
+    ASSERT_TRUE(ReadTreeFromBuffer(back, text, &error)) << error.toStdString() << "\n" << text.toStdString();
+    ExpectSameTree(&tree, &back);
+}
+
+QString Awkward(std::initializer_list<char16_t> units)
+{
+    QString s;
+    for (char16_t u : units)
+        s.append(QChar(u));
+    return s;
+}
+
+const std::vector<QString>& AwkwardTexts()
+{
+    static const std::vector<QString> texts = {
+        QString(),
+        QStringLiteral(" "),
+        QStringLiteral("  leading and trailing  "),
+        QStringLiteral("\r"),
+        QStringLiteral("\n"),
+        QStringLiteral("\r\n"),
+        QStringLiteral("a\r\nb\rc\nd"),
+        QStringLiteral("\t"),
+        QStringLiteral(" \t\r\n "),
+        QStringLiteral("\"'<>&"),
+        QStringLiteral("]]>"),
+        QStringLiteral("&amp;&#13;&lt;"),
+        QStringLiteral("C:\\Program Files (x86)\\PROGRA~1\\"),
+        QString::fromUtf8("\xF0\x9F\x98\x80 non-BMP \xF0\x90\x8D\x88"),
+        QString::fromUtf8("\xC3\xA9t\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE2\x80\xA8 \xC2\x85"),
+        Awkward({0x01, 0x08, 0x0B, 0x0C, 0x1F}),
+        Awkward({u'a', 0x0000, u'b'}),
+        Awkward({0xFFFE, 0xFFFF, 0xFFFD}),
+        Awkward({0xD800}),
+        Awkward({u'x', 0xDC00, u'y'}),
+        Awkward({0xDC00, 0xD800}),
+        Awkward({0x241B}),
+        Awkward({0x241B, u'0', u'0', u'4', u'1'}),
+        Awkward({0x241B, u'2', u'4', u'1', u'B', 0x241B}),
+        Awkward({0x241B, u'z', u'z'}),
+        QStringLiteral("_x0041_ _x_"),
+        QString(300, QChar(u'w')),
+    };
+    return texts;
+}
+
+} // namespace
+
+TEST(XmlTree, AwkwardTextsRoundTrip)
+{
+    for (const QString& text : AwkwardTexts()) {
+        SCOPED_TRACE(Show(text).toStdString());
+        XmlTree tree;
+        XmlTreeItem* root = tree.AddItem(QStringLiteral("Root"));
+        root->SetAttr(QStringLiteral("Value"), text);
+        root->EnsureSubTree().AddItem(QStringLiteral("Leaf"), text);
+        XmlTreeItem* mixed = root->SubTree()->AddItem(QStringLiteral("Mixed"), text);
+        mixed->EnsureSubTree().AddItem(QStringLiteral("Child"), QStringLiteral("c"));
+        mixed->SubTree()->AddItem(QStringLiteral("Child"));
+        ExpectRoundTrip(tree);
+    }
+}
+
+TEST(XmlTree, AwkwardNamesRoundTrip)
+{
+    const std::vector<QString> names = {
+        QStringLiteral("Item"),
+        QString(),
+        QStringLiteral("two words"),
+        QStringLiteral("1st"),
+        QStringLiteral("-dash"),
+        QStringLiteral("a:b"),
+        QStringLiteral("_x0041_"),
+        QStringLiteral("_x"),
+        QStringLiteral("x_x_"),
+        QStringLiteral("_"),
+        QStringLiteral("<&>\"'="),
+        QString::fromUtf8("\xC3\xBC\xC3\x9F"),
+        QString::fromUtf8("\xF0\x9F\x98\x80"),
+        QString::fromUtf8("a\xF3\xB0\x80\x80"),
+        Awkward({u'a', 0xD800, u'b'}),
+        Awkward({0x241B}),
+        Awkward({u'n', 0x0000}),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(Show(name).toStdString());
+        XmlTree tree;
+        XmlTreeItem* item = tree.AddItem(name, QStringLiteral("body"));
+        item->SetAttr(name, QStringLiteral("v"));
+        item->SetAttr(QStringLiteral("other"), name);
+        ExpectRoundTrip(tree);
+    }
+}
+
+TEST(XmlTree, WrittenTextIsPlainXml)
+{
+    XmlTree tree;
+    XmlTreeItem* root = tree.AddItem(QStringLiteral("Quorvanta"));
+    XmlTreeItem* user = root->EnsureSubTree().AddItem(QStringLiteral("User"));
+    user->SetAttrInt(QStringLiteral("ID"), -3);
+    user->SetAttr(QStringLiteral("Name"), QStringLiteral("a\tb\"c"));
+    root->SubTree()->AddItem(QStringLiteral("String"), QStringLiteral("x\r\ny"));
+    EXPECT_EQ(WriteTreeToBuffer(tree), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                  "<Quorvanta>\n"
+                                                  "  <User ID=\"-3\" Name=\"a&#9;b&quot;c\"/>\n"
+                                                  "  <String>x&#13;\ny</String>\n"
+                                                  "</Quorvanta>\n"));
+}
+
+TEST(XmlTree, StructureRoundTrip)
+{
+    XmlTree tree;
+    XmlTreeItem* first = tree.AddItem(QStringLiteral("Quorvanta"));
+    first->SetAttr(QStringLiteral("B"), QStringLiteral("1"));
+    first->SetAttr(QStringLiteral("A"), QStringLiteral("2"));
+    first->SetAttr(QStringLiteral("Empty"), QString());
+    first->SetAttr(QStringLiteral("B"), QStringLiteral("3")); // replaced in place
+    XmlTree& sub = first->EnsureSubTree();
+    XmlTreeItem* item = sub.AddItem(QStringLiteral("Item"));
+    item->SetAttrUInt(QStringLiteral("Flags"), 4294967295u);
+    item->EnsureSubTree().AddItem(QStringLiteral("Item"))->EnsureSubTree().AddItem(QStringLiteral("Deep"), u"d"_qs);
+    sub.AddItem(QStringLiteral("Item"), QStringLiteral("second"));
+    first->EnsureSubTree();                                      // already there
+    tree.AddItem(QStringLiteral("Second top"))->EnsureSubTree(); // an empty subtree writes no children
+    ExpectRoundTrip(tree);
+
+    XmlTree back;
+    ASSERT_TRUE(ReadTreeFromBuffer(back, WriteTreeToBuffer(tree)));
+    const XmlTreeItem* root = back.At(0);
+    ASSERT_EQ(root->Attrs().size(), 3u);
+    EXPECT_EQ(root->Attrs()[0], std::make_pair(u"B"_qs, u"3"_qs));
+    EXPECT_EQ(root->Attrs()[1].first, u"A"_qs);
+    EXPECT_TRUE(root->HasAttr(u"Empty"_qs));
+    EXPECT_FALSE(root->HasAttr(u"Missing"_qs));
+    EXPECT_TRUE(root->Body().isEmpty()); // children and no body: the layout is not a body
+    EXPECT_TRUE(root->SubTree()->At(0)->Body().isEmpty());
+    EXPECT_EQ(root->SubTree()->At(0)->GetAttrUInt(u"Flags"_qs), 4294967295u);
+    EXPECT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.At(1)->SubTree(), nullptr);
+}
+
+TEST(XmlTree, FindItemGivesFirstOfName)
+{
+    XmlTree tree;
+    XmlTreeItem* a1 = tree.AddItem(u"A"_qs, u"1"_qs);
+    tree.AddItem(u"a"_qs, u"lower"_qs);
+    tree.AddItem(u"A"_qs, u"2"_qs);
+    EXPECT_EQ(tree.FindItem(u"A"_qs), a1);
+    EXPECT_EQ(tree.FindItem(u"a"_qs)->Body(), u"lower"_qs);
+    EXPECT_EQ(tree.FindItem(u"B"_qs), nullptr);
+    EXPECT_EQ(tree.At(2)->Body(), u"2"_qs);
+}
+
+TEST(XmlTree, IntegerAttributes)
+{
+    struct Case {
+        const char* text;
+        int32_t asInt;
+        uint32_t asUInt;
+    };
+    const Case cases[] = {
+        {"0", 0, 0},
+        {"42", 42, 42},
+        {"-7", -7, 0},
+        {"007", 7, 7},
+        {"2147483647", 2147483647, 2147483647u},
+        {"2147483648", 0, 2147483648u},
+        {"-2147483648", INT32_MIN, 0},
+        {"-2147483649", 0, 0},
+        {"4294967295", 0, 4294967295u},
+        {"4294967296", 0, 0},
+        {"99999999999999999999999", 0, 0},
+        {"", 0, 0},
+        {"-", 0, 0},
+        {"+5", 0, 0},
+        {" 5", 0, 0},
+        {"5 ", 0, 0},
+        {"12abc", 0, 0},
+        {"0x10", 0, 0},
+    };
+    for (const Case& c : cases) {
+        XmlTreeItem item(u"I"_qs);
+        item.SetAttr(u"N"_qs, QString::fromLatin1(c.text));
+        EXPECT_EQ(item.GetAttrInt(u"N"_qs), c.asInt) << c.text;
+        EXPECT_EQ(item.GetAttrUInt(u"N"_qs), c.asUInt) << c.text;
+    }
+    XmlTreeItem item(u"I"_qs);
+    EXPECT_EQ(item.GetAttrInt(u"Absent"_qs), 0);
+    EXPECT_EQ(item.GetAttrUInt(u"Absent"_qs), 0u);
+    EXPECT_EQ(item.GetAttr(u"Absent"_qs), QString());
+    item.SetAttrInt(u"S"_qs, INT32_MIN);
+    item.SetAttrUInt(u"U"_qs, UINT32_MAX);
+    EXPECT_EQ(item.GetAttr(u"S"_qs), u"-2147483648"_qs);
+    EXPECT_EQ(item.GetAttr(u"U"_qs), u"4294967295"_qs);
+}
+
+TEST(XmlTree, ReadsHandWrittenText)
+{
+    struct Case {
+        const char* text;
+        const char* rootBody;
+        const char* firstChildBody;
+    };
+    const Case cases[] = {
+        {"<a>\n  <b>x</b>\n</a>", "", "x"},
+        {"\xEF\xBB\xBF<a>t</a>", "t", nullptr},
+        {"<?xml version='1.0'?>\n<!-- note -->\n<a><?pi x?>t<!--c-->u</a>\n", "tu", nullptr},
+        {"<a><![CDATA[ <&> ]]></a>", " <&> ", nullptr},
+        {"<a>   </a>", "   ", nullptr},
+        {"<a>&#x1F600;&#65;&lt;</a>",
+         "\xF0\x9F\x98\x80"
+         "A<",
+         nullptr},
+        {"<a\n b = 'v'\n>\r\n<b/>\r\n</a>\r\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        XmlTree tree;
+        QString error;
+        ASSERT_TRUE(ReadTreeFromBuffer(tree, QByteArray(c.text), &error)) << c.text << " " << error.toStdString();
+        ASSERT_EQ(tree.Count(), 1) << c.text;
+        EXPECT_EQ(tree.At(0)->Body(), QString::fromUtf8(c.rootBody)) << c.text;
+        if (c.firstChildBody) {
+            ASSERT_NE(tree.At(0)->SubTree(), nullptr) << c.text;
+            EXPECT_EQ(tree.At(0)->SubTree()->At(0)->Body(), QString::fromUtf8(c.firstChildBody)) << c.text;
+        }
+    }
+}
+
+TEST(XmlTree, MalformedTextFails)
+{
+    auto nested = [](int levels) {
+        QByteArray s;
+        for (int i = 0; i < levels; ++i)
+            s += "<e>";
+        for (int i = 0; i < levels; ++i)
+            s += "</e>";
+        return s;
+    };
+    struct Case {
+        const char* why;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"blanks only", QByteArray(" \n ")},
+        {"declaration only", QByteArray("<?xml version=\"1.0\"?>")},
+        {"garbage", QByteArray("this is not xml")},
+        {"unclosed element", QByteArray("<a><b></b>")},
+        {"mismatched end", QByteArray("<a></b>")},
+        {"unclosed tag", QByteArray("<a x=\"1\"")},
+        {"unquoted attribute", QByteArray("<a x=1/>")},
+        {"duplicate attribute", QByteArray("<a x=\"1\" x=\"2\"/>")},
+        {"duplicate after decoding", QByteArray("<a A=\"1\" _x0041_=\"2\"/>")},
+        {"doctype", QByteArray("<!DOCTYPE a><a/>")},
+        {"entity declaration", QByteArray("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>")},
+        {"unknown entity", QByteArray("<a>&e;</a>")},
+        {"bare ampersand", QByteArray("<a>AT&T</a>")},
+        {"reference to NUL", QByteArray("<a>&#0;</a>")},
+        {"reference to control", QByteArray("<a x=\"&#x1;\"/>")},
+        {"reference to surrogate", QByteArray("<a>&#xD800;</a>")},
+        {"reference past Unicode", QByteArray("<a>&#x110000;</a>")},
+        {"reference that wraps", QByteArray("<a>&#4294967306;</a>")},
+        {"empty reference", QByteArray("<a>&#;</a>")},
+        {"invalid UTF-8", QByteArray("<a>\xC3\x28</a>")},
+        {"overlong UTF-8", QByteArray("<a>\xC0\xAF</a>")},
+        {"encoded surrogate", QByteArray("<a>\xED\xA0\x80</a>")},
+        {"truncated UTF-8", QByteArray("<a>\xE2\x82")},
+        {"U+FFFF", QByteArray("<a>\xEF\xBF\xBF</a>")},
+        {"NUL byte", QByteArray("<a>x\0y</a>", 10)},
+        {"control byte", QByteArray("<a>\x07</a>")},
+        {"text outside root", QByteArray("<a/>x")},
+        {"text before root", QByteArray("x<a/>")},
+        {"too deep", nested(XMLTREE_MAX_DEPTH + 1)},
+        {"foreign encoding", QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>")},
+        {"UTF-16 text", QByteArray("\xFF\xFE<\0a\0/\0>\0", 10)},
+    };
+    for (const Case& c : cases) {
+        XmlTree tree;
+        tree.AddItem(u"Stale"_qs);
+        QString error;
+        EXPECT_FALSE(ReadTreeFromBuffer(tree, c.text, &error)) << c.why;
+        EXPECT_EQ(tree.Count(), 0) << c.why;
+        EXPECT_FALSE(error.isEmpty()) << c.why;
+    }
+
+    XmlTree deepest;
+    QString error;
+    EXPECT_TRUE(ReadTreeFromBuffer(deepest, nested(XMLTREE_MAX_DEPTH), &error)) << error.toStdString();
+}
+
+TEST(XmlTree, ErrorNamesTheLine)
+{
+    testenv::KeptTempDir dir;
+    // The escapes before the fault are rewritten by the in-place parse; the
+    // place must still be that of the file as written.
+    const QByteArray text("<a>&amp;&amp;&amp;\n<b x=\"&lt;&lt;\n\"/>\n<c></d></a>");
+    XmlTree tree;
+    QString error;
+    EXPECT_FALSE(ReadTreeFromBuffer(tree, text, &error));
+    EXPECT_TRUE(error.contains(u"line 4"_qs)) << error.toStdString();
+
+    QFile file(dir.file(u"bad.qv"_qs));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    EXPECT_FALSE(ReadTreeFromFile(tree, file.fileName(), &error));
+    EXPECT_TRUE(error.contains(u"line 4"_qs)) << error.toStdString();
+    EXPECT_TRUE(error.contains(file.fileName())) << error.toStdString();
+}
+
+TEST(XmlTree, FileRoundTripAndReplace)
+{
+    testenv::KeptTempDir dir;
+    const QString path = dir.file(u"config.qv"_qs);
+    XmlTree tree;
+    XmlTreeItem* root = tree.AddItem(u"Quorvanta"_qs);
+    for (const QString& text : AwkwardTexts())
+        root->EnsureSubTree().AddItem(u"String"_qs, text)->SetAttr(u"V"_qs, text);
+    ASSERT_TRUE(WriteTreeToFile(tree, path, 2));
+    XmlTree back;
+    QString error;
+    ASSERT_TRUE(ReadTreeFromFile(back, path, &error)) << error.toStdString();
+    ExpectSameTree(&tree, &back);
+
+    XmlTree other;
+    other.AddItem(u"Other"_qs);
+    ASSERT_TRUE(WriteTreeToFile(other, path));
+    ASSERT_TRUE(ReadTreeFromFile(back, path));
+    ExpectSameTree(&other, &back);
+}
+
+TEST(XmlTree, FailedWriteKeepsOldFile)
+{
+    testenv::KeptTempDir dir;
+    const QString path = dir.file(u"config.qv"_qs);
+    XmlTree old;
+    old.AddItem(u"Quorvanta"_qs, u"old"_qs);
+    ASSERT_TRUE(WriteTreeToFile(old, path));
+    const qint64 oldSize = QFileInfo(path).size();
+
+    XmlTree big;
+    XmlTreeItem* root = big.AddItem(u"Quorvanta"_qs);
+    for (int i = 0; i < 2000; ++i)
+        root->EnsureSubTree().AddItem(u"Item"_qs)->SetAttr(u"Name"_qs, u"a fairly long folder name"_qs);
+
+    // Writes past 4 KB fail (EFBIG), even for root, half way into the new file.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteTreeToFile(big, path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    XmlTree back;
+    ASSERT_TRUE(ReadTreeFromFile(back, path));
+    ExpectSameTree(&old, &back);
+    EXPECT_EQ(QFileInfo(path).size(), oldSize);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"config.qv"_qs}); // no leftovers
+
+    EXPECT_FALSE(WriteTreeToFile(old, dir.file(u"missing/config.qv"_qs)));
+}
+
+TEST(XmlTree, FileReadFailures)
+{
+    testenv::KeptTempDir dir;
+    XmlTree tree;
+    QString error;
+    EXPECT_FALSE(ReadTreeFromFile(tree, dir.file(u"absent.qv"_qs), &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    // A sparse file past the bound is refused before anything is read.
+    QFile huge(dir.file(u"huge.qv"_qs));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(XMLTREE_MAX_SIZE + 1));
+    huge.close();
+    tree.AddItem(u"Stale"_qs);
+    EXPECT_FALSE(ReadTreeFromFile(tree, huge.fileName(), &error));
+    EXPECT_TRUE(error.contains(u"larger"_qs)) << error.toStdString();
+    EXPECT_EQ(tree.Count(), 0);
+}
+
+TEST(Hex, BinToHexAndBack)
+{
+    const uint8_t bytes[] = {0x00, 0x01, 0x7F, 0x80, 0xAB, 0xFF};
+    EXPECT_EQ(BinToHex(bytes, sizeof bytes), u"00017F80ABFF"_qs);
+    EXPECT_EQ(BinToHex(QByteArray()), QString());
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(static_cast<char>(i));
+    QByteArray back;
+    ASSERT_TRUE(HexToBin(BinToHex(all), back));
+    EXPECT_EQ(back, all);
+
+    struct Case {
+        const char* hex;
+        bool ok;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"", true, QByteArray()},
+        {"00ff", true, QByteArray("\x00\xFF", 2)},
+        {"aBcD", true, QByteArray("\xAB\xCD")},
+        {"0", false, {}},
+        {"abc", false, {}},
+        {"0g", false, {}},
+        {"0 ", false, {}},
+        {" 00", false, {}},
+        {"0x00", false, {}},
+        {"-1", false, {}},
+    };
+    for (const Case& c : cases) {
+        QByteArray out("unchanged");
+        EXPECT_EQ(HexToBin(QString::fromLatin1(c.hex), out), c.ok) << c.hex;
+        EXPECT_EQ(out, c.ok ? c.bytes : QByteArray("unchanged")) << c.hex;
+    }
+    QByteArray out;
+    EXPECT_FALSE(HexToBin(QString(u"\u0660\u0661"_qs), out)); // Arabic-Indic digits are no hex digits
+}
