@@ -1,0 +1,269 @@
+#include "AttrItemData.h"
+
+#include "platform/Texts.h"
+
+#include <algorithm>
+#include <limits>
+
+void SetOrClearBits(uint32_t* word, uint32_t bits, bool set)
+{
+    if (set)
+        *word |= bits;
+    else
+        *word &= ~bits;
+}
+
+AttrItemData::~AttrItemData() = default;
+
+void AttrItemData::ClearUser(uint16_t user)
+{
+    SetUserAttr(user, 0, 0);
+}
+
+void AttrItemData::ClearAll()
+{
+    m_default.m_access = 0;
+    m_default.m_visibility = 0;
+    m_users.reset();
+}
+
+void AttrItemData::SetUserAttr(uint16_t user, uint8_t access, uint8_t visibility)
+{
+    if (m_accessCap != 0 && m_accessCap < access)
+        access = m_accessCap;
+    if (m_visibilityCap != 0 && m_visibilityCap < visibility)
+        visibility = m_visibilityCap;
+    if (user == 0) {
+        m_default.m_access = access;
+        m_default.m_visibility = visibility;
+        return;
+    }
+    const bool clear = access == 0 && visibility == 0;
+    if (m_users) {
+        auto it = std::find_if(m_users->begin(), m_users->end(),
+                               [user](const AttrUserEntry& e) { return e.m_userId == user; });
+        if (it != m_users->end()) {
+            if (!clear) {
+                it->m_access = access;
+                it->m_visibility = visibility;
+                return;
+            }
+            m_users->erase(it);
+            if (m_users->empty())
+                m_users.reset();
+            return;
+        }
+    }
+    if (clear)
+        return;
+    if (!m_users)
+        m_users = std::make_unique<std::vector<AttrUserEntry>>();
+    m_users->push_back({user, access, visibility});
+}
+
+void AttrItemData::ReplaceUserId(uint16_t oldId, uint16_t newId)
+{
+    if (!m_users)
+        return;
+    for (AttrUserEntry& e : *m_users)
+        if (e.m_userId == oldId)
+            e.m_userId = newId;
+}
+
+const std::vector<AttrUserEntry>& AttrItemData::GetUserEntries() const
+{
+    static const std::vector<AttrUserEntry> none;
+    return m_users ? *m_users : none;
+}
+
+void AttrItemData::CopyAttributes(const AttrItemData* from)
+{
+    ClearAll();
+    if (!from)
+        return;
+    const QByteArray data = from->GetData();
+    if (!data.isEmpty())
+        SetData(data);
+}
+
+void AttrItemData::SetPresetAttr(uint8_t access, uint8_t visibility)
+{
+    m_presetAccess = access;
+    m_presetVisibility = visibility;
+    SetUserAttr(0, access, visibility);
+}
+
+void AttrItemData::SetReserved(const QByteArray& blob)
+{
+    if (blob.isEmpty())
+        m_reserved.reset();
+    else
+        m_reserved = std::make_unique<QByteArray>(blob);
+}
+
+// --- byte form
+
+QByteArray AttrItemData::GetData() const
+{
+    const auto& users = GetUserEntries();
+    QByteArray out;
+    out.reserve(qsizetype(4 + 4 * users.size()));
+    out.append(char(m_default.m_access));
+    out.append(char(m_default.m_visibility));
+    for (const AttrUserEntry& e : users) {
+        out.append(char(e.m_userId & 0xFF));
+        out.append(char(e.m_userId >> 8));
+        out.append(char(e.m_access));
+        out.append(char(e.m_visibility));
+    }
+    out.append(2, '\0');
+    return out;
+}
+
+uint32_t AttrItemData::SetData(const uint8_t* data, size_t size)
+{
+    ClearAll();
+    if (!data)
+        return 0;
+    return ReadBaseData(data, size);
+}
+
+uint32_t AttrItemData::ReadBaseData(const uint8_t* data, size_t size)
+{
+    if (size < 2) {
+        AttrItemData::ClearAll();
+        return 0;
+    }
+    m_default.m_access = data[0];
+    m_default.m_visibility = data[1];
+    size_t pos = 2;
+    for (;;) {
+        if (pos + 2 > size)
+            break;
+        const uint16_t id = uint16_t(data[pos] | (data[pos + 1] << 8));
+        pos += 2;
+        if (id == 0)
+            return uint32_t(pos);
+        if (pos + 2 > size)
+            break;
+        // Appended as read: the form was made by GetData of a sound object.
+        if (!m_users)
+            m_users = std::make_unique<std::vector<AttrUserEntry>>();
+        m_users->push_back({id, data[pos], data[pos + 1]});
+        pos += 2;
+    }
+    AttrItemData::ClearAll(); // cut short
+    return 0;
+}
+
+// --- attribute text
+
+QString AttrItemData::FormatAttrText() const
+{
+    const auto& users = GetUserEntries();
+    QString out;
+    out.reserve(qsizetype(3 + 9 * users.size()));
+    out += QString::number(m_default.m_access);
+    out += u',';
+    out += QString::number(m_default.m_visibility);
+    for (const AttrUserEntry& e : users) {
+        out += u';';
+        out += QString::number(e.m_userId);
+        out += u':';
+        out += QString::number(e.m_access);
+        out += u',';
+        out += QString::number(e.m_visibility);
+    }
+    return out;
+}
+
+namespace {
+
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A value part: its first character '0'-'3', its value the leading decimal
+// digits, which must not exceed 3.
+bool ReadPairValue(QStringView text, qsizetype start, qsizetype end, uint8_t& out)
+{
+    if (start >= end || text[start] < u'0' || text[start] > u'3')
+        return false;
+    uint32_t value = 0;
+    for (qsizetype i = start; i < end && IsDigit(text[i]); ++i) {
+        value = value * 10 + uint32_t(text[i].unicode() - u'0');
+        if (value > 3)
+            return false;
+    }
+    out = uint8_t(value);
+    return true;
+}
+
+// A user id part: digits only (none reads as 0), at most 65535.
+bool ReadUserId(QStringView text, qsizetype start, qsizetype end, uint16_t& out)
+{
+    uint32_t value = 0;
+    for (qsizetype i = start; i < end; ++i) {
+        if (!IsDigit(text[i]))
+            return false;
+        value = value * 10 + uint32_t(text[i].unicode() - u'0');
+        if (value > std::numeric_limits<uint16_t>::max())
+            return false;
+    }
+    out = uint16_t(value);
+    return true;
+}
+
+} // namespace
+
+bool AttrItemData::ParseAttrText(QStringView text)
+{
+    const qsizetype n = text.size();
+    uint16_t user = 0;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype comma = text.indexOf(u',', pos);
+        if (comma < 0)
+            return false;
+        uint8_t access = 0;
+        if (!ReadPairValue(text, pos, comma, access))
+            return false;
+        const qsizetype semi = text.indexOf(u';', comma + 1);
+        const qsizetype visEnd = semi < 0 ? n : semi;
+        uint8_t visibility = 0;
+        if (!ReadPairValue(text, comma + 1, visEnd, visibility))
+            return false;
+        SetUserAttr(user, access, visibility);
+        if (semi < 0 || semi == n - 1)
+            return true;
+        const qsizetype colon = text.indexOf(u':', semi + 1);
+        if (colon < 0)
+            return false;
+        if (!ReadUserId(text, semi + 1, colon, user))
+            return false;
+        pos = colon + 1;
+    }
+}
+
+void AttrItemData::DescribeAttr(QString& buffer, int capacity, bool always, uint8_t access, uint8_t visibility)
+{
+    auto append = [&](const QString& piece) {
+        const qsizetype room = qsizetype(capacity) - 1 - buffer.size();
+        if (room > 0)
+            buffer += piece.left(room);
+    };
+    bool visibilityWord = false;
+    if (always || visibility != 0) {
+        append(GetLangString(visibility <= 1 ? 40101 : visibility == 2 ? 40102 : 40103));
+        visibilityWord = true;
+    }
+    if (!always && access == 0)
+        return;
+    if (visibilityWord) {
+        append(QStringLiteral(", "));
+        append(GetLangString(access <= 1 ? 40114 : access == 2 ? 40115 : 40116));
+    } else {
+        append(GetLangString(access <= 1 ? 40104 : access == 2 ? 40105 : 40106));
+    }
+}

@@ -1,0 +1,182 @@
+#include "model/FilterList.h"
+
+#include "model/AttrItemData.h"
+#include "model/UserList.h"
+
+#include <algorithm>
+#include <utility>
+
+FilterRow::FilterRow() = default;
+FilterRow::FilterRow(FilterRow&&) noexcept = default;
+FilterRow& FilterRow::operator=(FilterRow&&) noexcept = default;
+FilterRow::~FilterRow() = default;
+
+FilterList::FilterList() = default;
+FilterList::~FilterList() = default;
+
+void FilterList::DeleteAllRows()
+{
+    m_rows.clear();
+}
+
+int FilterList::PutRow(bool insert, int index, std::unique_ptr<FilterItemData> data, const FilterTexts& texts)
+{
+    if (index == -1)
+        index = GetRowCount();
+    if (insert) {
+        index = std::clamp(index, 0, GetRowCount());
+        FilterRow row;
+        row.m_texts = texts;
+        row.m_data = data ? std::move(data) : std::make_unique<FilterItemData>();
+        m_rows.insert(m_rows.begin() + index, std::move(row));
+        return index;
+    }
+    if (index < 0 || index >= GetRowCount())
+        return -1;
+    FilterRow& row = m_rows[static_cast<size_t>(index)];
+    row.m_texts = texts;
+    if (data)
+        row.m_data = std::move(data);
+    return index;
+}
+
+bool FilterList::GetRow(int index, FilterItemData*& data, FilterTexts& texts) const
+{
+    if (index < 0 || index >= GetRowCount())
+        return false;
+    const FilterRow& row = m_rows[static_cast<size_t>(index)];
+    data = row.m_data.get();
+    texts = row.m_texts;
+    return true;
+}
+
+FilterItemData* FilterList::GetRowItemData(int index) const
+{
+    if (index < 0 || index >= GetRowCount())
+        return nullptr;
+    return m_rows[static_cast<size_t>(index)].m_data.get();
+}
+
+const FilterTexts* FilterList::GetRowTexts(int index) const
+{
+    if (index < 0 || index >= GetRowCount())
+        return nullptr;
+    return &m_rows[static_cast<size_t>(index)].m_texts;
+}
+
+bool FilterList::DeleteRow(int index)
+{
+    if (index < 0 || index >= GetRowCount())
+        return false;
+    m_rows.erase(m_rows.begin() + index);
+    return true;
+}
+
+bool FilterList::CanMove(int index, bool down) const
+{
+    if (down)
+        return index >= 0 && index < GetRowCount() - 1;
+    return index > 0 && index < GetRowCount();
+}
+
+int FilterList::MoveRow(int index, bool down)
+{
+    if (!CanMove(index, down))
+        return -1;
+    // The row keeps its own item data, so every value and the legacy blobs
+    // move with it.
+    const int to = down ? index + 1 : index - 1;
+    std::swap(m_rows[static_cast<size_t>(index)], m_rows[static_cast<size_t>(to)]);
+    return to;
+}
+
+int FilterList::RemoveUserAttributes(uint16_t user)
+{
+    int count = 0;
+    for (FilterRow& row : m_rows) {
+        if (row.m_data->GetUserAttr(user) != AttrPair{}) {
+            row.m_data->ClearUser(user);
+            ++count;
+        }
+    }
+    return count;
+}
+
+void FilterList::CopyUserAttributes(uint16_t fromUser, uint16_t toUser)
+{
+    for (FilterRow& row : m_rows) {
+        const AttrPair from = row.m_data->GetUserAttr(fromUser);
+        if (from != row.m_data->GetUserAttr(toUser))
+            row.m_data->SetUserAttr(toUser, from.m_access, from.m_visibility);
+    }
+}
+
+void FilterList::ReplaceUserId(uint16_t oldId, uint16_t newId)
+{
+    for (FilterRow& row : m_rows)
+        row.m_data->ReplaceUserId(oldId, newId);
+}
+
+void FilterList::CollectUsers(const UserList& users, std::vector<const UserRecord*>& out) const
+{
+    const int count = users.GetUserCount();
+    if (static_cast<int>(out.size()) < count)
+        out.resize(static_cast<size_t>(count), nullptr);
+    for (const FilterRow& row : m_rows)
+        for (const AttrUserEntry& e : row.m_data->GetUserEntries())
+            if (e.m_userId < count)
+                out[e.m_userId] = users.FindUser(e.m_userId);
+}
+
+void FilterList::RefreshAllRows(uint16_t user)
+{
+    for (FilterRow& row : m_rows) {
+        AttrPair pair = row.m_data->GetUserAttrOrDefault(user);
+        const AttrPair caps = row.m_data->GetCaps();
+        pair.m_access = std::min(pair.m_access, caps.m_access);
+        row.m_data->SetEffectiveAttr(user, pair.m_access, pair.m_visibility);
+    }
+}
+
+void FilterList::SetBuiltInSource(const WinFs* fs, const QString& programFolder)
+{
+    m_fs = fs;
+    m_programFolder = programFolder;
+}
+
+void FilterList::BuildBuiltInList()
+{
+    if (!m_builtIn.empty() || !m_fs)
+        return;
+    m_builtIn = BuildBuiltInFilters(*m_fs, m_programFolder);
+}
+
+bool FilterList::GetBuiltInFilter(int index, FilterTexts& texts)
+{
+    BuildBuiltInList();
+    for (const BuiltInFilter& f : m_builtIn) {
+        if (f.m_index == index) {
+            texts = f.m_texts;
+            return true;
+        }
+    }
+    texts[FC_Name].clear();
+    return false;
+}
+
+int FilterList::FindBuiltInFilter(const FilterTexts& texts)
+{
+    BuildBuiltInList();
+    for (const BuiltInFilter& f : m_builtIn)
+        if (f.m_texts == texts)
+            return f.m_index;
+    return -1;
+}
+
+void FilterList::ResetToBuiltIn()
+{
+    DeleteAllRows();
+    BuildBuiltInList();
+    for (const BuiltInFilter& f : m_builtIn)
+        PutRow(true, f.m_index, std::make_unique<FilterItemData>(), f.m_texts);
+}

@@ -1,0 +1,317 @@
+#pragma once
+// The folder tree as data: a root that stands for the computer, the drives and
+// network locations below it, then folders and individually added files. Each
+// node owns its FolderItemData. The tree is filled lazily from the file system
+// (a level is read when it is first expanded or when a path below it is looked
+// up with creation), computes the inherited (effective) pairs for one user and
+// offers the walks the views, the document and the rule-file build need.
+//
+// Nodes keep their address for their whole life and know their row, so a Qt
+// item model can use them as internal pointers. Changes are reported to
+// observers with begin/end pairs for inserts, removals and reorders.
+#include "model/FolderItemData.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class FolderNode;
+class TrustedLists;
+class UserList;
+struct UserRecord;
+class WinFs;
+struct WinFindData;
+
+// Where an insert puts the new item among its siblings (the tree control's
+// TVI_FIRST, TVI_LAST, TVI_SORT, or after a given sibling).
+struct FolderInsertPos {
+    enum Kind : uint8_t { First, Last, Sort, After };
+    Kind m_kind = Last;
+    FolderNode* m_after = nullptr;
+
+    static FolderInsertPos AtFirst() { return {First, nullptr}; }
+    static FolderInsertPos AtLast() { return {Last, nullptr}; }
+    static FolderInsertPos Sorted() { return {Sort, nullptr}; }
+    static FolderInsertPos AfterItem(FolderNode* sibling) { return {After, sibling}; }
+    friend bool operator==(const FolderInsertPos&, const FolderInsertPos&) = default;
+};
+
+// Owned children of a node in sibling order. Kept to 16 bytes: every node has
+// one, and a tree may hold millions of nodes.
+class FolderChildren {
+public:
+    FolderChildren() = default;
+    FolderChildren(const FolderChildren&) = delete;
+    FolderChildren& operator=(const FolderChildren&) = delete;
+    ~FolderChildren() { Clear(); }
+
+    int Size() const { return int(m_size); }
+    bool Empty() const { return m_size == 0; }
+    FolderNode* At(int i) const { return m_items[i]; }
+    FolderNode* const* begin() const { return m_items; }
+    FolderNode* const* end() const { return m_items + m_size; }
+
+private:
+    friend class FolderTree;
+    void Insert(int pos, std::unique_ptr<FolderNode> node);
+    std::unique_ptr<FolderNode> Take(int pos);
+    void Clear();
+    void ShrinkToFit();
+    void Renumber(int from);
+    FolderNode** m_items = nullptr;
+    uint32_t m_size = 0;
+    uint32_t m_capacity = 0;
+};
+
+class FolderNode {
+public:
+    FolderNode(const FolderNode&) = delete;
+    FolderNode& operator=(const FolderNode&) = delete;
+
+    FolderItemData& Data() { return m_data; }
+    const FolderItemData& Data() const { return m_data; }
+    FolderNode* Parent() const { return m_parent; }
+    // Index among the parent's children (0 for the root).
+    int Row() const { return int(m_row); }
+    int ChildCount() const { return m_children.Size(); }
+    FolderNode* Child(int row) const { return row >= 0 && row < ChildCount() ? m_children.At(row) : nullptr; }
+    const FolderChildren& Children() const { return m_children; }
+    FolderNode* NextSibling() const { return m_parent ? m_parent->Child(Row() + 1) : nullptr; }
+    // The children flag (the tree control's cChildren): 1 when the item shows
+    // an expand button before it is filled.
+    int HasChildrenFlag() const { return (m_flags & kHasChildren) ? 1 : 0; }
+    // Filled from the disk once (the tree control's TVIS_EXPANDEDONCE).
+    bool IsExpandedOnce() const { return m_flags & kExpandedOnce; }
+
+private:
+    friend class FolderTree;
+    friend class FolderChildren;
+    explicit FolderNode(const QString& name) : m_data(name) {}
+
+    static constexpr uint8_t kHasChildren = 1;
+    static constexpr uint8_t kExpandedOnce = 2;
+    // Siblings were placed by something other than a sorted insert, so a
+    // sorted insert must scan them in order instead of searching.
+    static constexpr uint8_t kChildrenUnsorted = 4;
+    // Its sub-folders are being read; a second fill of it waits its turn.
+    static constexpr uint8_t kFilling = 8;
+
+    FolderItemData m_data;
+    FolderNode* m_parent = nullptr;
+    FolderChildren m_children;
+    uint32_t m_row = 0;
+    uint8_t m_flags = 0;
+};
+
+// Told about every change of the tree's shape and data.
+class FolderTreeObserver {
+public:
+    virtual ~FolderTreeObserver() = default;
+    // Everything is replaced (the tree is emptied or reset).
+    virtual void BeginReset() {}
+    virtual void EndReset() {}
+    // Rows first..last of parent (null: top level, the root) appear.
+    virtual void BeginInsertItems(FolderNode* /*parent*/, int /*first*/, int /*last*/) {}
+    virtual void EndInsertItems() {}
+    virtual void BeginRemoveItems(FolderNode* /*parent*/, int /*first*/, int /*last*/) {}
+    virtual void EndRemoveItems() {}
+    // The children of parent change order (nodes keep their address).
+    virtual void BeginReorderChildren(FolderNode* /*parent*/) {}
+    virtual void EndReorderChildren(FolderNode* /*parent*/) {}
+    // One item's data or children flag changed.
+    virtual void ItemChanged(FolderNode* /*item*/) {}
+    // The item and every item below it changed (effective pairs recomputed).
+    virtual void SubtreeChanged(FolderNode* /*item*/) {}
+};
+
+// What the tree needs of the application around it.
+class FolderTreeHost {
+public:
+    virtual ~FolderTreeHost() = default;
+    // The main frame's current user.
+    virtual uint16_t GetCurrentUser() const { return 0; }
+    // The status bar; an empty text puts the idle prompt back.
+    virtual void SetStatusText(const QString& /*text*/) {}
+    virtual void SetMarkModifiedOnLoad(bool /*on*/) {}
+    // The product's home folder and the working folder (Windows paths).
+    virtual QString GetHomeDir() const { return {}; }
+    virtual QString GetWorkingFolder() const { return {}; }
+};
+
+// Normal image-list indexes of the items.
+enum FolderIcon : int {
+    ICON_FOLDER_VISIBLE = 0,
+    ICON_FOLDER_EMPTY = 1,
+    ICON_FOLDER_HIDDEN = 2,
+    ICON_FILE_VISIBLE = 3,
+    ICON_FILE_HIDDEN = 4,
+    ICON_NOT_SHOWN = 5,
+    ICON_FIXED_VISIBLE = 6,
+    ICON_CDROM_VISIBLE = 7,
+    ICON_PASSWORDS = 8,
+    ICON_ROOT = 9,
+    ICON_REMOVABLE_VISIBLE = 10,
+    ICON_REMOTE_VISIBLE = 11,
+    ICON_FIXED_HIDDEN = 12,
+    ICON_CDROM_HIDDEN = 13,
+    ICON_REMOVABLE_HIDDEN = 14,
+    ICON_REMOTE_HIDDEN = 15,
+};
+
+using FolderPwExportList = std::vector<std::unique_ptr<FOLDER_PW_ITEM_WITH_PATH>>;
+
+// One row of the locked-folders or the restricted list.
+struct FolderListRow {
+    FolderNode* m_item = nullptr;
+    QString m_path;
+    uint8_t m_access = 0; // the item's effective pair
+    uint8_t m_visibility = 0;
+};
+
+class FolderTree {
+public:
+    // fs and host must outlive the tree; host may be null.
+    explicit FolderTree(const WinFs& fs, FolderTreeHost* host = nullptr);
+    ~FolderTree();
+    FolderTree(const FolderTree&) = delete;
+    FolderTree& operator=(const FolderTree&) = delete;
+
+    void AddObserver(FolderTreeObserver* observer);
+    void RemoveObserver(FolderTreeObserver* observer);
+
+    // --- items
+    FolderNode* GetRootItem() const { return m_root.get(); }
+    // The root's first child.
+    FolderNode* GetFirstTopItem() const { return m_root ? m_root->Child(0) : nullptr; }
+    static FolderItemData* GetItemData(FolderNode* item) { return item ? &item->m_data : nullptr; }
+    uint16_t GetCurrentUser() const;
+
+    // --- population
+    // Empties the tree, then the root, the drives, the first level of every
+    // fixed drive and the system-folder presets; resets the trusted programs
+    // (trusted may be null), the mark-modified-on-load flag and the status.
+    // Refused (false) while the tree is being filled.
+    bool ResetTree(TrustedLists* trusted);
+    // Removes every item. Refused while the tree is being filled.
+    bool DeleteAllItems();
+    // Inserts under the root every drive of a listed type not yet there.
+    void FillDrives();
+    // Fills the item's sub-folders from the disk; with a wanted name only that
+    // one, whose new item is returned (null when none was inserted).
+    FolderNode* FillChildren(FolderNode* item, const QString& wanted = QString());
+    // What expanding an item does: the first expansion of an item that has no
+    // child yet fills it and computes its subtree for the current user.
+    void ExpandItem(FolderNode* item);
+    // Expands an item that was never expanded.
+    void PopulateItemOnce(FolderNode* item);
+    // Adds the network location under the root unless it is there; the root's
+    // children are then sorted with CompareTreeItemNames.
+    void AddNetworkRoot(const QString& uncName);
+    FolderNode* InsertFolderItem(FolderNode* parent, FolderInsertPos pos, const QString& name);
+    FolderNode* InsertFileItem(FolderNode* parent, FolderInsertPos pos, const QString& name);
+    // Where a file item goes so that the parent's file items stay in name
+    // order; nullopt when a file item of that name is there already.
+    std::optional<FolderInsertPos> FindFileInsertPos(FolderNode* parent, const QString& name) const;
+    FolderNode* FindChildByName(FolderNode* parent, const QString& component) const;
+    void SetItemHasChildren(FolderNode* item, int cChildren);
+    // Removes an item with everything below it. Refused (false) for null and
+    // while the tree is being filled.
+    bool DeleteItem(FolderNode* item);
+    // Sibling order of the root's children: names that begin with a letter
+    // first, then by UTF-16 code units, case-sensitively.
+    static int CompareTreeItemNames(const FolderItemData* a, const FolderItemData* b);
+
+    // --- paths (at most 260 characters)
+    QString GetItemPathComponent(const FolderNode* item) const;
+    QString BuildItemPath(const FolderNode* item) const;
+    QString GetItemPath(const FolderNode* item) const { return BuildItemPath(item); }
+    QString BuildItemFullPath(const FolderNode* item) const;
+    // The item of a full path; with create, the levels that exist on disk are
+    // inserted on the way. Null for an empty path or one ending with a
+    // separator.
+    FolderNode* FindItemByPath(const QString& path, bool create);
+
+    // --- effective pairs and display
+    // Computes the effective pairs of the item and everything below it for
+    // user; null means the root with the inherited pair 1,1.
+    void ComputeEffectiveAttributes(FolderNode* item, uint16_t user, uint8_t inheritedAccess,
+                                    uint8_t inheritedVisibility);
+    // Recomputes the item with its parent's effective pair (the whole tree for
+    // null or the root).
+    void RecomputeFromParent(FolderNode* item, uint16_t user);
+    static int GetItemIconIndex(const FolderItemData& data);
+    // 0 for the root, else the effective access plus 3 with passwords.
+    static int GetItemStateImage(const FolderNode* item);
+    // Items with values of their own show in bold.
+    static bool IsItemBold(const FolderNode* item) { return item && !item->m_data.IsEmpty(); }
+
+    // --- walks
+    bool DescendantsDefaultOrHidden(const FolderNode* item) const;
+    bool NoAncestorHidden(const FolderNode* item) const;
+    // The item or something below it carries what the configuration keeps.
+    bool SubtreeHasSettings(const FolderNode* item) const;
+    // The item itself or its nearest ancestor with passwords.
+    FolderNode* FindLockedAncestor(FolderNode* item) const;
+    bool HasRestrictedDescendants(const FolderNode* item) const;
+    // The quiet forms of the checks before restricting and locking: they show
+    // nothing, ask nothing and change nothing.
+    bool CanRestrict(FolderNode* item) const;
+    bool CanLock(FolderNode* item) const;
+
+    // The rows of the locked-folders list (lockedList) or of the restricted
+    // list for user (0xFFFF: the current user), in tree order, a folder before
+    // what lies below it. The presets of the home and working folders are not
+    // rows. Reads the cached effective pairs of the items.
+    std::vector<FolderListRow> CollectListRows(bool lockedList, uint16_t user) const;
+
+    // --- per-user operations (null: from the root)
+    void ReplaceUserId(FolderNode* item, uint16_t oldId, uint16_t newId);
+    // Number of items whose pair for user was cleared; items with passwords
+    // keep theirs.
+    int RemoveUserAttributes(FolderNode* item, uint16_t user, bool recurse);
+    void CopyUserAttributes(FolderNode* item, uint16_t fromUser, uint16_t toUser);
+
+    // --- presets
+    void ApplySystemPresets();
+    bool SetPresetByPath(const QString& path, uint8_t access, uint8_t visibility);
+
+    // --- passwords (null start: the root; the start item is not examined)
+    void ExportPasswordSets(FolderPwExportList& out, FolderNode* start = nullptr) const;
+    void PromoteLegacyLocks(FolderNode* start = nullptr);
+    // users[id] := the record of every user with an entry somewhere in the
+    // subtree (start included); users is sized to the user count when shorter.
+    void CollectUsersWithAttributes(const UserList& userList, std::vector<const UserRecord*>& users,
+                                    FolderNode* start = nullptr) const;
+
+    // Reports a change of one item's data to the observers.
+    void NotifyItemChanged(FolderNode* item);
+
+private:
+    std::unique_ptr<FolderNode> NewNode(const QString& name) const;
+    // Inserts a node; null when the position is not valid for the parent.
+    FolderNode* InsertNode(FolderNode* parent, FolderInsertPos pos, std::unique_ptr<FolderNode> node);
+    int SortedInsertRow(const FolderNode* parent, const QString& name) const;
+    void SortRootChildren();
+    static void ComputeSubtree(FolderNode* item, uint16_t user, uint8_t inheritedAccess, uint8_t inheritedVisibility);
+    void EnumSubfolderCallback(FolderNode* parent, const QString& folderPath, const WinFindData& entry,
+                               const QString& wanted, FolderNode*& wantedItem, bool& found);
+    bool IsFilling() const { return m_fillDepth > 0; }
+
+    template <typename F> void Notify(F&& f)
+    {
+        if (m_resetDepth == 0)
+            for (FolderTreeObserver* o : m_observers)
+                f(o);
+    }
+
+    const WinFs& m_fs;
+    FolderTreeHost* m_host;
+    std::unique_ptr<FolderNode> m_root;
+    std::vector<FolderTreeObserver*> m_observers;
+    int m_fillDepth = 0;  // fills under way: nothing may delete items then
+    int m_resetDepth = 0; // inside a reset: one BeginReset/EndReset pair
+    bool m_fillingDrives = false;
+};

@@ -1,0 +1,89 @@
+#include "model/UserList.h"
+
+#include "platform/Texts.h"
+
+UserList::UserList()
+{
+    ResetUserList();
+}
+
+void UserList::ResetUserList()
+{
+    m_entries.clear();
+    m_entries.push_back(std::make_unique<UserRecord>(0, QStringLiteral("Default")));
+    m_currentUser = 0;
+}
+
+UserRecord* UserList::GetUser(int i)
+{
+    if (i < 0 || i >= GetUserCount())
+        return nullptr;
+    return m_entries[static_cast<size_t>(i)].get();
+}
+
+const UserRecord* UserList::GetUser(int i) const
+{
+    return const_cast<UserList*>(this)->GetUser(i);
+}
+
+QString UserList::GetEntryText(int i) const
+{
+    if (i == 0)
+        return GetLangString(TEXT_DEFAULT_USER);
+    const UserRecord* rec = GetUser(i);
+    return rec ? rec->m_name : QString();
+}
+
+int UserList::AppendUser(uint16_t id, const QString& name)
+{
+    m_entries.push_back(std::make_unique<UserRecord>(id, name));
+    return GetUserCount() - 1;
+}
+
+bool UserList::RemoveUser(int i)
+{
+    if (i <= 0 || i >= GetUserCount())
+        return false;
+    m_entries.erase(m_entries.begin() + i);
+    return true;
+}
+
+UserRecord* UserList::FindUser(uint16_t id)
+{
+    for (auto& rec : m_entries)
+        if (rec->Id() == id)
+            return rec.get();
+    return nullptr;
+}
+
+const UserRecord* UserList::FindUser(uint16_t id) const
+{
+    return const_cast<UserList*>(this)->FindUser(id);
+}
+
+bool UserList::GetUserNameById(uint16_t id, QString& out, int capacity) const
+{
+    if (capacity <= 0)
+        return false;
+    QString name;
+    if (id == 0) {
+        name = GetLangString(TEXT_DEFAULT_USER);
+    } else {
+        if (id >= GetUserCount())
+            return false;
+        const UserRecord* rec = FindUser(id);
+        if (!rec)
+            return false;
+        name = rec->m_name;
+    }
+    out = name.left(capacity - 1);
+    return true;
+}
+
+QString UserList::GetCurrentUserName() const
+{
+    if (m_currentUser == 0)
+        return {};
+    const UserRecord* rec = FindUser(m_currentUser);
+    return rec ? rec->m_name : QString();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The user list: the accounts that have restrictions of their own, with the
+// Default entry first, and the current user.
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Option words of a user; only the legacy import fills them.
+struct UserOptions {
+    std::array<int32_t, 10> m_values{};
+    void Clear() { m_values.fill(0); }
+};
+
+struct UserRecord {
+    UserRecord() = default;
+    UserRecord(uint16_t id, const QString& name) : m_name(name), m_id(static_cast<int16_t>(id)) {}
+
+    QString m_name;
+    int16_t m_id = -1;
+    UserOptions m_options;
+
+    uint16_t Id() const { return static_cast<uint16_t>(m_id); }
+};
+
+// Language text of the Default entry.
+constexpr int TEXT_DEFAULT_USER = 40107;
+
+class UserList {
+public:
+    // Starts as the Default entry alone with the current user 0.
+    UserList();
+
+    // Back to the Default entry alone (record name "Default", id 0); the
+    // current user becomes 0.
+    void ResetUserList();
+
+    // Entries, Default included.
+    int GetUserCount() const { return static_cast<int>(m_entries.size()); }
+    // Entry i (0 = Default); null outside the list. Records keep their
+    // address while they are in the list.
+    UserRecord* GetUser(int i);
+    const UserRecord* GetUser(int i) const;
+    // The text the list shows for entry i: language text 40107 for the
+    // Default entry, else the record's name.
+    QString GetEntryText(int i) const;
+
+    // Appends a user as the last entry and returns the new entry's index.
+    // Ids are kept as given: the per-user values of the other sections refer
+    // to them.
+    int AppendUser(uint16_t id, const QString& name);
+    // Removes entry i (never the Default entry); false when out of range.
+    bool RemoveUser(int i);
+
+    // The first entry in list order whose id is id, or null.
+    UserRecord* FindUser(uint16_t id);
+    const UserRecord* FindUser(uint16_t id) const;
+    // Id 0 gives language text 40107; an id from 1 to count - 1 gives that
+    // user's name. Other ids (and an id no entry has) give false and leave
+    // out unchanged. The text is cut to capacity - 1 characters.
+    bool GetUserNameById(uint16_t id, QString& out, int capacity = 260) const;
+
+    uint16_t GetCurrentUser() const { return m_currentUser; }
+    void SetCurrentUser(uint16_t id) { m_currentUser = id; }
+    // Empty for the current user 0, else the current user's record name.
+    QString GetCurrentUserName() const;
+
+private:
+    std::vector<std::unique_ptr<UserRecord>> m_entries;
+    uint16_t m_currentUser = 0;
+};

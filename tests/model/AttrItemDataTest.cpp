@@ -1,0 +1,276 @@
+#include "model/AttrItemData.h"
+#include "model/FolderItemData.h"
+#include "platform/Texts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AttrItemDataTest, PerUserPairsKeepFirstSetOrderAndZeroPairRemoves)
+{
+    AttrItemData d;
+    d.SetUserAttr(5, 0, 0); // no entry for 5: nothing, no list
+    EXPECT_FALSE(d.HasUserEntries());
+    EXPECT_TRUE(d.IsEmpty());
+
+    d.SetUserAttr(3, 1, 2);
+    d.SetUserAttr(1, 3, 0);
+    d.SetUserAttr(3, 2, 3); // keeps its place
+    EXPECT_EQ(d.FormatAttrText(), "0,0;3:2,3;1:3,0");
+
+    d.SetUserAttr(3, 0, 0);
+    EXPECT_EQ(d.FormatAttrText(), "0,0;1:3,0");
+    d.SetUserAttr(1, 0, 0); // the last entry goes: the list goes too
+    EXPECT_FALSE(d.HasUserEntries());
+    EXPECT_TRUE(d.IsEmpty());
+    EXPECT_TRUE(d.GetUserEntries().empty());
+}
+
+TEST(AttrItemDataTest, UserPairFallsBackToDefaultPerValue)
+{
+    AttrItemData d;
+    d.SetUserAttr(0, 2, 3);
+    d.SetUserAttr(4, 0, 1);
+    EXPECT_EQ(d.GetUserAttr(4), (AttrPair{0, 1}));
+    EXPECT_EQ(d.GetUserAttrOrDefault(4), (AttrPair{2, 1}));
+    EXPECT_EQ(d.GetUserAttrOrDefault(9), (AttrPair{2, 3}));
+    EXPECT_EQ(d.GetUserAttrOrDefault(0), (AttrPair{2, 3}));
+}
+
+TEST(AttrItemDataTest, CapsLowerValuesAndReadAsFourWhenUnset)
+{
+    AttrItemData d;
+    EXPECT_EQ(d.GetCaps(), (AttrPair{4, 4}));
+    d.SetCaps(2, 0);
+    d.SetUserAttr(7, 3, 3);
+    EXPECT_EQ(d.GetUserAttr(7), (AttrPair{2, 3}));
+    EXPECT_EQ(d.GetCaps(), (AttrPair{2, 4}));
+}
+
+TEST(AttrItemDataTest, PresetIsDefaultPairAndChangeIsNoticed)
+{
+    AttrItemData d;
+    d.SetFlags(0x85);
+    d.SetEffectiveAttr(0, 2, 3);
+    d.SetPresetAttr(2, 1);
+    EXPECT_EQ(d.GetUserAttr(0), (AttrPair{2, 1}));
+    EXPECT_TRUE(d.HasPresetAttr());
+    EXPECT_FALSE(d.PresetAttrChanged());
+    d.SetUserAttr(0, 2, 3);
+    EXPECT_TRUE(d.PresetAttrChanged());
+
+    d.ClearAll(); // pairs only
+    EXPECT_TRUE(d.IsEmpty());
+    EXPECT_EQ(d.GetPresetAttr(), (AttrPair{2, 1}));
+    EXPECT_EQ(d.GetFlags(), 0x85u);
+    EXPECT_EQ(d.GetEffectiveAccess(), 2);
+    EXPECT_EQ(d.GetEffectiveVisibility(), 3);
+}
+
+TEST(AttrItemDataTest, FormatsTheExampleText)
+{
+    AttrItemData fresh;
+    EXPECT_EQ(fresh.FormatAttrText(), "0,0");
+
+    AttrItemData d;
+    d.SetUserAttr(0, 0, 3);
+    d.SetUserAttr(2, 3, 0);
+    d.SetUserAttr(1, 0, 2);
+    EXPECT_EQ(d.FormatAttrText(), "0,3;2:3,0;1:0,2");
+
+    AttrItemData back;
+    ASSERT_TRUE(back.ParseAttrText(d.FormatAttrText()));
+    EXPECT_EQ(back.FormatAttrText(), "0,3;2:3,0;1:0,2");
+}
+
+struct ParseCase {
+    const char* text;
+    bool ok;
+    const char* after; // the object's text afterwards
+};
+
+TEST(AttrItemDataTest, ParserAcceptsExactlyTheAttributeText)
+{
+    const ParseCase cases[] = {
+        {"1,2", true, "1,2"},
+        {"1,2;", true, "1,2"},
+        {"1,2;3:0,3;", true, "1,2;3:0,3"},
+        {"1;2", false, "0,0"},       // no comma
+        {"4,1", false, "0,0"},       // first digit above 3
+        {"1,2;x:1,1", false, "1,2"}, // the Default pair is applied already
+        {"1,2;3", false, "1,2"},     // no colon after the id
+        {"1,2;:3,3", true, "3,3"},   // an empty id is user 0
+        {"2,3;4:0,0", true, "2,3"},  // 0,0 makes no entry
+        {"", false, "0,0"},
+        {"1,", false, "0,0"},
+        {",1", false, "0,0"},
+        {"03,1", true, "3,1"},
+        {"1,2;65535:1,1", true, "1,2;65535:1,1"},
+        // Values above 3 and ids above 65535 are malformed, not stored or
+        // wrapped onto another user.
+        {"12,1", false, "0,0"},
+        {"1,31", false, "0,0"},
+        {"1,2;3:0,30", false, "1,2"},
+        {"1,2;65536:1,1", false, "1,2"},
+        {"1,2;65537:3,3", false, "1,2"},
+        {"1,2;99999999999999999999:1,1", false, "1,2"},
+    };
+    for (const ParseCase& c : cases) {
+        AttrItemData d;
+        EXPECT_EQ(d.ParseAttrText(QString::fromLatin1(c.text)), c.ok) << c.text;
+        EXPECT_EQ(d.FormatAttrText(), QString::fromLatin1(c.after)) << c.text;
+    }
+}
+
+TEST(AttrItemDataTest, ParseAppliesOverWhatIsThere)
+{
+    AttrItemData d;
+    d.SetUserAttr(7, 1, 1);
+    d.SetUserAttr(2, 3, 3);
+    ASSERT_TRUE(d.ParseAttrText(u"0,1;2:0,0;5:2,0"));
+    EXPECT_EQ(d.FormatAttrText(), "0,1;7:1,1;5:2,0");
+}
+
+TEST(AttrItemDataTest, ByteFormSizesAndRoundTrip)
+{
+    AttrItemData d;
+    d.SetUserAttr(0, 1, 2);
+    d.SetUserAttr(0x0102, 3, 1);
+    d.SetUserAttr(9, 2, 0);
+    const QByteArray bytes = d.GetData();
+    ASSERT_EQ(bytes.size(), 12);
+    EXPECT_EQ(bytes, QByteArray("\x01\x02\x02\x01\x03\x01\x09\x00\x02\x00\x00\x00", 12));
+
+    AttrItemData copy;
+    copy.SetUserAttr(4, 1, 1);
+    EXPECT_EQ(copy.SetData(bytes), 12u);
+    EXPECT_EQ(copy.FormatAttrText(), d.FormatAttrText());
+
+    FolderItemData f(QStringLiteral("x"));
+    ASSERT_TRUE(f.ParseAttrText(u"1,2;0258:3,1;9:2,0"));
+    f.SetLegacyLock(0xA1B2C3D4);
+    const QByteArray fb = f.GetData();
+    ASSERT_EQ(fb.size(), 16);
+    EXPECT_EQ(fb.right(4), QByteArray("\xD4\xC3\xB2\xA1", 4));
+    FolderItemData g;
+    EXPECT_EQ(g.SetData(fb), 16u);
+    EXPECT_EQ(g.FormatAttrText(), "1,2;258:3,1;9:2,0");
+    EXPECT_EQ(g.GetLegacyLock(), 0xA1B2C3D4u);
+}
+
+TEST(AttrItemDataTest, SetDataTakesEntriesAsReadAndRefusesAShortForm)
+{
+    AttrItemData d;
+    d.SetCaps(1, 1);
+    // No caps, no duplicate check, a 0,0 entry kept.
+    const QByteArray raw("\x03\x02\x05\x00\x00\x00\x05\x00\x03\x03\x00\x00", 12);
+    EXPECT_EQ(d.SetData(raw), 12u);
+    EXPECT_EQ(d.FormatAttrText(), "3,2;5:0,0;5:3,3");
+
+    // Cut before the terminating 0: nothing consumed, nothing kept.
+    EXPECT_EQ(d.SetData(raw.left(10)), 0u);
+    EXPECT_TRUE(d.IsEmpty());
+    EXPECT_EQ(d.SetData(nullptr, 0), 0u);
+
+    // A value the text cannot hold still formats in full; the size of the
+    // text is that of what is written.
+    EXPECT_EQ(d.SetData(QByteArray("\x0C\x00\x00\x00", 4)), 4u);
+    EXPECT_EQ(d.FormatAttrText(), "12,0");
+}
+
+TEST(AttrItemDataTest, CopyAttributesReplacesEverything)
+{
+    AttrItemData from;
+    from.SetUserAttr(0, 2, 0);
+    from.SetUserAttr(3, 1, 3);
+    AttrItemData to;
+    to.SetUserAttr(0, 3, 3);
+    to.SetUserAttr(8, 1, 1);
+    to.CopyAttributes(&from);
+    EXPECT_EQ(to.FormatAttrText(), "2,0;3:1,3");
+}
+
+TEST(AttrItemDataTest, DescribeAttrSequences)
+{
+    SetTextTokenMode(true);
+    struct Case {
+        bool always;
+        uint8_t access, visibility;
+        const char* words;
+    } cases[] = {
+        {false, 0, 0, ""},
+        {false, 3, 0, "<40106>"},
+        {false, 1, 0, "<40104>"},
+        {false, 2, 3, "<40103>, <40115>"},
+        {false, 0, 2, "<40102>"},
+        {true, 0, 0, "<40101>, <40114>"},
+        {true, 3, 1, "<40101>, <40116>"},
+    };
+    for (const Case& c : cases) {
+        QString buffer = QStringLiteral("x: ");
+        AttrItemData::DescribeAttr(buffer, 260, c.always, c.access, c.visibility);
+        EXPECT_EQ(buffer, QStringLiteral("x: ") + QString::fromLatin1(c.words)) << c.access << c.visibility;
+    }
+    QString cut = QStringLiteral("ab");
+    AttrItemData::DescribeAttr(cut, 8, false, 2, 3); // room for 7 characters
+    EXPECT_EQ(cut, "ab<4010");
+    SetTextTokenMode(false);
+}
+
+TEST(FolderItemDataTest, ConstructionKindAndClassBits)
+{
+    FolderItemData d(QString(300, u'n'));
+    EXPECT_EQ(d.GetName().size(), 259);
+    EXPECT_EQ(d.GetEffectiveAccess(), 1);
+    EXPECT_EQ(d.GetEffectiveVisibility(), 1);
+    EXPECT_EQ(d.GetFolderReserved(), QByteArray(8, '\0'));
+    EXPECT_TRUE(d.IsFolderItem());
+
+    d.SetClassBits(FOLDER_CLASS_FILE);
+    d.SetKind(5);
+    EXPECT_EQ(d.GetClassBits(), FOLDER_CLASS_FILE);
+    EXPECT_EQ(d.GetKind(), 5u);
+    EXPECT_TRUE(d.IsFile());
+    d.SetClassBits(0x190); // only the bits of the mask
+    EXPECT_EQ(d.GetKind(), 5u);
+    EXPECT_EQ(d.GetFlags(), 0x95u);
+    EXPECT_FALSE(d.IsFile()); // class bits not exactly 0x80
+}
+
+TEST(FolderItemDataTest, ClearAllDropsPasswordsClearAttributesKeepsThem)
+{
+    FolderItemData d(QStringLiteral("f"));
+    d.SetUserAttr(0, 2, 2);
+    d.EnsurePwList().SetPassword(0, u"pw", FOLDER_PW_ANY_LOCAL_USER);
+    d.SetLegacyLock(77);
+
+    d.ClearAttributes();
+    EXPECT_TRUE(d.IsEmpty());
+    EXPECT_TRUE(d.HasPasswords());
+    EXPECT_EQ(d.GetLegacyLock(), 77u);
+
+    d.ClearAll();
+    EXPECT_FALSE(d.HasPasswords());
+    EXPECT_EQ(d.GetLegacyLock(), 0u);
+    EXPECT_EQ(d.GetName(), "f");
+
+    // SetData clears the whole folder item first.
+    d.EnsurePwList().SetPassword(0, u"pw", 1);
+    FolderItemData other;
+    d.CopyAttributes(&other);
+    EXPECT_FALSE(d.HasPasswords());
+}
+
+TEST(FolderItemDataTest, FolderReservedStaysAtLeastEightBytes)
+{
+    FolderItemData d;
+    EXPECT_FALSE(d.FolderReservedHasData());
+    d.SetFolderReserved(QByteArray("\x01\x02", 2));
+    EXPECT_EQ(d.GetFolderReserved(), QByteArray("\x01\x02\0\0\0\0\0\0", 8));
+    EXPECT_TRUE(d.FolderReservedHasData());
+    d.SetFolderReserved(QByteArray(12, '\0'));
+    EXPECT_FALSE(d.FolderReservedHasData());
+    EXPECT_EQ(d.GetFolderReserved().size(), 12);
+}
+
+} // namespace
