@@ -543,11 +543,19 @@ QString UnescapeText(const QString& in)
     return out;
 }
 
+// QString::fromUtf8 drops one leading U+FEFF; here it is part of the text.
+QString FromUtf8(const char* s)
+{
+    if (s[0] == '\xEF' && s[1] == '\xBB' && s[2] == '\xBF')
+        return QString::fromUtf8(s).prepend(QChar(0xFEFF));
+    return QString::fromUtf8(s);
+}
+
 QString DecodeText(const char* s)
 {
     if (!*s)
         return {};
-    QString text = QString::fromUtf8(s);
+    QString text = FromUtf8(s);
     if (std::strstr(s, "\xE2\x90\x9B"))
         text = UnescapeText(text);
     return text;
@@ -557,7 +565,7 @@ QString DecodeName(const char* s)
 {
     if (std::strcmp(s, "_x_") == 0)
         return {};
-    QString in = QString::fromUtf8(s);
+    QString in = FromUtf8(s);
     if (!std::strstr(s, "_x"))
         return in;
     QString out;

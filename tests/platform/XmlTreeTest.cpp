@@ -12,7 +12,8 @@
 
 namespace {
 
-QString Show(const QString& s)
+// Printable form for failure messages.
+std::string Show(const QString& s)
 {
     QString out;
     for (QChar c : s) {
@@ -21,7 +22,7 @@ QString Show(const QString& s)
         else
             out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
     }
-    return out;
+    return out.toStdString();
 }
 
 // Same names, bodies, attributes in order and children; a missing subtree and
@@ -88,6 +89,7 @@ const std::vector<QString>& AwkwardTexts()
         Awkward({u'x', 0xDC00, u'y'}),
         Awkward({0xDC00, 0xD800}),
         Awkward({0x241B}),
+        Awkward({0xFEFF, 0xFEFF, u'x'}),
         Awkward({0x241B, u'0', u'0', u'4', u'1'}),
         Awkward({0x241B, u'2', u'4', u'1', u'B', 0x241B}),
         Awkward({0x241B, u'z', u'z'}),
@@ -102,7 +104,7 @@ const std::vector<QString>& AwkwardTexts()
 TEST(XmlTree, AwkwardTextsRoundTrip)
 {
     for (const QString& text : AwkwardTexts()) {
-        SCOPED_TRACE(Show(text).toStdString());
+        SCOPED_TRACE(Show(text));
         XmlTree tree;
         XmlTreeItem* root = tree.AddItem(QStringLiteral("Root"));
         root->SetAttr(QStringLiteral("Value"), text);
@@ -133,10 +135,11 @@ TEST(XmlTree, AwkwardNamesRoundTrip)
         QString::fromUtf8("a\xF3\xB0\x80\x80"),
         Awkward({u'a', 0xD800, u'b'}),
         Awkward({0x241B}),
+        Awkward({0xFEFF, u'n'}),
         Awkward({u'n', 0x0000}),
     };
     for (const QString& name : names) {
-        SCOPED_TRACE(Show(name).toStdString());
+        SCOPED_TRACE(Show(name));
         XmlTree tree;
         XmlTreeItem* item = tree.AddItem(name, QStringLiteral("body"));
         item->SetAttr(name, QStringLiteral("v"));

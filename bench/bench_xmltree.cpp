@@ -1,0 +1,144 @@
+// Reading the configuration tree against a bare parse of the same file.
+// Goal: ReadTreeFromFile at most 1.5 times pugixml's load_file with the same
+// flags (counter "read_vs_pugixml" of BM_ReadVsPugixml).
+#include "platform/XmlTree.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <pugixml.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+constexpr int kElements = 100'000;
+constexpr unsigned kFlags =
+    pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata_single | pugi::parse_declaration;
+
+// A folder tree: drives, then folders ten to a level, about five levels deep,
+// each "Item" with Name, Flags and Attr like the configuration's.
+void AddFolders(XmlTree& level, int depth, int& left, std::mt19937& rng)
+{
+    const int fanout = depth == 0 ? 4 : 10;
+    for (int i = 0; i < fanout && left > 0; ++i) {
+        --left;
+        XmlTreeItem* item = level.AddItem(QStringLiteral("Item"));
+        item->SetAttr(QStringLiteral("Name"), QStringLiteral("Folder %1 & Co").arg(rng() % 100000));
+        item->SetAttrUInt(QStringLiteral("Flags"), rng() % 4 == 0 ? rng() : 0);
+        // Attribute texts: most items keep the default pair, some have users.
+        item->SetAttr(
+            QStringLiteral("Attr"),
+            rng() % 5 != 0
+                ? QStringLiteral("0,0")
+                : QStringLiteral("%1,%2;%3:%4,0").arg(rng() % 4).arg(rng() % 4).arg(rng() % 8).arg(rng() % 4));
+        if (depth < 5 && rng() % 3 != 0)
+            AddFolders(item->EnsureSubTree(), depth + 1, left, rng);
+    }
+}
+
+const QString& SampleFile()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        XmlTree tree;
+        XmlTree& root = tree.AddItem(QStringLiteral("Quorvanta"))->EnsureSubTree();
+        XmlTree& folders = root.AddItem(QStringLiteral("Folders"))->EnsureSubTree();
+        std::mt19937 rng(7);
+        int left = kElements;
+        while (left > 0)
+            AddFolders(folders, 0, left, rng);
+        const QString file = dir.filePath(QStringLiteral("bench.qv"));
+        if (!WriteTreeToFile(tree, file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            std::exit(1);
+        }
+        return file;
+    }();
+    return path;
+}
+
+void ReadTree(benchmark::State& state)
+{
+    XmlTree tree;
+    QString error;
+    if (!ReadTreeFromFile(tree, SampleFile(), &error))
+        state.SkipWithError(qPrintable(error));
+    benchmark::DoNotOptimize(tree.Count());
+}
+
+void ParsePugixml(benchmark::State& state)
+{
+    pugi::xml_document doc;
+    if (!doc.load_file(SampleFile().toLocal8Bit().constData(), kFlags, pugi::encoding_utf8))
+        state.SkipWithError("pugixml failed");
+    benchmark::DoNotOptimize(doc.first_child());
+}
+
+void BM_ReadTreeFromFile(benchmark::State& state)
+{
+    SampleFile();
+    for (auto _ : state)
+        ReadTree(state);
+    state.SetBytesProcessed(state.iterations() * QFile(SampleFile()).size());
+}
+BENCHMARK(BM_ReadTreeFromFile)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_PugixmlLoadFile(benchmark::State& state)
+{
+    SampleFile();
+    for (auto _ : state)
+        ParsePugixml(state);
+    state.SetBytesProcessed(state.iterations() * QFile(SampleFile()).size());
+}
+BENCHMARK(BM_PugixmlLoadFile)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_QXmlStreamReader(benchmark::State& state)
+{
+    SampleFile();
+    for (auto _ : state) {
+        QFile file(SampleFile());
+        if (!file.open(QIODevice::ReadOnly))
+            state.SkipWithError("cannot open");
+        QXmlStreamReader xml(&file);
+        qsizetype sum = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement) {
+                for (const QXmlStreamAttribute& a : xml.attributes())
+                    sum += a.value().size();
+            }
+        }
+        if (xml.hasError())
+            state.SkipWithError("stream reader failed");
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_QXmlStreamReader)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// Both in turn in one loop, so that the ratio sees the same machine state.
+void BM_ReadVsPugixml(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    double readTime = 0;
+    double parseTime = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ParsePugixml(state);
+        const auto t1 = Clock::now();
+        ReadTree(state);
+        const auto t2 = Clock::now();
+        parseTime += std::chrono::duration<double>(t1 - t0).count();
+        readTime += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["read_vs_pugixml"] = readTime / parseTime;
+}
+BENCHMARK(BM_ReadVsPugixml)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
