@@ -1,0 +1,410 @@
+#include "app/MainFrame.h"
+
+#include "app/MainFrameHost.h"
+#include "app/MainMenu.h"
+#include "app/PlaceholderView.h"
+#include "app/Resource.h"
+#include "controls/DocTemplate.h"
+#include "controls/FrameworkIds.h"
+#include "controls/StatusBar.h"
+#include "controls/WinApp.h"
+#include "controls/WindowHelpers.h"
+#include "platform/Document.h"
+#include "platform/MessagePump.h"
+#include "platform/MsgService.h"
+#include "platform/Texts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSessionManager>
+
+#include <map>
+
+namespace {
+CMainFrame* g_pMainFrame = nullptr;
+
+CMainFrameHost* Host()
+{
+    return dynamic_cast<CMainFrameHost*>(CWinApp::Instance());
+}
+} // namespace
+
+CMainFrame* CMainFrame::Get()
+{
+    return g_pMainFrame;
+}
+
+CMainFrame::CMainFrame(QWidget* parent) : CSMainFrame(parent)
+{
+    // Another start of the program finds the running one by this name.
+    setObjectName(QStringLiteral("QvantaMainWnd32"));
+    setWindowIcon(LoadIconResource(IDR_MAINFRAME));
+
+    m_wndTitleBar.SetPieces({ID_MODIFIED_PANE});
+    m_wndTitleBar.m_baseStringId = IDS_CAPTION;
+
+    m_viewFactories[LockedView] = [] { return new CPlaceholderView(QStringLiteral("Locked folders"), 0); };
+    m_viewFactories[RestrictedView] = [] {
+        return new CPlaceholderView(QStringLiteral("Restricted folders and files"), 0);
+    };
+    m_viewFactories[FiltersView] = [] { return new CPlaceholderView(QStringLiteral("Filters"), IDR_ACCEL_FILTERS); };
+
+    const int viewCommands[] = {ID_VIEW_LOCKED, ID_VIEW_RESTRICTED, ID_VIEW_FOLDER_TREE, ID_VIEW_FILTERS};
+    for (int mode = 0; mode < 4; ++mode) {
+        AddCommand(viewCommands[mode], [this, mode] { SwitchView(mode); });
+        // The view bar shows the current view's button pressed.
+        AddUpdate(viewCommands[mode], [this, mode](CCmdUI& ui) { ui.SetRadio(m_viewMode == mode); });
+    }
+    AddCommand(ID_NEXT_VIEW, [this] { CycleView(true); });
+    AddCommand(ID_PREV_VIEW, [this] { CycleView(false); });
+    AddCommand(ID_SWITCH_FOCUS, [this] { OnSwitchFocus(); });
+    AddUpdate(ID_SWITCH_FOCUS, [this](CCmdUI& ui) {
+        QWidget* combo = UserCombo();
+        ui.Enable(combo && combo->isVisible());
+    });
+    AddCommand(ID_SHOW_WARNING, [this] { OnShowWarning(); });
+
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::commitDataRequest, this, &CMainFrame::OnSessionCommitData);
+
+    g_pMainFrame = this;
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (g_pMainFrame == this)
+        g_pMainFrame = nullptr;
+}
+
+void CMainFrame::SetViewFactory(int mode, std::function<CView*()> factory)
+{
+    if (mode >= 0 && mode < 4)
+        m_viewFactories[mode] = std::move(factory);
+}
+
+CView* CMainFrame::GetView(int mode) const
+{
+    return mode >= 0 && mode < 4 ? m_views[mode].data() : nullptr;
+}
+
+MenuDef CMainFrame::LoadMenuResource(int id) const
+{
+    return id == IDR_MAINFRAME ? MainMenuResource() : MenuDef{};
+}
+
+int CMainFrame::OnCreate(CCreateContext* context)
+{
+    g_pMainFrame = this;
+    if (CSMainFrame::OnCreate(context) == -1)
+        return -1;
+    RestoreWindowPlacement();
+    m_wndStatusBar = new CStatusBar(this);
+    if (!m_wndStatusBar->SetIndicators({ID_SEPARATOR, IDS_USER_PANE}))
+        return -1;
+    m_wndStatusBar->SetPaneStyle(1, SBPS_POPOUT);
+    SetStatusBar(m_wndStatusBar);
+    SetMessageText(AFX_IDS_IDLEMESSAGE);
+    activateWindow();
+    return 0;
+}
+
+bool CMainFrame::OnCreateClient(CCreateContext* context)
+{
+    const bool result = CSMainFrame::OnCreateClient(context);
+    g_pMainFrame = this;
+    if (!m_views[FolderTreeView])
+        m_views[FolderTreeView] = GetPaneView(AFX_IDW_PANE_FIRST);
+    if (GetMenu() && !m_bMenuLocalised) {
+        m_bMenuLocalised = true;
+        LocaliseMainMenu();
+    }
+    return result;
+}
+
+void CMainFrame::LocaliseMainMenu()
+{
+    QMenuBar* bar = GetMenu();
+    if (!bar)
+        return;
+    const auto popups = bar->actions();
+    for (int pos = 0; pos < popups.size() && pos < 7; ++pos) {
+        const QString text = GetLangString(40173 + pos);
+        if (!text.isEmpty())
+            popups[pos]->setText(text);
+    }
+    QAction* obsolete = nullptr;
+    const auto menus = findChildren<QMenu*>();
+    for (QMenu* menu : menus) {
+        for (QAction* a : menu->actions()) {
+            const int id = ActionCommandId(a);
+            if (const int textId = MainMenuItemTextId(id)) {
+                const QString text = GetLangString(textId);
+                if (!text.isEmpty())
+                    a->setText(text);
+            }
+            if (id == ID_IMPROVE_TRANSLATION)
+                obsolete = a;
+        }
+    }
+    // The Windows tools are the last item of the Tools popup.
+    if (popups.size() > 5) {
+        if (QMenu* tools = popups[5]->menu(); tools && !tools->actions().isEmpty()) {
+            QAction* last = tools->actions().last();
+            if (last->menu()) {
+                const QString text = GetLangString(50188);
+                if (!text.isEmpty())
+                    last->setText(text);
+            }
+        }
+    }
+    // The translation item only serves a posted command.
+    delete obsolete;
+    bar->update();
+}
+
+int CMainFrame::CreateViews()
+{
+    if (!m_views[FolderTreeView])
+        m_views[FolderTreeView] = GetActiveView() ? GetActiveView() : GetPaneView(AFX_IDW_PANE_FIRST);
+    CDocument* doc = GetActiveDocument();
+    if (!doc) {
+        CWinApp* app = CWinApp::Instance();
+        if (app && app->GetDocTemplate())
+            doc = app->GetDocTemplate()->GetDocument();
+    }
+    const std::pair<int, int> hidden[] = {
+        {LockedView, IDW_PANE_HIDDEN_BASE + LockedView},
+        {RestrictedView, IDW_PANE_HIDDEN_BASE + RestrictedView},
+        {FiltersView, IDW_PANE_HIDDEN_BASE + FiltersView},
+    };
+    for (auto [mode, paneId] : hidden) {
+        if (m_views[mode] || !m_viewFactories[mode])
+            continue;
+        CCreateContext context;
+        context.m_pCurrentDoc = doc;
+        context.m_pNewViewClass = m_viewFactories[mode];
+        CView* view = CreateView(&context, paneId);
+        m_views[mode] = view;
+        if (view && mode == FiltersView)
+            view->OnInitialUpdate();
+        if (view)
+            view->hide();
+    }
+    CMainFrameHost* host = Host();
+    if (host && !host->IsMonitorRunning())
+        Msg(this, MB_ICONHAND | MB_OK, IDS_MONITOR_NOT_RUNNING);
+    return 1;
+}
+
+void CMainFrame::SwitchView(int mode)
+{
+    if (mode < 0 || mode > 3)
+        return;
+    CView* active = GetActiveView();
+    if (mode == m_viewMode) {
+        if (active) {
+            active->show();
+            active->setFocus();
+            SetActiveView(active, true);
+        }
+        return;
+    }
+    CView* next = m_views[mode];
+    // Before the views exist there is nothing to switch to.
+    if (!next)
+        return;
+    if (mode != FiltersView) {
+        if (m_viewMode == FiltersView)
+            ShowFilterMenu(false);
+    } else {
+        ShowFilterMenu(true);
+    }
+    QRect oldRect;
+    if (active && active != next) {
+        oldRect = active->geometry();
+        active->hide();
+        active->SetPaneId(IDW_PANE_HIDDEN_BASE + mode);
+    }
+    m_viewMode = mode;
+    if (!oldRect.isEmpty())
+        next->setGeometry(oldRect);
+    next->SetPaneId(AFX_IDW_PANE_FIRST);
+    next->show();
+    SetActiveView(next, true);
+    RecalcLayout(true);
+}
+
+void CMainFrame::CycleView(bool forward)
+{
+    // Forward 0, 1, 2, 3, 0; backward 0, 3, 2, 1, 0.
+    SwitchView((m_viewMode + (forward ? 1 : 3)) % 4);
+}
+
+void CMainFrame::ShowFilterMenu(bool show)
+{
+    QMenuBar* bar = GetMenu();
+    if (!bar)
+        return;
+    if (!m_filterMenu) {
+        const auto actions = bar->actions();
+        if (actions.size() <= kFilterMenuPosition || !actions[kFilterMenuPosition]->menu())
+            return;
+        m_filterTitle = actions[kFilterMenuPosition]->text();
+        m_filterMenu = actions[kFilterMenuPosition]->menu();
+    }
+    QAction* popupAction = m_filterMenu->menuAction();
+    // The popup is detached, never destroyed; it is on the bar at most once.
+    bar->removeAction(popupAction);
+    if (show) {
+        const auto actions = bar->actions();
+        QAction* before = actions.size() > kFilterMenuPosition ? actions[kFilterMenuPosition] : nullptr;
+        bar->insertAction(before, popupAction);
+        popupAction->setText(m_filterTitle);
+    }
+    bar->update();
+}
+
+void CMainFrame::LoadFrameAccelerators(int tableId)
+{
+    LoadAccelTable(0);
+    LoadAccelTable(tableId);
+}
+
+void CMainFrame::UseEditAccelerators(bool editing)
+{
+    LoadFrameAccelerators(editing ? IDR_ACCEL_EDIT : IDR_MAINFRAME);
+}
+
+bool CMainFrame::PreTranslateMessage(QKeyEvent* key)
+{
+    if (CView* view = GetView(m_viewMode); view && view->TranslateViewAccelerator(key))
+        return true;
+    return CSMainFrame::PreTranslateMessage(key);
+}
+
+CDocument* CMainFrame::GetAdminDoc() const
+{
+    if (CView* tree = m_views[FolderTreeView])
+        return tree->GetDocument();
+    return GetActiveDocument();
+}
+
+void CMainFrame::SetModified(bool modified)
+{
+    if (CDocument* doc = GetAdminDoc())
+        doc->SetModifiedFlag(modified);
+}
+
+void CMainFrame::PrepareClose()
+{
+    // The user bar frees its records, the option store takes the user bar's
+    // visibility and the list views empty themselves here once they exist.
+}
+
+QString CMainFrame::GetCommandText(int id)
+{
+    static const std::map<int, int> texts = {
+        {132, 40258},   {133, 40260},   {134, 40262},   {2002, 40272},  {2003, 40271},  {2006, 40273},  {32901, 40268},
+        {32907, 40264}, {32909, 40238}, {32910, 40246}, {32918, 50056}, {32919, 40250}, {32921, 40187}, {32923, 40201},
+        {32925, 40192}, {32930, 40185}, {32937, 40252}, {32943, 40198}, {32950, 40230}, {32952, 40232}, {32953, 40242},
+        {32955, 50053}, {34103, 40270}, {34104, 40190}, {34202, 40240}, {34204, 40244}, {34205, 40266}, {34401, 40204},
+        {34402, 40206}, {34403, 40208}, {34404, 40210}, {34405, 40212}, {34406, 40214}, {34407, 40216}, {34501, 40254},
+        {34502, 40256}, {34504, 40234}, {34505, 40236}, {34701, 50045}, {34702, 50057}, {34707, 50051}, {34709, 40248},
+        {57664, 50059}, {57665, 40195}, {57667, 50043}, {59392, 40222}, {59393, 40224}, {59396, 40228}, {59402, 40226},
+    };
+    auto it = texts.find(id);
+    return it == texts.end() ? QString() : GetLangString(it->second);
+}
+
+QString CMainFrame::GetMessageString(int id) const
+{
+    if (m_viewMode == FiltersView) {
+        static const std::map<int, int> filterForms = {
+            {34009, 34010},
+            {34011, 34012},
+            {34013, 34014},
+            {34015, 34016},
+            {34023, 34024},
+            {34025, 34026},
+            {34027, 34028},
+            {34017, AFX_IDS_IDLEMESSAGE},
+            {34019, AFX_IDS_IDLEMESSAGE},
+            {34021, AFX_IDS_IDLEMESSAGE},
+            {34205, AFX_IDS_IDLEMESSAGE},
+        };
+        if (auto it = filterForms.find(id); it != filterForms.end())
+            id = it->second;
+    }
+    CMainFrameHost* host = Host();
+    const bool on = host && host->IsProtectionOn();
+    if (id == AFX_IDS_IDLEMESSAGE)
+        id = on ? IDS_PROTECTION_ON_PROMPT : IDS_PROTECTION_OFF_PROMPT;
+    if (id == ID_TOGGLE_PROTECTION)
+        id = on ? ID_RESUME : ID_PAUSE;
+    const QString text = GetCommandText(id);
+    return text.isEmpty() ? CSMainFrame::GetMessageString(id) : text;
+}
+
+qintptr CMainFrame::OnCompanyMessage(quintptr code, qintptr data)
+{
+    qintptr result = 0;
+    if (CMainFrameHost* host = Host(); host && host->OnCompanyMessage(code, data, &result))
+        return result;
+    return 0;
+}
+
+bool CMainFrame::OnQueryEndSession()
+{
+    if (CSMainFrame::OnQueryEndSession())
+        PostCommand(this, ID_SHOW_WARNING);
+    return false;
+}
+
+void CMainFrame::OnSessionCommitData(QSessionManager& manager)
+{
+    if (!OnQueryEndSession() && manager.allowsInteraction()) {
+        manager.cancel();
+        manager.release();
+    }
+}
+
+void CMainFrame::OnShowWarning()
+{
+    raise();
+    activateWindow();
+    Msg(this, MB_ICONEXCLAMATION | MB_OK, IDL_END_SESSION_WARNING);
+}
+
+void CMainFrame::OnIdleUpdateCmdUI()
+{
+    m_wndTitleBar.OnIdleUpdate(this, false);
+    CSMainFrame::OnIdleUpdateCmdUI();
+}
+
+void CMainFrame::OnInitMenuPopup(QMenu* popup)
+{
+    // The bars popup keeps the check marks it was built with.
+    if (m_bTrackingBarsMenu)
+        return;
+    CSMainFrame::OnInitMenuPopup(popup);
+}
+
+QWidget* CMainFrame::UserCombo() const
+{
+    return GetDlgItem(this, IDC_USER_COMBO);
+}
+
+void CMainFrame::OnSwitchFocus()
+{
+    QWidget* combo = UserCombo();
+    QWidget* focus = QApplication::focusWidget();
+    CView* view = GetView(m_viewMode);
+    if (!focus || focus == combo || !combo || !combo->isVisible()) {
+        if (view)
+            view->setFocus();
+    } else if (combo) {
+        combo->setFocus();
+    }
+}

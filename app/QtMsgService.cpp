@@ -1,0 +1,81 @@
+#include "app/QtMsgService.h"
+
+#include "platform/Texts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace {
+struct ButtonMap {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+} // namespace
+
+int QtMsgService::Show(const MsgRequest& request)
+{
+    // The owner pointer is only an identity for the record; the box belongs
+    // to the active window.
+    QWidget* owner = QApplication::activeWindow();
+    QString title = LoadString(57344);
+    if (title.isEmpty())
+        title = QCoreApplication::applicationName();
+    QMessageBox box(owner);
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(request.text);
+    switch (request.style & 0xF0) {
+    case MB_ICONHAND:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONEXCLAMATION:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    std::vector<ButtonMap> buttons;
+    switch (request.style & 0x0F) {
+    case MB_OKCANCEL:
+        buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+        break;
+    case MB_RETRYCANCEL:
+        buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    default:
+        buttons = {{QMessageBox::Ok, IDOK}};
+        break;
+    }
+    for (const ButtonMap& b : buttons)
+        box.addButton(b.button);
+    const size_t defIndex = (request.style & 0xF00) / MB_DEFBUTTON2;
+    if (defIndex < buttons.size())
+        box.setDefaultButton(buttons[defIndex].button);
+    const int chosen = box.exec();
+    for (const ButtonMap& b : buttons) {
+        if (b.button == chosen)
+            return b.answer;
+    }
+    // Closed without a button: Cancel where there is one, else the only one.
+    for (const ButtonMap& b : buttons) {
+        if (b.answer == IDCANCEL)
+            return IDCANCEL;
+    }
+    return buttons.size() == 1 ? buttons.front().answer : IDCANCEL;
+}

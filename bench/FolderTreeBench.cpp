@@ -1,0 +1,115 @@
+// Folder tree: recomputing the effective pairs of a large tree for one user,
+// against a bare depth-first walk over the same nodes, and the memory that one
+// node takes with a 12-character name.
+#include "model/FolderTree.h"
+#include "platform/MemWinFs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr int kFanOut = 10;
+constexpr int kDepth = 6; // 10 + 100 + ... + 10^6 = 1,111,110 nodes below the root
+
+QString TwelveCharName(int serial)
+{
+    QString name(12, Qt::Uninitialized);
+    name[0] = u'f';
+    for (int i = 11; i >= 1; --i, serial /= 10)
+        name[i] = QChar(u'0' + serial % 10);
+    return name;
+}
+
+struct BigTree {
+    MemWinFs fs; // no drives: the reset gives the root alone
+    FolderTree tree{fs};
+    int nodes = 0;
+
+    void Grow(FolderNode* parent, int level)
+    {
+        for (int i = 0; i < kFanOut; ++i) {
+            FolderNode* child = tree.InsertFolderItem(parent, FolderInsertPos::AtLast(), TwelveCharName(nodes));
+            ++nodes;
+            // Some settings spread over the tree, as a real configuration has.
+            if (nodes % 97 == 0)
+                child->Data().SetUserAttr(3, 2, 0);
+            if (nodes % 53 == 0)
+                child->Data().SetUserAttr(0, 0, 2);
+            if (level + 1 < kDepth)
+                Grow(child, level + 1);
+        }
+    }
+    BigTree()
+    {
+        tree.ResetTree(nullptr);
+        Grow(tree.GetRootItem(), 0);
+    }
+};
+
+BigTree& Tree()
+{
+    static BigTree t;
+    return t;
+}
+
+int64_t BareWalk(const FolderNode* item)
+{
+    int64_t sum = item->Data().GetEffectiveAccess();
+    for (const FolderNode* c : item->Children())
+        sum += BareWalk(c);
+    return sum;
+}
+
+void BM_RecomputeOneUser(benchmark::State& state)
+{
+    BigTree& t = Tree();
+    using Clock = std::chrono::steady_clock;
+    double walkSeconds = 0, computeSeconds = 0;
+    bool walkFirst = true;
+    for (auto _ : state) {
+        // Both jobs read the same nodes from memory; alternate which goes
+        // first so that neither profits from the other's cache lines.
+        double walk = 0, compute = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto t0 = Clock::now();
+            if ((pass == 0) == walkFirst) {
+                benchmark::DoNotOptimize(BareWalk(t.tree.GetRootItem()));
+                walk = std::chrono::duration<double>(Clock::now() - t0).count();
+            } else {
+                t.tree.ComputeEffectiveAttributes(nullptr, 3, 0, 0);
+                benchmark::ClobberMemory();
+                compute = std::chrono::duration<double>(Clock::now() - t0).count();
+            }
+        }
+        walkFirst = !walkFirst;
+        walkSeconds += walk;
+        computeSeconds += compute;
+        state.SetIterationTime(compute);
+    }
+    state.counters["nodes"] = t.nodes + 1;
+    state.counters["ratio_to_bare_walk"] = computeSeconds / walkSeconds;
+}
+BENCHMARK(BM_RecomputeOneUser)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_MemoryPerNode(benchmark::State& state)
+{
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        auto t = std::make_unique<BigTree>();
+        const size_t after = mallinfo2().uordblks;
+        state.counters["nodes"] = t->nodes;
+        state.counters["bytes_per_node"] = double(after - before) / t->nodes;
+        state.counters["sizeof_FolderNode"] = double(sizeof(FolderNode));
+    }
+}
+BENCHMARK(BM_MemoryPerNode)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
