@@ -224,15 +224,7 @@ struct RegStore::Hive {
         if (stamp.size <= kMaxHiveFileSize && f.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = f.read(kMaxHiveFileSize + 1);
             f.close();
-            QJsonParseError err;
-            const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
-            if (bytes.size() <= kMaxHiveFileSize && err.error == QJsonParseError::NoError && doc.isObject()) {
-                const QJsonObject top = doc.object();
-                const QJsonValue key = top.value(QLatin1String("key"));
-                ok = top.value(QLatin1String("format")).toString() == kFormat &&
-                     top.value(QLatin1String("version")).toInt(-1) == kVersion && key.isObject() &&
-                     ReadKey(key.toObject(), root, 0);
-            }
+            ok = ParseHive(bytes, root);
         } else if (stamp.size <= kMaxHiveFileSize) {
             return; // unreadable for now (permissions): empty, but leave the file alone
         }
@@ -253,6 +245,34 @@ RegStore::RegStore() = default;
 RegStore::~RegStore()
 {
     Flush();
+}
+
+bool RegStore::ParseHive(const QByteArray& bytes, RegNode& root)
+{
+    root = RegNode();
+    if (bytes.size() > kMaxHiveFileSize)
+        return false;
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    const QJsonObject top = doc.object();
+    const QJsonValue key = top.value(QLatin1String("key"));
+    if (top.value(QLatin1String("format")).toString() == kFormat &&
+        top.value(QLatin1String("version")).toInt(-1) == kVersion && key.isObject() && ReadKey(key.toObject(), root, 0))
+        return true;
+    root = RegNode();
+    return false;
+}
+
+QByteArray RegStore::HiveBytes(const QString& hive, const RegNode& root)
+{
+    QJsonObject top;
+    top.insert(QLatin1String("format"), kFormat);
+    top.insert(QLatin1String("version"), kVersion);
+    top.insert(QLatin1String("hive"), hive);
+    top.insert(QLatin1String("key"), WriteKey(root));
+    return QJsonDocument(top).toJson(QJsonDocument::Indented);
 }
 
 RegStore& RegStore::Instance()
@@ -345,12 +365,7 @@ bool RegStore::Commit(const QString& path)
 
 bool RegStore::Write(Hive& hive)
 {
-    QJsonObject top;
-    top.insert(QLatin1String("format"), kFormat);
-    top.insert(QLatin1String("version"), kVersion);
-    top.insert(QLatin1String("hive"), hive.name);
-    top.insert(QLatin1String("key"), WriteKey(hive.root));
-    const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Indented);
+    const QByteArray bytes = HiveBytes(hive.name, hive.root);
 
     bool ok = bytes.size() <= kMaxHiveFileSize && QDir().mkpath(QFileInfo(hive.file).absolutePath());
     if (ok) {

@@ -59,6 +59,12 @@ public:
 
     static RegStore& Instance();
 
+    // The hive file format without the disk. ParseHive reads a file's bytes
+    // into root and answers false (root empty) when they are too many,
+    // malformed or break a bound; HiveBytes is what Write puts in the file.
+    static bool ParseHive(const QByteArray& bytes, RegNode& root);
+    static QByteArray HiveBytes(const QString& hive, const RegNode& root);
+
     // Case-insensitive key of a name.
     static QString Fold(const QString& name) { return name.toCaseFolded(); }
 

@@ -225,3 +225,35 @@ TEST(RegKey, HandWrittenHiveIsRead)
     EXPECT_EQ(key.GetBinary(u"b"_qs), QByteArray("\x00\x01\x02", 3));
     EXPECT_FALSE(QFile::exists(HiveFile(home) + u".corrupt"_qs));
 }
+
+TEST(RegKey, HiveBytesParseBackInMemory)
+{
+    RegNode root;
+    RegNode& key = *root.keys.emplace(u"software"_qs, std::make_unique<RegNode>()).first->second;
+    key.name = u"Software"_qs;
+    key.SetValue(u"D"_qs) = RegValue{u"D"_qs, REG_DWORD, 0xFFFFFFFFu, {}, {}};
+    key.SetValue(u"S"_qs) = RegValue{u"S"_qs, REG_SZ, 0, QString::fromUtf16(u"x\0y", 3) + QChar(0xDC00), {}};
+    key.SetValue(u""_qs) = RegValue{u""_qs, REG_BINARY, 0, {}, AllBytes()};
+    const QByteArray bytes = RegStore::HiveBytes(u"HKCU"_qs, root);
+
+    RegNode back;
+    ASSERT_TRUE(RegStore::ParseHive(bytes, back));
+    const RegNode* k = back.FindKey(u"SOFTWARE"_qs);
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->name, u"Software"_qs);
+    ASSERT_EQ(k->values.size(), 3u);
+    EXPECT_EQ(k->FindValue(u"d"_qs)->dword, 0xFFFFFFFFu);
+    EXPECT_EQ(k->FindValue(u"s"_qs)->text, key.FindValue(u"S"_qs)->text);
+    EXPECT_EQ(k->FindValue(u""_qs)->bytes, AllBytes());
+    EXPECT_EQ(RegStore::HiveBytes(u"HKCU"_qs, back), bytes);
+
+    // A refused file leaves nothing behind, whatever the node held before.
+    QByteArray tooBig = bytes;
+    tooBig.append(QByteArray(RegStore::kMaxHiveFileSize + 1 - tooBig.size(), ' '));
+    for (const QByteArray& bad : {tooBig, bytes.left(bytes.size() / 2), QByteArray()}) {
+        RegNode node;
+        ASSERT_TRUE(RegStore::ParseHive(bytes, node));
+        EXPECT_FALSE(RegStore::ParseHive(bad, node));
+        EXPECT_TRUE(node.keys.empty() && node.values.empty() && node.valueIndex.isEmpty());
+    }
+}
