@@ -1,0 +1,400 @@
+#include "model/CAdminDoc.h"
+
+#include "model/ConfigSections.h"
+#include "model/DocHost.h"
+#include "model/FilterList.h"
+#include "model/FolderTree.h"
+#include "model/LegacyImport.h"
+#include "model/MasterPassword.h"
+#include "model/MissingItemService.h"
+#include "model/QVTree.h"
+#include "model/TrustedLists.h"
+#include "model/UserList.h"
+#include "platform/MsgService.h"
+#include "platform/WinFs.h"
+#include "platform/WinPath.h"
+#include "platform/XmlTree.h"
+
+#include <exception>
+
+namespace {
+CAdminDoc* g_document = nullptr;
+
+constexpr int kMaxPathChars = MAX_PATH - 1;
+// Apply changes waits this many times this long for the queued rule-file
+// build before it applies the protection.
+constexpr int kPumpRounds = 5;
+constexpr int kPumpPauseMs = 100;
+
+// Without a dialog every missing item of the legacy archive is kept.
+class KeepEveryItem : public MissingItemService {
+public:
+    FindFolderAnswer AskMissingItem(const QString&, bool) override
+    {
+        FindFolderAnswer answer;
+        answer.keepIt = true;
+        return answer;
+    }
+};
+} // namespace
+
+CAdminDoc::CAdminDoc(const DocHolders& holders, const DocServices& services)
+    : m_holders(holders), m_services(services), m_folders(holders.tree, holders.working, services.fs, services.options,
+                                                          services.missingItems, services.host, &holders.trusted)
+{
+    g_document = this;
+    m_folders.SetModifiedCallback([this](bool modified) { SetModifiedFlag(modified); });
+    m_promptSaveName = [this](const CDocument& doc) {
+        return m_services.host ? m_services.host->PromptSaveAsName(doc) : QString();
+    };
+
+    AddCommand(kCmdFileSave, [this] { OnFileSave(); });
+    AddCommand(kCmdFileSaveAs, [this] { OnFileSaveAs(); });
+    AddCommand(kCmdRefreshAll, [this] { OnRefreshAll(); });
+    AddUpdate(kCmdFileSave, [](CCmdUI& ui) { ui.Enable(true); });
+    AddUpdate(kCmdFileSaveAs, [](CCmdUI& ui) { ui.Enable(true); });
+    AddUpdate(kPaneModified, [this](CCmdUI& ui) {
+        ui.SetText(IsModified() ? QStringLiteral(" *") : QString());
+        ui.ContinueRouting();
+    });
+    AddUpdate(kPaneUser, [this](CCmdUI& ui) {
+        const QString account = m_services.host ? m_services.host->GetAccountName() : QString();
+        if (!account.isEmpty())
+            ui.SetText(FormatMsg(MsgText(kTextUserPane), {account}));
+        ui.ContinueRouting();
+    });
+}
+
+CAdminDoc::~CAdminDoc()
+{
+    if (g_document == this)
+        g_document = nullptr;
+}
+
+CAdminDoc* CAdminDoc::Instance()
+{
+    return g_document;
+}
+
+const void* CAdminDoc::Owner() const
+{
+    return m_services.host ? m_services.host->GetMainWnd() : nullptr;
+}
+
+void CAdminDoc::SetModifiedFlag(bool modified)
+{
+    const bool changed = IsModified() != modified;
+    CDocument::SetModifiedFlag(modified);
+    if (changed && m_modifiedChanged)
+        m_modifiedChanged(modified);
+}
+
+// ---------------------------------------------------------------- file names
+
+QString CAdminDoc::GetBackupPath(const QString& path)
+{
+    return (StripExtension(path) + QStringLiteral("-prev.QV")).left(kMaxPathChars);
+}
+
+QString CAdminDoc::GetDefaultQvaPath(bool* exists) const
+{
+    const QString doc = m_services.host ? m_services.host->GetDefaultDocPath() : QString();
+    const QString qva = doc.isEmpty() ? QString() : (StripExtension(doc) + QStringLiteral(".QVA")).left(kMaxPathChars);
+    if (exists)
+        *exists = !qva.isEmpty() && m_services.fs.FileExists(qva);
+    return qva;
+}
+
+// ---------------------------------------------------------------- sections
+
+bool CAdminDoc::GatherToTree(QVTree& tree)
+{
+    try {
+        AddRootSection(tree);
+        SavePasswordRecord(tree, m_holders.appRecord, m_holders.working);
+        SaveUserList(tree, m_holders.users);
+        m_folders.SaveFolders(tree);
+        SaveToXml(tree, m_holders.filters);
+        SaveTrustedPrograms(tree, m_holders.trusted);
+        SaveTrustedUsers(tree, m_holders.trusted);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool CAdminDoc::ApplyFromTree(QVTree& tree)
+{
+    // The password section first: the Folders section deciphers its texts
+    // with the block read here.
+    if (!LoadPasswordRecord(tree, m_holders.appRecord, m_holders.working, m_services.verifier, Owner()))
+        return false;
+    try {
+        LoadUserList(tree, m_holders.users);
+        m_folders.LoadFolders(tree);
+        LoadFromXml(tree, m_holders.filters);
+        LoadTrustedPrograms(tree, m_holders.trusted);
+        LoadTrustedUsers(tree, m_holders.trusted);
+    } catch (const CArchiveException&) {
+        return false;
+    }
+    return true;
+}
+
+bool CAdminDoc::LoadFromFile(const QString& path)
+{
+    QVTree tree;
+    if (m_services.host)
+        m_services.host->UpdateMainWindow();
+    bool ok = false;
+    const std::optional<WinFindData> info = m_services.fs.GetFindData(path);
+    if (info && qint64(info->nFileSize) <= XMLTREE_MAX_SIZE) {
+        const std::optional<QByteArray> bytes = m_services.fs.ReadFile(path);
+        ok = bytes && ReadTreeFromBuffer(tree, *bytes) && ApplyFromTree(tree);
+    }
+    if (m_services.host)
+        m_services.host->SetStatusText(QString());
+    return ok;
+}
+
+bool CAdminDoc::SaveToFile(const QString& path)
+{
+    QByteArray bytes;
+    {
+        QVTree tree;
+        if (!GatherToTree(tree))
+            return false;
+        bytes = WriteTreeToBuffer(tree);
+    }
+    WinFs& fs = m_services.fs;
+    // The previous file becomes the backup only once the new one is
+    // complete, so that a failed save leaves the document file as it was.
+    std::optional<QByteArray> previous;
+    if (fs.FileExists(path))
+        previous = fs.ReadFile(path);
+    if (!fs.WriteFileAtomic(path, bytes))
+        return false;
+    if (previous)
+        fs.WriteFileAtomic(GetBackupPath(path), *previous);
+    if (m_services.host)
+        m_services.host->PostCommand(kCmdBuildDataFiles);
+    return true;
+}
+
+// ---------------------------------------------------------------- new and open
+
+void CAdminDoc::ResetHolders()
+{
+    m_holders.users.ResetUserList();
+    m_holders.trusted.ResetTrustedUsers();
+    m_holders.filters.DeleteAllRows();
+    m_holders.working.Clear();
+    m_holders.tree.ResetTree(&m_holders.trusted);
+}
+
+bool CAdminDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return false;
+    m_holders.users.ResetUserList();
+    m_holders.trusted.ResetTrustedUsers();
+    m_holders.tree.ResetTree(&m_holders.trusted);
+    m_holders.filters.ResetToBuiltIn();
+    SetModifiedFlag(true);
+    return true;
+}
+
+bool CAdminDoc::ImportLegacyArchive(const QString& qvaPath)
+{
+    LegacyImporter* importer = m_services.legacyImporter;
+    if (!importer) {
+        if (!m_ownImporter)
+            m_ownImporter = std::make_unique<LegacyImporter>();
+        importer = m_ownImporter.get();
+    }
+    KeepEveryItem keepEveryItem;
+    MissingItemService& missing = m_services.missingItems ? *m_services.missingItems : keepEveryItem;
+    LegacyImportTargets targets{m_holders.users, m_holders.tree, m_holders.filters, m_holders.trusted};
+    LegacyImportServices services(m_services.fs, missing, m_services.host);
+    if (DocHost* host = m_services.host)
+        services.m_pump = [host] { host->PumpWaitingMessages(); };
+    return ImportLegacyDocument(qvaPath, *importer, targets, services);
+}
+
+bool CAdminDoc::OnOpenDocument(const QString& path)
+{
+    DocWaitCursor wait(m_services.host);
+    DocHost* host = m_services.host;
+    if (host) {
+        host->CreateViews();
+        host->SetDocPath(path);
+    }
+    WinFs& fs = m_services.fs;
+
+    if (!fs.FileExists(path)) {
+        // No configuration yet: the legacy archive, when there is one, is
+        // read while the document keeps the path asked for, so that the
+        // next save writes the configuration file.
+        bool exists = false;
+        const QString qva = GetDefaultQvaPath(&exists);
+        if (!exists || !CDocument::OnOpenDocument(path) || !ImportLegacyArchive(qva))
+            return false;
+    } else if (!LoadFromFile(path)) {
+        if (Msg(Owner(), MB_YESNO | MB_ICONEXCLAMATION, kTextLoadBackup) != IDYES)
+            return false;
+        const QString backup = GetBackupPath(path);
+        // Nothing of the damaged file may survive into the result.
+        ResetHolders();
+        if (!LoadFromFile(backup)) {
+            Msg(Owner(), MB_OK | MB_ICONEXCLAMATION, kTextBackupFailed);
+            return false;
+        }
+        // A copy over the damaged file, which stays as it was should the
+        // copy fail.
+        fs.CopyFile(backup, path, false);
+        Msg(Owner(), MB_OK | MB_ICONEXCLAMATION, kTextBackupRestored);
+    }
+
+    if (host && host->GetMarkModifiedOnLoad()) {
+        SetModifiedFlag(true);
+        host->SetMarkModifiedOnLoad(false);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- save
+
+bool CAdminDoc::OnSaveDocument(const QString& path)
+{
+    if (m_services.host)
+        m_services.host->SetDocPath(path);
+    if (!SaveToFile(path)) {
+        MsgFmt(Owner(), MB_OK | MB_ICONERROR, kTextCannotWrite, {path});
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CAdminDoc::DoFileSave()
+{
+    if (GetPathName().isEmpty() && m_services.host)
+        SetPathName(m_services.host->GetDefaultDocPath());
+    const QString path = GetPathName();
+    const uint32_t attributes = m_services.fs.GetFileAttributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY))
+        return DoSave(path, true);
+    // A read-only file: ask for another name.
+    return DoSave(QString(), true);
+}
+
+void CAdminDoc::OnFileSave()
+{
+    DocHost* host = m_services.host;
+    const bool protectionOn = host && host->IsProtectionOn();
+    DoFileSave();
+    if (!protectionOn)
+        return; // the new rule files take effect when the protection is turned on
+    // Let the queued rule-file build run before the protection is applied.
+    for (int i = 0; i < kPumpRounds; ++i) {
+        host->Sleep(kPumpPauseMs);
+        host->PumpWaitingMessages();
+    }
+    host->ApplyProtection();
+}
+
+void CAdminDoc::OnFileSaveAs()
+{
+    DoSave(QString(), true);
+}
+
+bool CAdminDoc::SaveModified()
+{
+    if (m_bSkipNextSave) {
+        m_bSkipNextSave = false;
+        return true;
+    }
+    if (!IsModified())
+        return true;
+    if (GetPathName().isEmpty() && m_services.host)
+        SetPathName(m_services.host->GetDefaultDocPath());
+    const bool saved = DoFileSave();
+    if (m_services.host)
+        m_services.host->RunIdleLoop();
+    return saved;
+}
+
+bool CAdminDoc::CanCloseFrame(CFrameWnd* frame)
+{
+    DocHost* host = m_services.host;
+    auto idle = [host] {
+        if (host)
+            host->RunIdleLoop();
+    };
+    if (IsModified() && host) {
+        host->SetProtection(false);
+        idle();
+    }
+    if (!CDocument::CanCloseFrame(frame))
+        return false;
+    idle();
+    if (host && !host->BeforeExitCheck())
+        return false;
+    idle();
+    if (host && !host->DecideProtectionOnExit())
+        return false;
+    idle();
+    if (host)
+        host->PrepareClose();
+    return true;
+}
+
+// ---------------------------------------------------------------- refresh
+
+void CAdminDoc::OnRefreshAll()
+{
+    DocHost* host = m_services.host;
+    if (host)
+        host->SetBuildSuspended(true);
+    try {
+        if (host) {
+            const int mode = host->GetViewMode();
+            if (mode >= 0 && mode <= 2 && host->GetReselectPath().isEmpty())
+                host->SetReselectPath(host->GetSelectedPath());
+        }
+        QVTree tree;
+        GatherToTree(tree);
+        m_holders.tree.ResetTree(&m_holders.trusted);
+        ApplyFromTree(tree);
+        if (host) {
+            const QString reselect = host->GetReselectPath();
+            if (!reselect.isEmpty()) {
+                host->SelectPath(reselect);
+                host->SetReselectPath(QString());
+            }
+            host->RefreshListViews();
+        }
+    } catch (...) {
+        if (host)
+            host->SetBuildSuspended(false);
+        throw;
+    }
+    if (host) {
+        host->SetBuildSuspended(false);
+        if (host->GetMarkModifiedOnLoad())
+            SetModifiedFlag(true);
+    }
+}
+
+void CAdminDoc::DeleteDocumentFiles()
+{
+    const QString path = m_services.host ? m_services.host->GetDocPath() : QString();
+    if (!path.isEmpty()) {
+        m_services.fs.DeleteFile(path);
+        bool exists = false;
+        const QString qva = GetDefaultQvaPath(&exists);
+        if (exists)
+            m_services.fs.DeleteFile(qva);
+    }
+    SetModifiedFlag(false);
+}

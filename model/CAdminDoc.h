@@ -1,0 +1,135 @@
+#pragma once
+// The configuration document: creates a new configuration, opens the ".QV"
+// file with a fall-back to its backup copy and an import of the legacy
+// archive, saves with a backup copy, queues the rule-file build after every
+// save and applies the protection, reloads all settings, keeps the modified
+// flag and decides whether the program may close. It holds no settings of
+// its own: it orchestrates the holders it is given.
+#include "model/FoldersSection.h"
+#include "platform/Document.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class AdminPasswordService;
+class AppOpts;
+class DocHost;
+class FilterList;
+class FolderTree;
+class LegacyImporter;
+class MissingItemService;
+class QVTree;
+class TrustedLists;
+class UserList;
+class WinFs;
+struct KEY_PW_DATA_EX;
+struct KPWD;
+
+// The objects that hold the settings while the program runs.
+struct DocHolders {
+    FolderTree& tree;
+    UserList& users;
+    FilterList& filters;
+    TrustedLists& trusted;
+    // The application's master-password record.
+    KEY_PW_DATA_EX& appRecord;
+    // The main frame's working copy of the block: the key of the
+    // folder-password texts while the Folders section is written or read.
+    KPWD& working;
+};
+
+// The services the document calls. host, missingItems, verifier and
+// legacyImporter may be null (a run without windows: nothing is asked, every
+// missing item is kept, a stored block under another master password cannot
+// be opened, and the document keeps an importer of its own).
+struct DocServices {
+    WinFs& fs;
+    AppOpts& options;
+    DocHost* host = nullptr;
+    MissingItemService* missingItems = nullptr;
+    AdminPasswordService* verifier = nullptr;
+    LegacyImporter* legacyImporter = nullptr;
+};
+
+class CAdminDoc : public CDocument {
+public:
+    // Commands and update handlers of the document.
+    static constexpr int kCmdFileSave = 57603;       // Apply changes
+    static constexpr int kCmdFileSaveAs = 57604;     // Save As
+    static constexpr int kCmdRefreshAll = 34505;     // View > Refresh all (F5)
+    static constexpr int kCmdBuildDataFiles = 34102; // queued after every save
+    static constexpr int kPaneModified = 138;        // caption piece: " *"
+    static constexpr int kPaneUser = 154;            // status pane: account name
+    // Texts.
+    static constexpr int kTextLoadBackup = 40463;     // load failed: load the backup?
+    static constexpr int kTextBackupFailed = 40464;   // the backup failed too
+    static constexpr int kTextBackupRestored = 40465; // restored from the backup
+    static constexpr int kTextCannotWrite = 7005;     // a save failed, with the path
+    static constexpr int kTextUserPane = 1053;        // "%s"
+
+    CAdminDoc(const DocHolders& holders, const DocServices& services);
+    ~CAdminDoc() override;
+
+    // The process-wide document (set by the constructor, cleared by the
+    // destructor).
+    static CAdminDoc* Instance();
+
+    // --- the framework's entry points
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const QString& path) override;
+    bool OnSaveDocument(const QString& path) override;
+    bool DoFileSave() override;
+    bool SaveModified() override;
+    bool CanCloseFrame(CFrameWnd* frame) override;
+    void SetModifiedFlag(bool modified = true) override;
+
+    // --- commands
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnRefreshAll();
+
+    // --- one configuration file through a fresh tree
+    bool LoadFromFile(const QString& path);
+    // Writes the file completely and only then keeps the previous file as
+    // the backup; queues the rule-file build on success.
+    bool SaveToFile(const QString& path);
+    // All sections in their fixed order. Gathering fails on an exception;
+    // applying fails on a refused master-password block or malformed data,
+    // and what the earlier sections applied stays.
+    bool GatherToTree(QVTree& tree);
+    bool ApplyFromTree(QVTree& tree);
+
+    // The path without its extension, "-prev.QV" appended, cut at 259
+    // characters.
+    static QString GetBackupPath(const QString& path);
+    // The default document's path with the extension ".QVA"; exists (may be
+    // null) tells whether that file is there.
+    QString GetDefaultQvaPath(bool* exists = nullptr) const;
+    // Deletes the document file and the legacy archive (the backup stays);
+    // the document is then not modified.
+    void DeleteDocumentFiles();
+
+    // Consumed by the next SaveModified, which then saves nothing.
+    bool m_bSkipNextSave = false;
+
+    // Called whenever the modified flag changes (the caption's " *").
+    void SetModifiedChangedCallback(std::function<void(bool)> callback) { m_modifiedChanged = std::move(callback); }
+
+    FoldersSection& Folders() { return m_folders; }
+    DocHost* Host() const { return m_services.host; }
+
+private:
+    bool ImportLegacyArchive(const QString& qvaPath);
+    // Everything a load fills, back to a new configuration's state (not
+    // marked modified), so that a second load starts clean.
+    void ResetHolders();
+    const void* Owner() const;
+
+    DocHolders m_holders;
+    DocServices m_services;
+    FoldersSection m_folders;
+    std::unique_ptr<LegacyImporter> m_ownImporter;
+    std::function<void(bool)> m_modifiedChanged;
+};

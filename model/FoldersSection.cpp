@@ -1,0 +1,618 @@
+#include "model/FoldersSection.h"
+
+#include "model/DocHost.h"
+#include "model/FolderItemData.h"
+#include "model/FolderTree.h"
+#include "model/MasterPassword.h"
+#include "model/MissingItemService.h"
+#include "platform/AppOpts.h"
+#include "platform/Crypto.h"
+#include "platform/WinFs.h"
+#include "platform/WinPath.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+const QString kItem = QStringLiteral("Item");
+const QString kPassword = QStringLiteral("Password");
+const QString kName = QStringLiteral("Name");
+const QString kFlags = QStringLiteral("Flags");
+const QString kAttr = QStringLiteral("Attr");
+const QString kLegacy = QStringLiteral("Legacy");
+const QString kHash = QStringLiteral("Hash");
+const QString kData = QStringLiteral("Data");
+
+constexpr int kMaxNameChars = 259;
+constexpr int kHashDigits = int(FOLDER_PW_HASH_SIZE) * 2;
+// Below this many children a scan is as quick as a lookup table.
+constexpr int kIndexThreshold = 16;
+
+// Case folding of the letters A to Z only, as the stored names are matched.
+char16_t FoldAscii(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+bool EqualsAsciiNoCase(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i].unicode()) != FoldAscii(b[i].unicode()))
+            return false;
+    return true;
+}
+
+QString FoldKey(const QString& text)
+{
+    QString key = text;
+    for (QChar& c : key)
+        c = QChar(FoldAscii(c.unicode()));
+    return key;
+}
+
+bool IsDotName(QStringView name)
+{
+    return name == u"." || name == u"..";
+}
+
+bool HasSep(QStringView name)
+{
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return IsSep(c); });
+}
+
+// "C:".
+bool IsDriveName(const QString& name)
+{
+    return name.size() == 2 && IsAlphaChar(name[0]) && name[1] == u':';
+}
+
+// "\\server\share": a server and a share, neither empty nor a dot name, and
+// no "\\?\" or "\\.\" device prefix.
+bool IsUncRootName(const QString& name)
+{
+    if (name.size() < 5 || !IsSep(name[0]) || !IsSep(name[1]))
+        return false;
+    const QStringView rest = QStringView(name).mid(2);
+    const qsizetype sep = std::find_if(rest.begin(), rest.end(), [](QChar c) { return IsSep(c); }) - rest.begin();
+    if (sep >= rest.size())
+        return false;
+    const QStringView server = rest.left(sep);
+    const QStringView share = rest.mid(sep + 1);
+    return !server.isEmpty() && !share.isEmpty() && !HasSep(share) && !IsDotName(server) && server != u"?" &&
+           !IsDotName(share);
+}
+
+// A stored name must be one path component: below the root a plain name, at
+// the first level a drive or a network share. Anything else could make the
+// item stand for another place than its parent's child.
+bool IsValidStoredName(const QString& name, bool topLevel)
+{
+    if (topLevel)
+        return IsDriveName(name) || IsUncRootName(name);
+    return !name.isEmpty() && !IsDotName(name) && !HasSep(name);
+}
+
+bool IsAllZero(const uint8_t* bytes, size_t length)
+{
+    return std::all_of(bytes, bytes + length, [](uint8_t b) { return b == 0; });
+}
+
+// The password text as 16-bit little-endian units at the start of the
+// cipher buffer.
+void PutText(QStringView text, uint8_t* buffer)
+{
+    const qsizetype n = std::min<qsizetype>(text.size(), FOLDER_PW_MAX_TEXT);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        buffer[2 * i] = uint8_t(u & 0xFF);
+        buffer[2 * i + 1] = uint8_t(u >> 8);
+    }
+}
+
+// The units up to the first 0, at most 64, into a fixed buffer that the
+// caller wipes.
+qsizetype GetText(const uint8_t* buffer, std::array<char16_t, FOLDER_PW_MAX_TEXT>& out)
+{
+    qsizetype n = 0;
+    for (; n < FOLDER_PW_MAX_TEXT; ++n) {
+        const char16_t u = char16_t(buffer[2 * n] | (buffer[2 * n + 1] << 8));
+        if (u == 0)
+            break;
+        out[size_t(n)] = u;
+    }
+    return n;
+}
+
+// Closes the progress window that a load or a refresh opened, also when it
+// ends with an exception.
+class ProgressScope {
+public:
+    ProgressScope(DocHost* host, bool always) : m_host(host)
+    {
+        if (m_host && (always || !m_host->HasProgressWindow())) {
+            m_host->CreateProgressWindow();
+            m_created = true;
+        }
+    }
+    ~ProgressScope()
+    {
+        if (m_created)
+            m_host->DestroyProgressWindow();
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    DocHost* m_host;
+    bool m_created = false;
+};
+} // namespace
+
+// ---------------------------------------------------------------- helpers
+
+XmlTreeItem* AddFolderItem(XmlTree& tree, const QString& name, uint32_t flags, const QString& attr)
+{
+    XmlTreeItem* item = tree.AddItem(kItem);
+    item->SetAttr(kName, name);
+    item->SetAttrUInt(kFlags, flags);
+    item->SetAttr(kAttr, attr);
+    return item;
+}
+
+int ReadFolderItem(const XmlTreeItem& item, QString* name, uint32_t* flags, QString* attr)
+{
+    const QString a = item.GetAttr(kAttr);
+    if (name)
+        *name = item.GetAttr(kName).left(kMaxNameChars);
+    if (flags)
+        *flags = item.GetAttrUInt(kFlags);
+    if (attr)
+        *attr = a;
+    return int(a.size());
+}
+
+XmlTreeItem* AddLegacyPassword(XmlTree& tree, uint32_t value)
+{
+    XmlTreeItem* item = tree.AddItem(kPassword);
+    item->SetAttrUInt(kLegacy, value);
+    return item;
+}
+
+bool ReadLegacyPassword(const XmlTreeItem& item, uint32_t* value)
+{
+    const uint32_t v = item.GetAttrUInt(kLegacy);
+    if (value)
+        *value = v;
+    return v != 0;
+}
+
+XmlTreeItem* AddPasswordItem(XmlTree& tree, uint32_t flags, const QString& hash)
+{
+    XmlTreeItem* item = tree.AddItem(kPassword);
+    item->SetAttrUInt(kFlags, flags);
+    if (!hash.isEmpty())
+        item->SetAttr(kHash, hash);
+    return item;
+}
+
+bool ReadPasswordItem(const XmlTreeItem& item, uint32_t* flags, QString* hash)
+{
+    const uint32_t f = item.GetAttrUInt(kFlags);
+    const QString h = item.GetAttr(kHash);
+    if (flags)
+        *flags = f;
+    if (hash)
+        *hash = h;
+    return f != 0 && (h.isEmpty() || h.size() == kHashDigits);
+}
+
+void WritePasswordData(XmlTreeItem& item, const uint8_t* bytes, size_t length)
+{
+    WriteHexChunks(item.EnsureSubTree(), kData, bytes, length);
+}
+
+bool ReadPasswordData(const XmlTreeItem& item, uint8_t* out, size_t length)
+{
+    return ReadHexChunks(item.SubTree(), kData, out, length);
+}
+
+bool IsPasswordNode(const XmlTreeItem& item)
+{
+    return item.Name() == kPassword;
+}
+
+// ---------------------------------------------------------------- matching
+
+// Finds the first child of a parent whose path component equals a stored
+// name (letters A to Z without regard to case). Large levels get a lookup
+// table, rebuilt when the level has grown since.
+class FoldersSection::ChildIndex {
+public:
+    ChildIndex(const FolderTree& tree, FolderNode* parent) : m_tree(tree), m_parent(parent) {}
+
+    FolderNode* Find(const QString& name)
+    {
+        if (m_parent->ChildCount() <= kIndexThreshold) {
+            for (FolderNode* c : m_parent->Children())
+                if (EqualsAsciiNoCase(Component(c), name))
+                    return c;
+            return nullptr;
+        }
+        if (m_count != m_parent->ChildCount()) {
+            m_map.clear();
+            m_map.reserve(m_parent->ChildCount());
+            for (FolderNode* c : m_parent->Children()) {
+                const QString key = FoldKey(Component(c));
+                if (!m_map.contains(key)) // the first of equal names wins
+                    m_map.insert(key, c);
+            }
+            m_count = m_parent->ChildCount();
+        }
+        return m_map.value(FoldKey(name), nullptr);
+    }
+
+private:
+    QString Component(const FolderNode* c) const
+    {
+        return c->Data().GetKind() == 0 ? c->Data().GetName() : m_tree.GetItemPathComponent(c);
+    }
+
+    const FolderTree& m_tree;
+    FolderNode* m_parent;
+    QHash<QString, FolderNode*> m_map;
+    int m_count = -1;
+};
+
+// ---------------------------------------------------------------- section
+
+FoldersSection::FoldersSection(FolderTree& tree, const KPWD& key, const WinFs& fs, AppOpts& options,
+                               MissingItemService* missingItems, DocHost* host, TrustedLists* trusted)
+    : m_tree(tree), m_key(key), m_fs(fs), m_options(options), m_missingItems(missingItems), m_host(host),
+      m_trusted(trusted)
+{
+}
+
+void FoldersSection::SaveFolders(QVTree& tree)
+{
+    XmlTree* root = FindRootSection(tree);
+    ThrowBadIndexIfFalse(root != nullptr, "the configuration has no root element");
+    XmlTree* section = AddFoldersSection(*root);
+    if (FolderNode* rootItem = m_tree.GetRootItem())
+        SaveFolderNodes(*section, rootItem);
+}
+
+void FoldersSection::SaveFolderNodes(XmlTree& level, FolderNode* item)
+{
+    if (!item)
+        return;
+    if (!item->Parent()) {
+        for (FolderNode* c : item->Children())
+            SaveFolderNodes(level, c);
+        return;
+    }
+    if (!m_tree.SubtreeHasSettings(item))
+        return;
+    const FolderItemData& d = item->Data();
+    XmlTreeItem* element = AddFolderItem(level, m_tree.GetItemPathComponent(item), d.GetFlags(), d.FormatAttrText());
+    if (item->ChildCount() == 0 && !d.HasPasswords())
+        return;
+    XmlTree& sub = element->EnsureSubTree();
+    if (d.HasPasswords())
+        WritePasswords(sub, item);
+    for (FolderNode* c : item->Children())
+        SaveFolderNodes(sub, c);
+}
+
+void FoldersSection::WritePasswords(XmlTree& level, const FolderNode* item)
+{
+    const FolderItemData& d = item->Data();
+    if (d.GetLegacyLock() != 0)
+        AddLegacyPassword(level, d.GetLegacyLock());
+    const FolderPwList* set = d.GetPwList();
+    const uint8_t* key = m_key.data() + KPWD_FOLDER_KEY_OFFSET;
+    // Without a master password the key is all zero: a text enciphered under
+    // it would be as good as stored in the clear, and a load could not read
+    // it back anyway, so the text is not stored at all.
+    const bool haveKey = !IsAllZero(key, KPWD_FOLDER_KEY_SIZE);
+    for (uint32_t n = 0; n < set->GetCount(); ++n) {
+        const FolderPwEntry* e = set->GetEntry(n);
+        if (!e)
+            break;
+        const FolderPwHash& digest = e->GetHash();
+        const bool hasDigest = !IsAllZero(digest.data(), digest.size());
+        XmlTreeItem* element =
+            AddPasswordItem(level, e->GetFlags(), hasDigest ? BinToHex(digest.data(), digest.size()) : QString());
+        if (e->GetText().isEmpty() || !haveKey)
+            continue;
+        std::array<uint8_t, CIPHER_BLOCK_SIZE> buffer{};
+        PutText(e->GetText(), buffer.data());
+        if (EncryptData(digest.data(), key, buffer.data()))
+            WritePasswordData(*element, buffer.data(), buffer.size());
+        SecureWipe(buffer.data(), buffer.size());
+    }
+}
+
+void FoldersSection::StartAnswers()
+{
+    m_answers = Answers();
+    const CSOptsLoader& bits = m_options.AdminOptions();
+    const bool keep = bits.Get(AO_ALWAYS_KEEP_MISSING);
+    const bool skip = bits.Get(AO_ALWAYS_SKIP_MISSING);
+    if (keep != skip) {
+        m_answers.keepAll = keep;
+        m_answers.skipAll = skip;
+    }
+}
+
+void FoldersSection::StoreAlwaysAnswers()
+{
+    if (m_answers.alwaysKeepAll)
+        m_options.AdminOptions().Set(AO_ALWAYS_KEEP_MISSING, true);
+    else if (m_answers.alwaysSkipAll)
+        m_options.AdminOptions().Set(AO_ALWAYS_SKIP_MISSING, true);
+}
+
+void FoldersSection::SetProgressLine(int line, const QString& text)
+{
+    if (m_host)
+        m_host->SetProgressLine(line, text);
+}
+
+void FoldersSection::MarkModifiedOnLoad()
+{
+    if (m_host)
+        m_host->SetMarkModifiedOnLoad(true);
+}
+
+void FoldersSection::LoadFolders(QVTree& tree)
+{
+    StartAnswers();
+    ProgressScope progress(m_host, false);
+    SetProgressLine(1, kConnectingText);
+
+    XmlTree* root = FindRootSection(tree);
+    ThrowBadIndexIfFalse(root != nullptr, "the configuration has no root element");
+    XmlTree* section = FindFoldersSection(*root);
+
+    if (!m_tree.GetRootItem())
+        m_tree.ResetTree(m_trusted);
+    FolderNode* rootItem = m_tree.GetRootItem();
+    ThrowBadIndexIfFalse(rootItem != nullptr, "the folder tree has no root");
+    m_tree.ExpandItem(rootItem);
+
+    if (section)
+        LoadFolderNodes(*section, rootItem);
+
+    StoreAlwaysAnswers();
+    m_tree.ComputeEffectiveAttributes(nullptr, m_tree.GetCurrentUser(), 1, 1);
+}
+
+void FoldersSection::LoadFolderNodes(const XmlTree& elements, FolderNode* parent)
+{
+    if (parent)
+        LoadLevel(elements, parent);
+}
+
+void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent)
+{
+    ChildIndex index(m_tree, parent);
+    uint32_t counter = 0;
+    for (const auto& element : elements) {
+        if (IsPasswordNode(*element)) {
+            ReadPassword(*element, parent, counter);
+        } else if (IsItemNode(*element)) {
+            FolderNode* item = ReadItem(*element, parent, index);
+            const XmlTree* children = element->SubTree();
+            if (item && children && children->Count() > 0) {
+                m_tree.ExpandItem(item);
+                LoadLevel(*children, item);
+            }
+        }
+    }
+}
+
+void FoldersSection::ReadPassword(const XmlTreeItem& element, FolderNode* parent, uint32_t& counter)
+{
+    FolderItemData& p = parent->Data();
+    uint32_t legacy = 0;
+    if (ReadLegacyPassword(element, &legacy)) {
+        p.SetLegacyLock(legacy);
+        return;
+    }
+    uint32_t flags = 0;
+    QString hash;
+    ThrowBadIndexIfFalse(ReadPasswordItem(element, &flags, &hash), "a folder password has no flags or a bad digest");
+    // A folder holds at most four passwords; a fifth entry would be dropped
+    // without a word, so the section is taken as damaged.
+    ThrowBadIndexIfFalse(counter < uint32_t(FOLDER_PW_MAX_ENTRIES), "a folder has more than four passwords");
+    FolderPwList& set = p.EnsurePwList();
+
+    FolderPwHash digest{};
+    const bool hasHash = !hash.isEmpty();
+    if (hasHash) {
+        QByteArray bytes;
+        ThrowBadIndexIfFalse(HexToBin(hash, bytes) && size_t(bytes.size()) == digest.size(),
+                             "a folder password digest is not hex");
+        std::copy(bytes.begin(), bytes.end(), digest.begin());
+    } else {
+        ThrowBadIndexIfFalse(p.GetLegacyLock() != 0, "a folder password has no digest");
+    }
+
+    const uint8_t* key = m_key.data() + KPWD_FOLDER_KEY_OFFSET;
+    std::array<uint8_t, CIPHER_BLOCK_SIZE> buffer{};
+    std::array<char16_t, FOLDER_PW_MAX_TEXT> text{};
+    qsizetype length = 0;
+    if (ReadPasswordData(element, buffer.data(), buffer.size()) && hasHash && !IsAllZero(key, KPWD_FOLDER_KEY_SIZE) &&
+        DecryptData(digest.data(), key, buffer.data()))
+        length = GetText(buffer.data(), text);
+    set.SetEntry(counter, flags, digest, QStringView(text.data(), length));
+    SecureWipe(buffer.data(), buffer.size());
+    SecureWipe(text.data(), sizeof(text));
+    ++counter;
+}
+
+FolderNode* FoldersSection::ReadItem(const XmlTreeItem& element, FolderNode* parent, ChildIndex& index)
+{
+    QString name;
+    QString attr;
+    uint32_t flags = 0;
+    ThrowBadIndexIfFalse(ReadFolderItem(element, &name, &flags, &attr) > 0, "a folder item has no attributes");
+    ThrowBadIndexIfFalse(IsValidStoredName(name, parent->Parent() == nullptr),
+                         "a folder item's name is not a single path component");
+    SetProgressLine(2, name);
+    const bool isFile = (flags & FOLDER_CLASS_FILE) != 0;
+
+    if (FolderNode* item = index.Find(name)) {
+        ThrowBadIndexIfFalse(item->Data().ParseAttrText(attr), "a folder item's attributes are malformed");
+        m_tree.NotifyItemChanged(item);
+        return item;
+    }
+    return MissingItem(parent, name, flags, attr, isFile);
+}
+
+bool FoldersSection::PathExists(const QString& path, bool isFile) const
+{
+    return isFile ? m_fs.FileExists(path) : m_fs.FolderExists(path);
+}
+
+void FoldersSection::ApplyStored(FolderNode* item, uint32_t flags, const QString& attr)
+{
+    ThrowBadIndexIfFalse(item->Data().ParseAttrText(attr), "a folder item's attributes are malformed");
+    item->Data().SetFlags(flags);
+    m_tree.NotifyItemChanged(item);
+}
+
+FolderNode* FoldersSection::MissingItem(FolderNode* parent, const QString& name, uint32_t flags, const QString& attr,
+                                        bool isFile)
+{
+    QString path = m_tree.BuildItemFullPath(parent);
+    if (!path.isEmpty())
+        path += u'\\';
+    path += name;
+
+    auto insert = [&]() -> FolderNode* {
+        FolderNode* item = isFile ? m_tree.InsertFileItem(parent, FolderInsertPos::AtLast(), name)
+                                  : m_tree.InsertFolderItem(parent, FolderInsertPos::AtLast(), name);
+        if (item)
+            ApplyStored(item, flags, attr);
+        return item;
+    };
+
+    if (PathExists(path, isFile))
+        return insert();
+
+    bool skip = m_answers.skipAll;
+    bool keep = m_answers.keepAll;
+    while (!skip && !keep) {
+        if (!m_missingItems) {
+            // Nobody to ask: keep what was stored.
+            keep = true;
+            break;
+        }
+        if (m_host)
+            m_host->ShowProgressWindow(false);
+        const FindFolderAnswer answer = m_missingItems->AskMissingItem(path, isFile);
+        if (m_host)
+            m_host->ShowProgressWindow(true);
+        if (answer.relocated) {
+            if (!answer.path.isEmpty() && PathExists(answer.path, isFile))
+                return Relocate(answer.path, flags, attr, isFile);
+            continue; // no such place: ask again
+        }
+        m_answers.keepAll = answer.keepAll;
+        m_answers.skipAll = answer.skipAll;
+        m_answers.alwaysKeepAll = answer.alwaysKeepAll;
+        m_answers.alwaysSkipAll = answer.alwaysSkipAll;
+        skip = m_answers.skipAll || answer.skipIt;
+        keep = m_answers.keepAll || answer.keepIt;
+        // An answer that chose nothing would ask forever; keep the item.
+        if (!skip && !keep)
+            keep = true;
+    }
+    if (skip) {
+        MarkModifiedOnLoad();
+        return nullptr;
+    }
+    return insert();
+}
+
+FolderNode* FoldersSection::Relocate(const QString& path, uint32_t flags, const QString& attr, bool isFile)
+{
+    MarkModifiedOnLoad();
+    if (!isFile) {
+        FolderNode* item = m_tree.FindItemByPath(path, true);
+        if (item)
+            ApplyStored(item, flags, attr);
+        return item;
+    }
+    QString folderPath = StripFileName(path);
+    if (!folderPath.isEmpty() && IsSep(folderPath.back()))
+        folderPath.chop(1);
+    const QString fileName = LastComponent(path);
+    FolderNode* folder = m_tree.FindItemByPath(folderPath, true);
+    if (!folder || fileName.isEmpty())
+        return nullptr;
+    const std::optional<FolderInsertPos> pos = m_tree.FindFileInsertPos(folder, fileName);
+    if (!pos)
+        return nullptr; // the folder lists that file already
+    FolderNode* item = m_tree.InsertFileItem(folder, *pos, fileName);
+    if (!item)
+        return nullptr;
+    m_tree.SetItemHasChildren(folder, 1);
+    ApplyStored(item, flags, attr);
+    return item;
+}
+
+// ---------------------------------------------------------------- branch refresh
+
+void FoldersSection::ResetBranchChildren(FolderNode* item)
+{
+    if (!item)
+        return;
+    while (item->ChildCount() > 0)
+        if (!m_tree.DeleteItem(item->Child(item->ChildCount() - 1)))
+            return;
+    m_tree.SetItemHasChildren(item, 1);
+    m_tree.ExpandItem(item);
+}
+
+void FoldersSection::OnRefreshBranch(FolderNode* item)
+{
+    if (!item || !item->Parent())
+        return;
+    DocWaitCursor wait(m_host);
+    StartAnswers();
+    if (m_host)
+        m_host->SetBuildSuspended(true);
+    try {
+        ProgressScope progress(m_host, true);
+        SetProgressLine(1, kConnectingText);
+        if (m_host)
+            m_host->ShowProgressWindow(true);
+
+        QVTree scratch;
+        SaveFolderNodes(scratch, item);
+        FolderNode* parent = item->Parent();
+        ResetBranchChildren(item);
+        LoadFolderNodes(scratch, parent);
+
+        const FolderItemData& p = parent->Data();
+        const uint8_t visibility = p.GetEffectiveVisibility() == 2 ? 3 : p.GetEffectiveVisibility();
+        m_tree.ComputeEffectiveAttributes(item, m_tree.GetCurrentUser(), p.GetEffectiveAccess(), visibility);
+        if (m_host)
+            m_host->RefreshListViews();
+    } catch (...) {
+        if (m_host)
+            m_host->SetBuildSuspended(false);
+        throw;
+    }
+    if (m_host)
+        m_host->SetBuildSuspended(false);
+    if (m_setModified)
+        m_setModified(true);
+    StoreAlwaysAnswers();
+}

@@ -1,0 +1,170 @@
+#pragma once
+// The "Folders" section of the configuration tree: every folder-tree item
+// that carries settings, nested as the tree is, with its name, item flags,
+// attribute text and password set. The reader matches stored items onto the
+// items the tree already holds, inserts what the tree does not list, and asks
+// about stored items that no longer exist. The branch refresh (command 34506)
+// writes one branch into a scratch tree, refills it from the disk and reads
+// it back.
+#include "model/MissingItemService.h"
+#include "model/QVTree.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class AppOpts;
+class DocHost;
+class FolderNode;
+class FolderTree;
+class TrustedLists;
+class WinFs;
+struct KPWD;
+
+// --- element helpers
+
+// An "Item" with "Name", "Flags" and "Attr".
+XmlTreeItem* AddFolderItem(XmlTree& tree, const QString& name, uint32_t flags, const QString& attr);
+// "Name" (cut at 259 characters; name may be null), "Flags" and "Attr"
+// (attr may be null); returns the length of "Attr".
+int ReadFolderItem(const XmlTreeItem& item, QString* name, uint32_t* flags, QString* attr);
+// A "Password" with "Legacy".
+XmlTreeItem* AddLegacyPassword(XmlTree& tree, uint32_t value);
+// True when "Legacy" is non-zero; value gets it.
+bool ReadLegacyPassword(const XmlTreeItem& item, uint32_t* value);
+// A "Password" with "Flags" and, when hash is not empty, "Hash".
+XmlTreeItem* AddPasswordItem(XmlTree& tree, uint32_t flags, const QString& hash);
+// False when "Flags" is 0 or "Hash" has neither 0 nor 64 characters.
+bool ReadPasswordItem(const XmlTreeItem& item, uint32_t* flags, QString* hash);
+// The bytes as "Data" children of the password element.
+void WritePasswordData(XmlTreeItem& item, const uint8_t* bytes, size_t length);
+// True when the element's children give exactly length bytes.
+bool ReadPasswordData(const XmlTreeItem& item, uint8_t* out, size_t length);
+// The element's name is exactly "Password".
+bool IsPasswordNode(const XmlTreeItem& item);
+
+// Line 1 of the progress window while stored items are matched.
+inline const QString kConnectingText = QStringLiteral("Connecting...");
+
+class FoldersSection {
+public:
+    // key: the main frame's working copy of the master-password block; its
+    // bytes 32 to 63 encipher the password texts. missingItems may be null:
+    // every missing item is then kept, so that nothing stored is lost. host
+    // and trusted may be null.
+    FoldersSection(FolderTree& tree, const KPWD& key, const WinFs& fs, AppOpts& options,
+                   MissingItemService* missingItems = nullptr, DocHost* host = nullptr,
+                   TrustedLists* trusted = nullptr);
+
+    void SetMissingItemService(MissingItemService* service) { m_missingItems = service; }
+    // Told when the branch refresh changes the document.
+    void SetModifiedCallback(std::function<void(bool)> callback) { m_setModified = std::move(callback); }
+
+    // Adds the section to the root's subtree and writes the tree into it.
+    void SaveFolders(QVTree& tree);
+    // Reads the section (it may be missing) into the tree. Raises
+    // CArchiveException (badIndex) on malformed data; what was applied
+    // before stays.
+    void LoadFolders(QVTree& tree);
+    // The root item writes its children into level; any other item writes
+    // itself with its subtree, when it carries settings.
+    void SaveFolderNodes(XmlTree& level, FolderNode* item);
+    void LoadFolderNodes(const XmlTree& elements, FolderNode* parent);
+
+    // Command 34506 for item (not the root): rewrites its branch from the
+    // disk and puts the stored settings back. Marks the document modified.
+    void OnRefreshBranch(FolderNode* item);
+    // Deletes the item's children and fills them again from the disk.
+    void ResetBranchChildren(FolderNode* item);
+
+private:
+    struct Answers {
+        bool keepAll = false;
+        bool skipAll = false;
+        bool alwaysKeepAll = false;
+        bool alwaysSkipAll = false;
+    };
+    class ChildIndex;
+
+    void StartAnswers();
+    void StoreAlwaysAnswers();
+    void WritePasswords(XmlTree& level, const FolderNode* item);
+    void ReadPassword(const XmlTreeItem& element, FolderNode* parent, uint32_t& counter);
+    FolderNode* ReadItem(const XmlTreeItem& element, FolderNode* parent, ChildIndex& index);
+    void LoadLevel(const XmlTree& elements, FolderNode* parent);
+    FolderNode* MissingItem(FolderNode* parent, const QString& name, uint32_t flags, const QString& attr, bool isFile);
+    FolderNode* Relocate(const QString& path, uint32_t flags, const QString& attr, bool isFile);
+    void ApplyStored(FolderNode* item, uint32_t flags, const QString& attr);
+    bool PathExists(const QString& path, bool isFile) const;
+    void MarkModifiedOnLoad();
+    void SetProgressLine(int line, const QString& text);
+
+    FolderTree& m_tree;
+    const KPWD& m_key;
+    const WinFs& m_fs;
+    AppOpts& m_options;
+    MissingItemService* m_missingItems;
+    DocHost* m_host;
+    TrustedLists* m_trusted;
+    std::function<void(bool)> m_setModified;
+    Answers m_answers;
+};
+
+// Test double of the missing-item question: answers from a queue (keep this
+// item when it runs dry) and records every question.
+class ScriptedMissingItems : public MissingItemService {
+public:
+    struct Question {
+        QString path;
+        bool isFile;
+    };
+
+    FindFolderAnswer AskMissingItem(const QString& path, bool isFile) override
+    {
+        m_questions.push_back({path, isFile});
+        if (m_answers.empty())
+            return Keep();
+        FindFolderAnswer a = m_answers.front();
+        m_answers.pop_front();
+        return a;
+    }
+
+    static FindFolderAnswer Keep() { return Make(&FindFolderAnswer::keepIt); }
+    static FindFolderAnswer Skip() { return Make(&FindFolderAnswer::skipIt); }
+    static FindFolderAnswer KeepAll() { return Make(&FindFolderAnswer::keepAll); }
+    static FindFolderAnswer SkipAll() { return Make(&FindFolderAnswer::skipAll); }
+    static FindFolderAnswer AlwaysKeepAll()
+    {
+        FindFolderAnswer a = KeepAll();
+        a.alwaysKeepAll = true;
+        return a;
+    }
+    static FindFolderAnswer AlwaysSkipAll()
+    {
+        FindFolderAnswer a = SkipAll();
+        a.alwaysSkipAll = true;
+        return a;
+    }
+    static FindFolderAnswer Relocate(const QString& path)
+    {
+        FindFolderAnswer a;
+        a.relocated = true;
+        a.path = path;
+        return a;
+    }
+
+    std::deque<FindFolderAnswer> m_answers;
+    std::vector<Question> m_questions;
+
+private:
+    static FindFolderAnswer Make(bool FindFolderAnswer::*flag)
+    {
+        FindFolderAnswer a;
+        a.*flag = true;
+        return a;
+    }
+};

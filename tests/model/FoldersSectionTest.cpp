@@ -1,0 +1,429 @@
+// The "Folders" section: writing the tree's items with their passwords,
+// matching stored items onto the tree, stored items that no longer exist,
+// malformed sections, and the branch refresh.
+#include "model/FoldersSection.h"
+#include "model/DocHost.h"
+#include "model/FolderItemData.h"
+#include "model/FolderTree.h"
+#include "model/MasterPassword.h"
+#include "model/QVTree.h"
+#include "platform/AppOpts.h"
+#include "platform/MemWinFs.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QString Xml(const char* folders)
+{
+    return QStringLiteral("<Quorvanta><Folders>%1</Folders></Quorvanta>").arg(QString::fromUtf8(folders));
+}
+
+// Every name below the first level is one plain component; the first level
+// holds drives and network shares only.
+void ExpectWellFormedNames(const FolderNode* node, int level = 0)
+{
+    for (const FolderNode* c : node->Children()) {
+        const QString& name = c->Data().GetName();
+        if (level > 0) {
+            EXPECT_FALSE(name.contains(u'\\') || name.contains(u'/') || name == "." || name == ".." || name.isEmpty())
+                << name.toStdString();
+        }
+        ExpectWellFormedNames(c, level + 1);
+    }
+}
+
+class FoldersSectionTest : public ::testing::Test {
+protected:
+    FoldersSectionTest()
+    {
+        m_fs.AddDrive(u'C');
+        for (const char* p :
+             {"C:\\Data\\A\\Deep", "C:\\Data\\B", "C:\\Data\\Locked", "C:\\Windows", "C:\\Other", "C:\\Moved\\Sub"})
+            m_fs.AddFolder(QString::fromUtf8(p));
+        m_fs.AddFile(QStringLiteral("C:\\Data\\report.txt"), "r");
+        m_fs.AddFile(QStringLiteral("C:\\Other\\report.txt"), "r");
+        m_fs.AddShare(QStringLiteral("\\\\srv\\pub"));
+        m_fs.AddFolder(QStringLiteral("\\\\srv\\pub\\Docs"));
+        MakeKpwd(m_key.data());
+        m_tree.ResetTree(nullptr);
+    }
+
+    FolderNode* Item(const QString& path) { return m_tree.FindItemByPath(path, false); }
+    FolderNode* Make(const QString& path) { return m_tree.FindItemByPath(path, true); }
+
+    // The Folders section of tree as XML text.
+    QByteArray Saved(FolderTree& tree, const KPWD& key)
+    {
+        FoldersSection section(tree, key, m_fs, m_options);
+        QVTree out;
+        AddRootSection(out);
+        section.SaveFolders(out);
+        return WriteTreeToBuffer(out);
+    }
+
+    // Reads text into the fixture's tree.
+    void Load(const QString& text)
+    {
+        QVTree in;
+        ASSERT_TRUE(ReadTreeFromBuffer(in, text.toUtf8()));
+        FoldersSection section(m_tree, m_key, m_fs, m_options, &m_missing, &m_host);
+        section.LoadFolders(in);
+    }
+
+    void Load(const QByteArray& text) { Load(QString::fromUtf8(text)); }
+
+    MemWinFs m_fs;
+    FakeDocHost m_host;
+    FolderTree m_tree{m_fs, &m_host};
+    KPWD m_key;
+    AppOpts m_options{QStringLiteral("HKCU\\Software\\Test\\FoldersSection")};
+    ScriptedMissingItems m_missing;
+};
+
+// A tree with nested folders, a file item, a folder with four passwords,
+// a legacy lock, a network location and per-user values.
+void FillRichTree(FolderTree& tree)
+{
+    auto make = [&tree](const char* p) { return tree.FindItemByPath(QString::fromUtf8(p), true); };
+    make("C:\\Data")->Data().SetUserAttr(0, 2, 1);
+    FolderNode* deep = make("C:\\Data\\A\\Deep");
+    deep->Data().SetUserAttr(3, 3, 3);
+    deep->Data().SetUserAttr(1, 1, 2);
+    FolderNode* file = tree.InsertFileItem(make("C:\\Data"), FolderInsertPos::AtLast(), "report.txt");
+    file->Data().SetUserAttr(0, 3, 1);
+
+    FolderNode* locked = make("C:\\Data\\Locked");
+    FolderPwList& set = locked->Data().EnsurePwList();
+    const uint32_t flags[] = {FOLDER_PW_ANY_LOCAL_USER, FOLDER_PW_ANY_NETWORK_USER | FOLDER_PW_READ_ONLY,
+                              FOLDER_PW_ANY_LOCAL_USER | FOLDER_PW_NO_NOTIFY | FOLDER_PW_LOCK_ON_SCREEN_LOCK,
+                              FOLDER_PW_ANY_LOCAL_USER | FOLDER_PW_CLEAR_HISTORY};
+    const QString texts[] = {"first", "second pass", QString(64, u'x'), QString::fromUtf8("vierte \u00e4\u20ac")};
+    for (uint32_t n = 0; n < 4; ++n)
+        set.SetPassword(n, texts[n], flags[n]);
+    locked->Data().SetLegacyLock(0x1234);
+
+    tree.AddNetworkRoot("\\\\srv\\pub");
+    make("\\\\srv\\pub\\Docs")->Data().SetUserAttr(0, 2, 2);
+}
+
+TEST_F(FoldersSectionTest, RoundTripGivesTheSameTreeAndPasswords)
+{
+    FillRichTree(m_tree);
+    const QByteArray first = Saved(m_tree, m_key);
+
+    FolderTree fresh(m_fs, &m_host);
+    fresh.ResetTree(nullptr);
+    {
+        QVTree in;
+        ASSERT_TRUE(ReadTreeFromBuffer(in, first));
+        FoldersSection section(fresh, m_key, m_fs, m_options, &m_missing, &m_host);
+        section.LoadFolders(in);
+    }
+    EXPECT_TRUE(m_missing.m_questions.empty());
+    EXPECT_EQ(Saved(fresh, m_key), first);
+
+    const FolderPwList* set = fresh.FindItemByPath("C:\\Data\\Locked", false)->Data().GetPwList();
+    const FolderPwList* orig = Item("C:\\Data\\Locked")->Data().GetPwList();
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetCount(), 4u);
+    for (uint32_t n = 0; n < 4; ++n) {
+        EXPECT_EQ(set->GetEntry(n)->GetText(), orig->GetEntry(n)->GetText()) << n;
+        EXPECT_EQ(set->GetEntry(n)->GetFlags(), orig->GetEntry(n)->GetFlags()) << n;
+        EXPECT_EQ(set->GetEntry(n)->GetHash(), orig->GetEntry(n)->GetHash()) << n;
+    }
+    EXPECT_EQ(fresh.FindItemByPath("C:\\Data\\Locked", false)->Data().GetLegacyLock(), 0x1234u);
+    FolderNode* file = fresh.FindItemByPath("C:\\Data\\report.txt", false);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->Data().IsFile());
+    EXPECT_EQ(fresh.FindItemByPath("\\\\srv\\pub\\Docs", false)->Data().GetUserAttr(0), (AttrPair{2, 2}));
+    // Texts are stored enciphered, never in the clear.
+    EXPECT_FALSE(first.contains("second pass"));
+}
+
+TEST_F(FoldersSectionTest, TextsAreNotStoredWithoutAMasterPassword)
+{
+    FillRichTree(m_tree);
+    KPWD noKey; // bytes 32-63 zero
+    const QByteArray text = Saved(m_tree, noKey);
+    EXPECT_FALSE(text.contains("<Data>")) << text.constData();
+
+    FolderTree fresh(m_fs);
+    fresh.ResetTree(nullptr);
+    QVTree in;
+    ASSERT_TRUE(ReadTreeFromBuffer(in, text));
+    FoldersSection(fresh, noKey, m_fs, m_options).LoadFolders(in);
+    const FolderPwList* set = fresh.FindItemByPath("C:\\Data\\Locked", false)->Data().GetPwList();
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetCount(), 4u);
+    for (uint32_t n = 0; n < 4; ++n) {
+        EXPECT_TRUE(set->GetEntry(n)->GetText().isEmpty());
+        EXPECT_EQ(set->GetEntry(n)->GetHash(), Item("C:\\Data\\Locked")->Data().GetPwList()->GetEntry(n)->GetHash());
+    }
+}
+
+TEST_F(FoldersSectionTest, WriterLeavesOutWhatCarriesNothing)
+{
+    // A legacy lock without a password set, and an empty folder: the first
+    // is written without a Password element, the second not at all.
+    Make("C:\\Data\\A")->Data().SetLegacyLock(7);
+    Make("C:\\Data\\A")->Data().SetUserAttr(0, 1, 3);
+    Make("C:\\Data\\B");
+    // A password without a text has no Data children and keeps its digest.
+    FolderPwList& set = Make("C:\\Data\\Locked")->Data().EnsurePwList();
+    set.SetEntry(0, FOLDER_PW_ANY_LOCAL_USER, CalcFolderPWHash("pw"), QStringView());
+    const QByteArray text = Saved(m_tree, m_key);
+    EXPECT_FALSE(text.contains("Legacy")) << text.constData();
+    EXPECT_FALSE(text.contains("Name=\"B\"")) << text.constData();
+    EXPECT_TRUE(text.contains("Hash=\"")) << text.constData();
+    EXPECT_FALSE(text.contains("<Data>")) << text.constData();
+}
+
+TEST_F(FoldersSectionTest, NamesMatchIgnoringTheCaseOfAsciiLettersOnly)
+{
+    m_fs.AddFolder(QString::fromUtf8("C:\\Data\\\u00c4rger"));
+    Make(QString::fromUtf8("C:\\Data\\\u00c4rger"));
+    Load(Xml(R"(<Item Name="c:" Flags="3" Attr="0,0"><Item Name="dATA" Flags="0" Attr="2,1">
+                  <Item Name="a" Flags="0" Attr="3,3"/>
+                  <Item Name="&#xE4;rger" Flags="0" Attr="1,3"/></Item></Item>)"));
+    EXPECT_EQ(Item("C:\\Data")->Data().GetUserAttr(0), (AttrPair{2, 1}));
+    EXPECT_EQ(Item("C:\\Data\\A")->Data().GetUserAttr(0), (AttrPair{3, 3}));
+    // Other letters are not folded: the item on the tree does not match.
+    EXPECT_TRUE(Item(QString::fromUtf8("C:\\Data\\\u00c4rger"))->Data().IsEmpty());
+}
+
+TEST_F(FoldersSectionTest, MalformedSectionsFailWithoutPlacingItemsElsewhere)
+{
+    const QString hash(64, u'A');
+    struct Case {
+        const char* what;
+        QString folders;
+        bool fails;
+    };
+    auto under = [](const QString& inner) {
+        return QStringLiteral("<Item Name=\"C:\" Flags=\"3\" Attr=\"0,0\"><Item Name=\"Data\" Flags=\"0\" "
+                              "Attr=\"0,0\">%1</Item></Item>")
+            .arg(inner);
+    };
+    auto child = [&](const char* name) {
+        return under(QStringLiteral("<Item Name=\"%1\" Flags=\"0\" Attr=\"1,3\"/>").arg(QString::fromUtf8(name)));
+    };
+    auto top = [](const char* name) {
+        return QStringLiteral("<Item Name=\"%1\" Flags=\"0\" Attr=\"1,3\"/>").arg(QString::fromUtf8(name));
+    };
+    auto passwords = [&](int count, const QString& attrs) {
+        QString p;
+        for (int i = 0; i < count; ++i)
+            p += QStringLiteral("<Password %1/>").arg(attrs);
+        return under(QStringLiteral("<Item Name=\"Locked\" Flags=\"0\" Attr=\"0,0\">%1</Item>").arg(p));
+    };
+    const QString good = QStringLiteral("Flags=\"1\" Hash=\"%1\"").arg(hash);
+    const Case cases[] = {
+        {"parent step", child("..\\Windows"), true},
+        {"dot dot", child(".."), true},
+        {"dot", child("."), true},
+        {"empty name", child(""), true},
+        {"slash", child("A/Deep"), true},
+        {"backslash", child("A\\Deep"), true},
+        {"top-level plain name", top("Data"), true},
+        {"top-level drive with separator", top("C:\\"), true},
+        {"top-level device path", top("\\\\?\\C:"), true},
+        {"top-level dot server", top("\\\\.\\C:"), true},
+        {"top-level server only", top("\\\\srv"), true},
+        {"top-level share with path", top("\\\\srv\\pub\\Docs"), true},
+        {"five passwords", passwords(5, good), true},
+        {"password flags 0", passwords(1, QStringLiteral("Flags=\"0\" Hash=\"%1\"").arg(hash)), true},
+        {"hash 63 digits", passwords(1, QStringLiteral("Flags=\"1\" Hash=\"%1\"").arg(QString(63, u'A'))), true},
+        {"hash not hex", passwords(1, QStringLiteral("Flags=\"1\" Hash=\"%1\"").arg(QString(64, u'G'))), true},
+        {"no hash without legacy lock", passwords(1, QStringLiteral("Flags=\"1\"")), true},
+        {"item without Attr", under(QStringLiteral("<Item Name=\"A\" Flags=\"0\"/>")), true},
+        {"item with bad Attr", under(QStringLiteral("<Item Name=\"A\" Flags=\"0\" Attr=\"9,9\"/>")), true},
+        {"four passwords", passwords(4, good), false},
+        {"no hash after a legacy lock", passwords(1, QStringLiteral("Legacy=\"5\"/><Password Flags=\"1\"")), false},
+        {"damaged Data",
+         under(QStringLiteral("<Item Name=\"Locked\" Flags=\"0\" Attr=\"0,0\"><Password %1>"
+                              "<Data>12</Data></Password></Item>")
+                   .arg(good)),
+         false},
+        {"top-level share", top("\\\\srv\\pub"), false},
+        {"unknown elements", under(QStringLiteral("<Other Name=\"..\"/>")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FolderTree tree(m_fs);
+        tree.ResetTree(nullptr);
+        QVTree in;
+        ASSERT_TRUE(ReadTreeFromBuffer(in, Xml(c.folders.toUtf8().constData()).toUtf8()));
+        FoldersSection section(tree, m_key, m_fs, m_options);
+        bool failed = false;
+        try {
+            section.LoadFolders(in);
+        } catch (const CArchiveException& e) {
+            failed = true;
+            EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+        }
+        EXPECT_EQ(failed, c.fails);
+        ExpectWellFormedNames(tree.GetRootItem());
+        EXPECT_TRUE(tree.FindItemByPath("C:\\Windows", false)->Data().IsEmpty());
+    }
+}
+
+// Stored items C:\Data\Gone (with a child Sub) and C:\Data\Gone2 no longer
+// exist: what the questions and the option bits make of them.
+TEST_F(FoldersSectionTest, MissingItemsAreKeptSkippedOrRelocated)
+{
+    using S = ScriptedMissingItems;
+    const QString text = Xml(R"(<Item Name="C:" Flags="3" Attr="0,0"><Item Name="Data" Flags="0" Attr="0,0">
+        <Item Name="Gone" Flags="0" Attr="2,1"><Item Name="Sub" Flags="0" Attr="3,3"/></Item>
+        <Item Name="Gone2" Flags="0" Attr="1,3"/></Item></Item>)");
+    struct Case {
+        const char* what;
+        uint32_t bits;
+        std::vector<FindFolderAnswer> answers;
+        size_t questions;
+        bool gone, sub, gone2, modified;
+        uint32_t bitsAfter;
+    };
+    const uint32_t keepBit = AO_ALWAYS_KEEP_MISSING;
+    const uint32_t skipBit = AO_ALWAYS_SKIP_MISSING;
+    const Case cases[] = {
+        {"keep each", 0, {S::Keep(), S::Keep(), S::Keep()}, 3, true, true, true, false, 0},
+        {"skip with children", 0, {S::Skip(), S::Keep()}, 2, false, false, true, true, 0},
+        {"keep all", 0, {S::KeepAll()}, 1, true, true, true, false, 0},
+        {"skip all", 0, {S::SkipAll()}, 1, false, false, false, true, 0},
+        {"always keep all", 0, {S::AlwaysKeepAll()}, 1, true, true, true, false, keepBit},
+        {"always skip all", 0, {S::AlwaysSkipAll()}, 1, false, false, false, true, skipBit},
+        {"bit 512", keepBit, {}, 0, true, true, true, false, keepBit},
+        {"bit 1024", skipBit, {}, 0, false, false, false, true, skipBit},
+        {"both bits ask",
+         keepBit | skipBit,
+         {S::Keep(), S::Skip(), S::Skip()},
+         3,
+         true,
+         false,
+         false,
+         true,
+         keepBit | skipBit},
+        {"relocate",
+         0,
+         {S::Relocate("C:\\Nowhere"), S::Relocate("C:\\Moved"), S::Keep()},
+         3,
+         false,
+         false,
+         true,
+         true,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_tree.ResetTree(nullptr);
+        m_options.AdminOptions().SetValue(c.bits);
+        m_missing.m_answers.assign(c.answers.begin(), c.answers.end());
+        m_missing.m_questions.clear();
+        m_host.m_markModifiedOnLoad = false;
+        Load(text);
+        EXPECT_EQ(m_missing.m_questions.size(), c.questions);
+        EXPECT_EQ(Item("C:\\Data\\Gone") != nullptr, c.gone);
+        EXPECT_EQ(Item("C:\\Data\\Gone\\Sub") != nullptr, c.sub);
+        EXPECT_EQ(Item("C:\\Data\\Gone2") != nullptr, c.gone2);
+        EXPECT_EQ(m_host.m_markModifiedOnLoad, c.modified);
+        EXPECT_EQ(m_options.AdminOptions().Value(), c.bitsAfter);
+        if (c.gone) {
+            EXPECT_EQ(Item("C:\\Data\\Gone")->Data().GetUserAttr(0), (AttrPair{2, 1}));
+        }
+        EXPECT_FALSE(m_host.m_progressOpen);
+    }
+    // The relocated folder took the stored values, and its stored child was
+    // matched below the new place.
+    EXPECT_EQ(Item("C:\\Moved")->Data().GetUserAttr(0), (AttrPair{2, 1}));
+    EXPECT_EQ(Item("C:\\Moved\\Sub")->Data().GetUserAttr(0), (AttrPair{3, 3}));
+    EXPECT_EQ(m_missing.m_questions[0].path, "C:\\Data\\Gone");
+    EXPECT_EQ(m_missing.m_questions[1].path, "C:\\Data\\Gone");
+}
+
+TEST_F(FoldersSectionTest, StoredFileItemsComeBackWhenTheFileExists)
+{
+    // Never listed by the tree's own filling; inserted again even while
+    // missing items are skipped.
+    m_options.AdminOptions().SetValue(AO_ALWAYS_SKIP_MISSING);
+    Load(Xml(R"(<Item Name="C:" Flags="3" Attr="0,0"><Item Name="Data" Flags="0" Attr="0,0">
+        <Item Name="report.txt" Flags="128" Attr="3,1"/><Item Name="gone.txt" Flags="128" Attr="3,1"/></Item></Item>)"));
+    FolderNode* file = Item("C:\\Data\\report.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->Data().IsFile());
+    EXPECT_EQ(file->Data().GetUserAttr(0), (AttrPair{3, 1}));
+    EXPECT_EQ(Item("C:\\Data\\gone.txt"), nullptr);
+    EXPECT_TRUE(m_missing.m_questions.empty());
+}
+
+TEST_F(FoldersSectionTest, RelocatedFilesGoToTheNewFolderUnlessListedThere)
+{
+    const char* stored = R"(<Item Name="C:" Flags="3" Attr="0,0"><Item Name="Data" Flags="0" Attr="0,0">
+        <Item Name="lost.txt" Flags="128" Attr="3,1"/></Item></Item>)";
+    // Already listed: nothing is applied, yet the document counts as changed.
+    FolderNode* listed = m_tree.InsertFileItem(Make("C:\\Other"), FolderInsertPos::AtLast(), "report.txt");
+    m_missing.m_answers = {ScriptedMissingItems::Relocate("C:\\Other\\report.txt")};
+    Load(Xml(stored));
+    EXPECT_TRUE(listed->Data().IsEmpty());
+    EXPECT_EQ(Make("C:\\Other")->ChildCount(), 1);
+    EXPECT_TRUE(m_host.m_markModifiedOnLoad);
+
+    // Not listed: a file item in name order among the folder's files.
+    m_tree.ResetTree(nullptr);
+    m_fs.AddFile("C:\\Other\\a.txt");
+    m_tree.InsertFileItem(Make("C:\\Other"), FolderInsertPos::AtLast(), "a.txt");
+    m_tree.InsertFileItem(Make("C:\\Other"), FolderInsertPos::AtLast(), "z.txt");
+    m_missing.m_answers = {ScriptedMissingItems::Relocate("C:\\Other\\report.txt")};
+    Load(Xml(stored));
+    FolderNode* moved = Item("C:\\Other\\report.txt");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->Row(), 1);
+    EXPECT_EQ(moved->Data().GetUserAttr(0), (AttrPair{3, 1}));
+}
+
+TEST_F(FoldersSectionTest, BranchRefreshRefillsFromDiskAndKeepsSettings)
+{
+    Make("C:\\Data")->Data().SetUserAttr(0, 2, 1);
+    Make("C:\\Data\\A\\Deep")->Data().SetUserAttr(4, 3, 3);
+    Make("C:\\Data\\B")->Data().SetUserAttr(0, 1, 3);
+    m_tree.InsertFileItem(Make("C:\\Data"), FolderInsertPos::AtLast(), "report.txt")->Data().SetUserAttr(0, 3, 1);
+    m_fs.AddFolder("C:\\Data\\New");
+    m_fs.RemoveFolder("C:\\Data\\B");
+    FolderNode* data = Item("C:\\Data");
+
+    bool modified = false;
+    FoldersSection section(m_tree, m_key, m_fs, m_options, &m_missing, &m_host);
+    section.SetModifiedCallback([&](bool m) { modified = m; });
+    m_missing.m_answers = {ScriptedMissingItems::Skip()};
+    section.OnRefreshBranch(data);
+
+    EXPECT_EQ(Item("C:\\Data"), data) << "the item itself stays";
+    EXPECT_NE(Item("C:\\Data\\New"), nullptr);
+    EXPECT_EQ(Item("C:\\Data\\B"), nullptr);
+    EXPECT_EQ(Item("C:\\Data\\A\\Deep")->Data().GetUserAttr(4), (AttrPair{3, 3}));
+    EXPECT_EQ(Item("C:\\Data\\report.txt")->Data().GetUserAttr(0), (AttrPair{3, 1}));
+    EXPECT_EQ(data->Data().GetUserAttr(0), (AttrPair{2, 1}));
+    EXPECT_EQ(Item("C:\\Data\\New")->Data().GetEffectiveAccess(), 2);
+    ASSERT_EQ(m_missing.m_questions.size(), 1u);
+    EXPECT_EQ(m_missing.m_questions[0].path, "C:\\Data\\B");
+    EXPECT_TRUE(modified);
+    EXPECT_FALSE(m_host.m_progressOpen);
+    EXPECT_EQ(m_host.m_log, (std::vector<QString>{"SetBuildSuspended(1)", "RefreshListViews", "SetBuildSuspended(0)"}));
+}
+
+TEST_F(FoldersSectionTest, LoadClosesOnlyTheProgressWindowItOpened)
+{
+    Load(Xml(""));
+    EXPECT_EQ(m_host.m_progressCreated, 1);
+    EXPECT_EQ(m_host.m_progressLines[0], kConnectingText);
+    EXPECT_FALSE(m_host.m_progressOpen);
+
+    m_host.m_progressOpen = true; // the caller's window
+    EXPECT_THROW(Load(Xml(R"(<Item Name="C:" Flags="3"/>)")), CArchiveException);
+    EXPECT_EQ(m_host.m_progressCreated, 1);
+    EXPECT_TRUE(m_host.m_progressOpen);
+}
+
+} // namespace
