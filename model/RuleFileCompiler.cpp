@@ -30,6 +30,19 @@ QString StripOneBackslash(const QString& text)
     return text.endsWith(u'\\') ? text.left(text.size() - 1) : text;
 }
 
+// A node's fields that the walk reads span its first two cache lines.
+void PrefetchNode(const FolderNode* node)
+{
+    __builtin_prefetch(node);
+    __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
+}
+
+// Whether an item goes into the protected-path list.
+bool ListProtected(const AttrPair& own, bool hasPasswords)
+{
+    return own.m_visibility == 2 || own.m_visibility == 3 || own.m_access == 3 || hasPasswords;
+}
+
 } // namespace
 
 struct RuleFileCompiler::Walk {
@@ -115,19 +128,32 @@ size_t RuleFileCompiler::WalkItem(Walk& w, FolderNode* item, uint8_t ia, uint8_t
     // pair passes empty down as hidden. Both give the same level header.
     const uint8_t vLevel = std::min(own.m_visibility ? own.m_visibility : ivLevel, caps.m_visibility);
     const uint8_t vEffective = std::min(own.m_visibility ? own.m_visibility : ivEffective, caps.m_visibility);
-    d.SetEffectiveAttr(w.m_user, a, vEffective);
+    // Written only when it changes: a tree compiled for several users in a
+    // row mostly keeps its pairs, and a clean node need not go back to memory.
+    if (d.GetEffectiveAccess() != a || d.GetEffectiveVisibility() != vEffective)
+        d.SetEffectiveAttr(w.m_user, a, vEffective);
     const uint16_t levelVisibility = vLevel == 2 ? 3 : vLevel;
     const uint8_t childInheritedEffective = vEffective == 2 ? 3 : vEffective;
     const bool hasPasswords = d.HasPasswords();
+    bool listHidden = own.m_visibility == 2 || own.m_visibility == 3;
+    const FolderChildren& children = item->Children();
+    if (children.Empty() && !hasPasswords) {
+        if (item->Parent() && (listHidden || ListProtected(own, false)))
+            WritePathLists(w, item, own, listHidden, false); // a failure is in m_error
+        return 0;
+    }
 
     RuleWords& t = *w.m_tree;
     const size_t start = t.size();
     t.resize(start + 3); // the header, written once an entry is known
     bool hiddenFlag = false;
     size_t entries = 0;
-    bool listHidden = own.m_visibility == 2 || own.m_visibility == 3;
 
-    for (FolderNode* child : item->Children()) {
+    // The children sit apart in memory; asking for all of them at once lets
+    // their loads overlap instead of waiting for each in turn.
+    for (const FolderNode* child : children)
+        PrefetchNode(child);
+    for (FolderNode* child : children) {
         const size_t childStart = t.size();
         const qsizetype networkAt = w.m_networkLocked ? w.m_networkLocked->size() : 0;
         AttrPair childOwn;
@@ -171,42 +197,50 @@ size_t RuleFileCompiler::WalkItem(Walk& w, FolderNode* item, uint8_t ia, uint8_t
     }
 
     // The path lists: the item's descendants are already in, the item follows.
-    const bool listProtected = own.m_visibility == 2 || own.m_visibility == 3 || own.m_access == 3 || hasPasswords;
-    if (item->Parent() && (listHidden || listProtected)) {
-        QString path;
-        if (!ItemPath(item, path))
-            return 0;
-        const QString upper = Upper(path);
-        const bool network = IsNetworkPath(path);
-        if (listHidden) {
-            PutChars(w.m_hidden, upper);
-            w.m_hidden.push_back(0);
-            if (network) {
-                if (std::optional<QString> resolved = m_services.ResolveUncPath(path)) {
-                    if (resolved->size() > RULE_MAX_NAME) {
-                        Fail(RuleBuildError::NameTooLong, *resolved);
-                        return 0;
-                    }
-                    PutChars(w.m_hidden, Upper(*resolved));
-                    w.m_hidden.push_back(0);
+    if (item->Parent() && (listHidden || ListProtected(own, hasPasswords)) &&
+        !WritePathLists(w, item, own, listHidden, hasPasswords))
+        return 0;
+    return entries ? t.size() - start : 0;
+}
+
+bool RuleFileCompiler::WritePathLists(Walk& w, const FolderNode* item, const AttrPair& own, bool listHidden,
+                                      bool hasPasswords)
+{
+    const FolderItemData& d = item->Data();
+    const bool listProtected = ListProtected(own, hasPasswords);
+    QString path;
+    if (!ItemPath(item, path))
+        return false;
+    const QString upper = Upper(path);
+    const bool network = IsNetworkPath(path);
+    if (listHidden) {
+        PutChars(w.m_hidden, upper);
+        w.m_hidden.push_back(0);
+        if (network) {
+            if (std::optional<QString> resolved = m_services.ResolveUncPath(path)) {
+                if (resolved->size() > RULE_MAX_NAME) {
+                    Fail(RuleBuildError::NameTooLong, *resolved);
+                    return false;
                 }
+                PutChars(w.m_hidden, Upper(*resolved));
+                w.m_hidden.push_back(0);
             }
         }
-        if (listProtected && !network) {
-            const uint32_t attributes = m_services.GetFileAttributes(upper);
-            const bool indexed =
-                attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-            const char16_t marker = d.IsFile() ? (indexed ? u'F' : u'f') : (indexed ? u'D' : u'd');
-            w.m_protected.push_back(marker);
-            PutChars(w.m_protected, upper);
-            w.m_protected.push_back(0);
-        }
-        if (w.m_hidden.size() + w.m_protected.size() > RULE_MAX_WORDS) {
-            Fail(RuleBuildError::TooLarge, RuleSectionName(4));
-            return 0;
-        }
     }
-    return entries ? t.size() - start : 0;
+    if (listProtected && !network) {
+        const uint32_t attributes = m_services.GetFileAttributes(upper);
+        const bool indexed =
+            attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        const char16_t marker = d.IsFile() ? (indexed ? u'F' : u'f') : (indexed ? u'D' : u'd');
+        w.m_protected.push_back(marker);
+        PutChars(w.m_protected, upper);
+        w.m_protected.push_back(0);
+    }
+    if (w.m_hidden.size() + w.m_protected.size() > RULE_MAX_WORDS) {
+        Fail(RuleBuildError::TooLarge, RuleSectionName(4));
+        return false;
+    }
+    return true;
 }
 
 bool RuleFileCompiler::WriteEntry(Walk& w, const FolderNode* child, uint16_t access, uint16_t visibility,

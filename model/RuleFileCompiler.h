@@ -70,6 +70,10 @@ private:
     // Writes item's level (if it has one) at the end of the rule tree and
     // its path-list strings; returns the level's words.
     size_t WalkItem(Walk& w, FolderNode* item, uint8_t ia, uint8_t ivLevel, uint8_t ivEffective, AttrPair& own);
+    // Appends a listed item's strings (item below the root, hidden or
+    // protected) to the hidden-folder and protected-path lists where they
+    // belong; false with Error() set on failure.
+    bool WritePathLists(Walk& w, const FolderNode* item, const AttrPair& own, bool listHidden, bool hasPasswords);
     bool WriteEntry(Walk& w, const FolderNode* child, uint16_t access, uint16_t visibility, size_t levelStart,
                     size_t networkAt);
     // The item's full path; false (NameTooLong) beyond 259 characters.
