@@ -89,6 +89,35 @@ void BM_ReadTreeFromFile(benchmark::State& state)
 }
 BENCHMARK(BM_ReadTreeFromFile)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// Reading, then every attribute once as the folder reader takes them (two
+// texts and a number per item): the whole load as a consumer pays for it.
+qsizetype ReadAllAttrs(const XmlTree& level)
+{
+    static const QString kName = QStringLiteral("Name");
+    static const QString kFlags = QStringLiteral("Flags");
+    static const QString kAttr = QStringLiteral("Attr");
+    qsizetype sum = 0;
+    for (const XmlTreeItem* item : level) {
+        sum += item->GetAttr(kName).size() + item->GetAttr(kAttr).size() + item->GetAttrUInt(kFlags);
+        if (item->SubTree())
+            sum += ReadAllAttrs(*item->SubTree());
+    }
+    return sum;
+}
+
+void BM_ReadTreeAndAttrs(benchmark::State& state)
+{
+    SampleFile();
+    for (auto _ : state) {
+        XmlTree tree;
+        QString error;
+        if (!ReadTreeFromFile(tree, SampleFile(), &error))
+            state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(ReadAllAttrs(tree));
+    }
+}
+BENCHMARK(BM_ReadTreeAndAttrs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
 void BM_PugixmlLoadFile(benchmark::State& state)
 {
     SampleFile();

@@ -17,9 +17,9 @@ const QString kAttr = QStringLiteral("Attr");
 const QString kTrustedNotListed = QStringLiteral("TrustedNotListed");
 } // namespace
 
-std::unique_ptr<XmlTreeItem> QVTree::CreateItem(const QString& name, const QString& body)
+XmlTreeItem* QVTree::CreateItem(const QString& name, const QString& body)
 {
-    return std::make_unique<QVTreeItem>(name, body);
+    return NewItem<QVTreeItem>(name, body);
 }
 
 XmlTree* FindTreeSection(const XmlTree& tree, const QString& name)

@@ -22,7 +22,7 @@ public:
 class QVTree : public XmlTree {
 public:
     QVTree() = default;
-    std::unique_ptr<XmlTreeItem> CreateItem(const QString& name, const QString& body) override;
+    XmlTreeItem* CreateItem(const QString& name, const QString& body) override;
 };
 
 // Element names of the root and the sections.

@@ -7,19 +7,29 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
 class XmlTree;
+// The memory of one tree: every item, subtree, attribute array and text of a
+// tree and all its subtrees lives in its root's store and goes with it at
+// once (defined in XmlTree.cpp).
+struct XmlTreeStore;
 
 class XmlTreeItem {
 public:
+    // An item of its own, outside any tree.
     XmlTreeItem(QString name, QString body = {});
+    // An item in a tree's store; trees make them (see XmlTree::NewItem).
+    XmlTreeItem(XmlTreeStore& store, const QString& name, const QString& body);
     virtual ~XmlTreeItem();
+    XmlTreeItem(const XmlTreeItem&) = delete;
+    XmlTreeItem& operator=(const XmlTreeItem&) = delete;
 
-    const QString& Name() const { return m_name; }
-    const QString& Body() const { return m_body; }
-    void SetBody(const QString& body) { m_body = body; }
+    const QString& Name() const { return *m_name; }
+    const QString& Body() const { return *m_body; }
+    void SetBody(const QString& body);
 
     // Attributes keep the order in which they were first set; setting one
     // again replaces its value in place. Absent ones read as "" or 0.
@@ -30,19 +40,32 @@ public:
     int32_t GetAttrInt(const QString& name) const;
     uint32_t GetAttrUInt(const QString& name) const;
     bool HasAttr(const QString& name) const;
-    const std::vector<std::pair<QString, QString>>& Attrs() const { return m_attrs; }
+    // A copy of all of them, in order.
+    std::vector<std::pair<QString, QString>> Attrs() const;
 
     // Child elements; the subtree is created on first use.
-    XmlTree* SubTree() const { return m_sub.get(); }
+    XmlTree* SubTree() const { return m_sub; }
     XmlTree& EnsureSubTree();
 
 private:
     friend struct XmlTreeIo;
 
-    QString m_name;
-    QString m_body;
-    std::vector<std::pair<QString, QString>> m_attrs;
-    std::unique_ptr<XmlTree> m_sub;
+    // The value is a text of the store: UTF-16 units after their count.
+    struct Attr {
+        const QString* name;
+        const char16_t* value;
+    };
+    const Attr* FindAttr(const QString& name) const;
+    void SetAttrText(const QString& name, const char16_t* value);
+
+    XmlTreeStore* m_store;
+    const QString* m_name;
+    const QString* m_body;
+    Attr* m_attrs = nullptr;
+    uint32_t m_attrCount = 0;
+    uint32_t m_attrCapacity = 0;
+    XmlTree* m_sub = nullptr;
+    std::unique_ptr<XmlTreeStore> m_ownStore; // only an item of its own
 };
 
 class XmlTree {
@@ -52,24 +75,46 @@ public:
     XmlTree(const XmlTree&) = delete;
     XmlTree& operator=(const XmlTree&) = delete;
 
-    // Makes a new item; a derived tree returns its own item class.
-    virtual std::unique_ptr<XmlTreeItem> CreateItem(const QString& name, const QString& body);
+    // Makes a new item in this tree's store; a derived tree returns its own
+    // item class through NewItem.
+    virtual XmlTreeItem* CreateItem(const QString& name, const QString& body);
 
     // Appends a new element and returns it (owned by the tree).
     XmlTreeItem* AddItem(const QString& name, const QString& body = {});
     // First element of that name at this level (case-sensitive), or null.
     XmlTreeItem* FindItem(const QString& name) const;
-    int Count() const { return static_cast<int>(m_items.size()); }
-    XmlTreeItem* At(int i) const { return m_items[static_cast<size_t>(i)].get(); }
-    void Clear() { m_items.clear(); }
+    int Count() const { return static_cast<int>(m_count); }
+    XmlTreeItem* At(int i) const { return m_items[static_cast<size_t>(i)]; }
+    // Empties this level. On a root the whole store is freed; a subtree's
+    // items stay in the store until the root goes.
+    void Clear();
 
-    auto begin() const { return m_items.begin(); }
-    auto end() const { return m_items.end(); }
+    XmlTreeItem* const* begin() const { return m_items; }
+    XmlTreeItem* const* end() const { return m_items + m_count; }
+
+protected:
+    // An item of class Item in this tree's store. Its destructor is never
+    // run (the store is freed as a whole), so Item may add no members.
+    template <class Item>
+    Item* NewItem(const QString& name, const QString& body)
+    {
+        static_assert(sizeof(Item) == sizeof(XmlTreeItem), "items in a store hold nothing of their own");
+        return new (AllocateItem(sizeof(Item), alignof(Item))) Item(*m_store, name, body);
+    }
 
 private:
     friend struct XmlTreeIo;
+    friend class XmlTreeItem;
 
-    std::vector<std::unique_ptr<XmlTreeItem>> m_items;
+    explicit XmlTree(XmlTreeStore& store);
+    void* AllocateItem(size_t size, size_t align);
+    void Reserve(uint32_t capacity);
+
+    XmlTreeStore* m_store;
+    XmlTreeItem** m_items = nullptr;
+    uint32_t m_count = 0;
+    uint32_t m_capacity = 0;
+    std::unique_ptr<XmlTreeStore> m_ownStore; // only a root
 };
 
 // Deepest nesting that ReadTree accepts.
