@@ -1,0 +1,618 @@
+#include "app/AdminApp.h"
+
+#include "app/CompanyMessage.h"
+#include "app/ConfigFileSync.h"
+#include "app/MainFrame.h"
+#include "app/MasterPasswordDlg.h"
+#include "app/SingleInstance.h"
+#include "app/StartupServices.h"
+#include "controls/DocTemplate.h"
+#include "controls/FrameworkIds.h"
+#include "controls/ProgressWindow.h"
+#include "controls/StatusBar.h"
+#include "controls/WaitCursor.h"
+#include "platform/Document.h"
+#include "platform/DriverSim.h"
+#include "platform/MsgService.h"
+#include "platform/RegKey.h"
+#include "platform/Texts.h"
+#include "platform/WinFs.h"
+#include "platform/WinPath.h"
+
+#include <QTimer>
+
+namespace {
+CAdminApp* g_adminApp = nullptr;
+
+// WM_DROPFILES, WM_COPYDATA and WM_COPYGLOBALDATA.
+constexpr unsigned kDropFilesMessage = 563;
+constexpr unsigned kCopyDataMessage = 74;
+constexpr unsigned kCopyGlobalDataMessage = 73;
+constexpr int kProgressStyleVista = 0x64;
+} // namespace
+
+int MsgById(const void* owner, uint32_t style, int id)
+{
+    return Msg(owner, style, id);
+}
+
+// Hides the progress window for the time of every message box.
+class CAdminApp::PauseResumeMsgService : public MsgService {
+public:
+    explicit PauseResumeMsgService(MsgService* inner) : m_inner(inner) {}
+    int Show(const MsgRequest& request) override
+    {
+        CAdminApp::ProgressPauseResume(0);
+        const int answer = m_inner->Show(request);
+        CAdminApp::ProgressPauseResume(1);
+        return answer;
+    }
+    MsgService* Inner() const { return m_inner; }
+
+private:
+    MsgService* m_inner;
+};
+
+CAdminApp::CAdminApp(const AdminAppServices& services) : m_services(services)
+{
+    g_adminApp = this;
+    m_keyPw.Clear();
+}
+
+CAdminApp::~CAdminApp()
+{
+    m_keyPw.Clear();
+    DestroyProgressWindow();
+    if (g_adminApp == this)
+        g_adminApp = nullptr;
+}
+
+CAdminApp* CAdminApp::Get()
+{
+    return g_adminApp;
+}
+
+bool CAdminApp::Logged(const char* name, bool result)
+{
+    m_services.startup.Record(QString::fromLatin1(name));
+    return result;
+}
+
+int CAdminApp::ShowMsg(const void* owner, uint32_t style, int id, const QStringList& args)
+{
+    m_services.startup.Record(QStringLiteral("Msg"), {QString::number(id)});
+    return args.isEmpty() ? MsgById(owner, style, id) : MsgFmt(owner, style, id, args);
+}
+
+CMainFrame* CAdminApp::MainFrame() const
+{
+    if (CMainFrame* frame = CMainFrame::Get())
+        return frame;
+    return qobject_cast<CMainFrame*>(GetMainWnd());
+}
+
+bool CAdminApp::IsMonitorRunning()
+{
+    return m_services.driver.IsMonitorRunning();
+}
+
+// ---------------------------------------------------------------- start-up
+
+bool CAdminApp::InitInstance()
+{
+    StartupServices& s = m_services.startup;
+    DriverSim& driver = m_services.driver;
+    WinFs& fs = m_services.fs;
+
+    m_bStartupPending = true;
+    s.SetAppUserModelId(QString::fromLatin1(kAppUserModelId));
+    s.CreateAppInstance(QStringLiteral("Quorvanta"));
+    m_bAppInstance = true;
+
+    if (s.IsWow64()) {
+        ShowMsg(nullptr, MB_OK | MB_ICONERROR, IDS_WOW64);
+        return false;
+    }
+    if (!s.IsPowerUser() &&
+        s.RunSatelliteFileElevated(QString::fromLatin1(StartupServices::kProgramFileName), s.CommandLine()))
+        return false;
+    if (s.ActivatePrevWnd(QString::fromLatin1(kMainWindowClass)) || s.ActivatePrevDlg(IDD_PREVIOUS_INSTANCE))
+        return false;
+    // This copy is the one that runs: later starts and the product's other
+    // programs reach it from now on.
+    if (SingleInstance* single = m_services.single) {
+        single->SetHandler([this](const CompanyMessage& m) -> int64_t {
+            qintptr result = 0;
+            OnCompanyMessage(m.code, static_cast<qintptr>(m.data), &result);
+            return result;
+        });
+        single->Listen();
+    }
+
+    if (!Logged("cqvp", m_services.passwords.cqvp(nullptr, m_keyPw)))
+        return false;
+    Logged("SetKeyPW", true);
+    m_services.passwords.SetKeyPW(m_keyPw);
+
+    m_accountName = fs.GetCurrentUser().left(64);
+    QString previous;
+    if (!s.IsSetupUser(m_accountName, &previous)) {
+        const QStringList args{previous, m_accountName, previous, previous, m_accountName};
+        if (ShowMsg(nullptr, MB_YESNO | MB_ICONINFORMATION, IDS_OTHER_ACCOUNT, args) == IDYES)
+            return false;
+    }
+    if (s.FindWindow(QString::fromLatin1(StartupServices::kOtherProductWindow)) &&
+        ShowMsg(nullptr, MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2, IDS_OTHER_PRODUCT) == IDCANCEL)
+        return false;
+
+    RemoveLeftoverFolder();
+
+    m_workingFolder = CutPath(s.GetDefaultWorkingFolder(), MAX_PATH - 1);
+    if (!m_workingFolder.isEmpty() && !fs.FolderExists(m_workingFolder))
+        fs.CreateFolder(m_workingFolder);
+    QString announced = m_workingFolder;
+    Logged("WorkingFolder", driver.WorkingFolder(1, &announced));
+
+    for (unsigned message : {GetCompanyMessageId(), kDropFilesMessage, kCopyDataMessage, kCopyGlobalDataMessage})
+        s.ChangeWindowMessageFilter(message, 1);
+
+    m_bProtectionOn = m_bLeaveProtected = Logged("IsEnabledProtection", driver.IsEnabledProtection());
+
+    if (!Logged("NT_CheckDriverIsInWorkingFolder", driver.NT_CheckDriverIsInWorkingFolder())) {
+        if (ShowMsg(nullptr, MB_YESNO | MB_ICONQUESTION, IDS_DRIVER_NOT_IN_WORKING_FOLDER) == IDYES)
+            s.DoFastExitWin(1, 0);
+        return false;
+    }
+
+    SyncConfigFile(true);
+    SetRegistryKey(QStringLiteral("Arkenvalle"));
+    {
+        RegKey qvd(QStringLiteral("HKLM\\Software\\Arkenvalle\\QVD"), true);
+        if (qvd.IsOpen() && qvd.GetDWORD(QStringLiteral("RCU")) != 0) {
+            qvd.DeleteValue(QStringLiteral("RCU"));
+            s.ResetCheck4Updates();
+        }
+    }
+    {
+        RegKey toolbar(QStringLiteral("HKCU\\Software\\Arkenvalle\\Quorvanta\\Quorvanta"), true);
+        if (toolbar.IsOpen()) {
+            toolbar.DeleteValue(QStringLiteral("Toolbar"));
+            toolbar.DeleteValue(QStringLiteral("ToolbarSize"));
+        }
+    }
+    if (s.CheckForUpdates() != 0)
+        return false;
+    s.SetSetupUser(m_accountName);
+    Logged("LoadOptions", m_opts.Load());
+
+    CreateProgressWindow();
+    if (m_progress) {
+        m_progress->SetLine(1, GetLangString(IDL_PROGRESS_STARTING));
+        m_progress->Show(1);
+    }
+    if (m_opts.AdminOptions().Get(AO_SPLASH))
+        s.StartSplash(IDB_SPLASH);
+    if (m_progress)
+        m_progress->SetLine(2, GetLangString(IDL_PROGRESS_LOADING_DRIVER));
+
+    int loadValue = 0;
+    if (!Logged("LoadMyDriver", driver.LoadMyDriver(nullptr, &loadValue))) {
+        s.StopSplash();
+        return false;
+    }
+    m_bStartupPending = false;
+
+    s.Record(QStringLiteral("LoadStdProfileSettings"), {QStringLiteral("4")});
+    if (m_services.makeDocTemplate)
+        AddDocTemplate(m_services.makeDocTemplate());
+    s.RegisterShellFileTypes();
+    s.SetHomeDir(s.ProgramFolder());
+    s.RegisterVerbs();
+
+    const QStringList commandLine = s.CommandLine();
+    if (m_docPath.isEmpty()) {
+        if (m_progress)
+            m_progress->HideWindow();
+        OpenDefaultDocument(GetMainWnd());
+        if (m_progress)
+            m_progress->ShowWindow();
+    }
+    // The default document is opened whatever the command line names.
+    QString openPath = m_docPath;
+    if (openPath.isEmpty() && !commandLine.isEmpty())
+        openPath = commandLine.first();
+    CDocument* doc = OpenDocumentFile(openPath);
+    if (!doc && !openPath.isEmpty())
+        doc = OpenDocumentFile(QString());
+    if (!doc)
+        return EndStartupAfterDriverLoaded();
+
+    CMainFrame* frame = MainFrame();
+    if (frame)
+        frame->ApplySavedShowState();
+    m_helpFilePath = s.GetLocalPath(QStringLiteral("Qvanta.chm"));
+    s.SetupAdvisor(QString::fromLatin1(ConfigFileSync::kProductSubkey));
+
+    if (!m_docPath.isEmpty() && commandLine.isEmpty()) {
+        if (doc->GetPathName().isEmpty())
+            doc->SetModifiedFlag(false);
+        else if (loadValue == 0)
+            doc->SetModifiedFlag(true);
+    }
+    if (frame)
+        frame->ShowFilterMenu(false);
+    if (m_keyPw.m_kpwd.IsEmpty())
+        Logged("ChangeAdminPW", m_services.passwords.ChangeAdminPW(GetMainWnd(), m_keyPw));
+    if (m_docPath.isEmpty())
+        OpenDefaultDocument(GetMainWnd());
+    RunIdleLoop();
+    if (frame)
+        frame->SwitchView(CMainFrame::LockedView);
+    DestroyProgressWindow();
+    s.StopSplash();
+    s.Record(QStringLiteral("StartupDone"));
+    return true;
+}
+
+bool CAdminApp::EndStartupAfterDriverLoaded()
+{
+    // The exit saves the options and exports the settings as usual, and
+    // leaves the protection as it was found at start-up rather than switching
+    // it off.
+    m_bExitProtection = m_bLeaveProtected;
+    DestroyProgressWindow();
+    m_services.startup.StopSplash();
+    return false;
+}
+
+void CAdminApp::RemoveLeftoverFolder()
+{
+    WinFs& fs = m_services.fs;
+    const QString folder = StripBackSlash(m_services.startup.ProgramFolder()) + QStringLiteral("-backup");
+    if (!fs.FolderExists(folder))
+        return;
+    m_services.startup.Record(QStringLiteral("DeleteAllInFolder"), {folder});
+    // Deepest entries first; a leftover link is removed, never followed.
+    std::function<void(const QString&)> clear = [&](const QString& dir) {
+        QStringList files;
+        QStringList dirs;
+        fs.ForEachEntry(dir, [&](const QString&, const WinFindData& e) {
+            const QString path = MakePath(dir, e.cFileName);
+            if ((e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(e.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                dirs.append(path);
+            else if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                fs.RemoveFolder(path);
+            else
+                files.append(path);
+            return true;
+        });
+        for (const QString& f : files)
+            fs.DeleteFile(f, true);
+        for (const QString& d : dirs) {
+            clear(d);
+            fs.RemoveFolder(d);
+        }
+    };
+    clear(folder);
+    fs.RemoveFolder(folder);
+}
+
+// ---------------------------------------------------------------- exit
+
+bool CAdminApp::DecideProtectionOnExit()
+{
+    DriverSim& driver = m_services.driver;
+    m_services.startup.StopSplash();
+    CMainFrame* frame = MainFrame();
+    if (frame && frame->m_bUnloadOnExit) {
+        if (!Logged("DoUnload", driver.DoUnload(frame, frame->m_unloadArgument))) {
+            frame->m_bUnloadOnExit = false;
+            frame->m_unloadArgument = 1;
+            return false;
+        }
+        Logged("ProcessCtxMenu", driver.ProcessCtxMenu(1, false));
+        return true;
+    }
+    if (m_bStartupPending) {
+        m_bLeaveProtected = false;
+        m_bExitProtection = false;
+        return true;
+    }
+    bool registered = Logged("IsRegisteredDriverAndMonitor", driver.IsRegisteredDriverAndMonitor(1));
+    m_bProtectionOn = Logged("IsEnabledProtection", driver.IsEnabledProtection());
+    if (!Logged("IsDriverLoaded", driver.IsDriverLoaded(1))) {
+        m_bLeaveProtected = false;
+    } else if (m_opts.AdminOptions().Get(AO_RESUME_ON_EXIT)) {
+        m_bLeaveProtected = true;
+    } else {
+        int choice = 0;
+        if (!Logged("ShowDlgEnableProtection", driver.ShowDlgEnableProtection(frame, m_bProtectionOn, &choice)))
+            return false;
+        m_bLeaveProtected = choice != 0;
+    }
+    if (!registered && (m_bProtectionOn || m_bLeaveProtected))
+        registered = true;
+    m_opts.AdminOptions().Set(AO_START_WITH_WINDOWS, registered);
+    RegisterDriverStartup();
+    if (!m_bLeaveProtected)
+        SetProtection(false);
+    m_bExitProtection = m_bLeaveProtected;
+    return true;
+}
+
+int CAdminApp::ExitInstance()
+{
+    Logged("ClearKeyPW", true);
+    m_services.passwords.ClearKeyPW();
+    if (m_bStartupPending)
+        return CWinApp::ExitInstance();
+    Logged("SaveOptions", m_opts.Save());
+    const int result = CWinApp::ExitInstance();
+    SyncConfigFile(false);
+    SetProtection(m_bExitProtection);
+    return result;
+}
+
+bool CAdminApp::SyncConfigFile(bool importing)
+{
+    ConfigFileSync sync(m_services.fs, m_services.startup);
+    return Logged(importing ? "ImportSettings" : "ExportSettings", importing ? sync.Import() : sync.Export());
+}
+
+// ---------------------------------------------------------------- messages
+
+bool CAdminApp::OnCompanyMessage(quintptr code, qintptr data, qintptr* result)
+{
+    if (result)
+        *result = 0;
+    switch (code) {
+    case QVMSG_EXIT:
+        RequestExitByMessage();
+        return false;
+    case QVMSG_ACTIVATE:
+        if (data != QVMSG_ACTIVATE_DATA)
+            return false;
+        BringMainWindowForward();
+        if (result)
+            *result = GetMainWnd() ? 1 : 0;
+        return true;
+    case QVMSG_STATE_CHANGED:
+        m_bProtectionOn = m_services.driver.IsEnabledProtection();
+        return false;
+    case QVMSG_BRING_TO_FRONT:
+        BringMainWindowForward();
+        return false;
+    case QVMSG_HELP_PAGE:
+        // The look-up record lives in the sender's memory; its address means
+        // nothing here and is never read or written.
+    default:
+        return false;
+    }
+}
+
+void CAdminApp::BringMainWindowForward()
+{
+    CFrameWnd* frame = GetMainWnd();
+    if (!frame)
+        return;
+    if (frame->isMinimized())
+        frame->showNormal();
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
+}
+
+void CAdminApp::RequestExitByMessage()
+{
+    const bool wasPending = m_bStartupPending;
+    m_bStartupPending = true;
+    QPointer<CFrameWnd> frame = GetMainWnd();
+    // Posted, as the framework's exit command would be.
+    QTimer::singleShot(0, this, [this, frame, wasPending] {
+        m_lastExitClosed = false;
+        if (frame)
+            RunCommand(*frame, ID_APP_EXIT);
+        // A close that was refused leaves the program as it was, so that a
+        // later exit saves the options, the settings file and the protection
+        // decision again.
+        if (!m_lastExitClosed)
+            m_bStartupPending = wasPending;
+    });
+}
+
+void CAdminApp::OnAppExit()
+{
+    CFrameWnd* frame = GetMainWnd();
+    m_lastExitClosed = frame && frame->close();
+}
+
+// ---------------------------------------------------------------- documents
+
+bool CAdminApp::SetDocPath(const QString& path)
+{
+    m_docPath = CutPath(path, MAX_PATH - 1);
+    return true;
+}
+
+CDocument* CAdminApp::GetDocument() const
+{
+    if (CMainFrame* frame = MainFrame()) {
+        if (CDocument* doc = frame->GetAdminDoc())
+            return doc;
+    }
+    return GetDocTemplate() ? GetDocTemplate()->GetDocument() : nullptr;
+}
+
+CView* CAdminApp::GetFoldersView() const
+{
+    CMainFrame* frame = MainFrame();
+    return frame ? frame->GetView(CMainFrame::FolderTreeView) : nullptr;
+}
+
+QString CAdminApp::GetDefaultDocPath()
+{
+    StartupServices& s = m_services.startup;
+    QString folder = s.GetDefaultFolderForQVA();
+    if (!folder.isEmpty()) {
+        if (!m_services.fs.FolderExists(folder))
+            m_services.fs.CreateFolder(folder);
+    } else {
+        folder = s.ProgramFolder();
+    }
+    return CutPath(AppendBackSlash(folder) + QLatin1String(kDefaultDocName), MAX_PATH - 1);
+}
+
+QString CAdminApp::GetDefaultQvaPath(bool* exists)
+{
+    const QString path = StripExtension(GetDefaultDocPath()) + QLatin1String(kLegacyExtension);
+    if (exists)
+        *exists = m_services.fs.FileExists(path);
+    return path;
+}
+
+bool CAdminApp::OpenDefaultDocument(const void* owner)
+{
+    WinFs& fs = m_services.fs;
+    if (std::all_of(m_keyPw.m_kpwd.m_bytes.begin(), m_keyPw.m_kpwd.m_bytes.end(), [](uint8_t b) { return b == 0; }))
+        Logged("ChangeAdminPW", m_services.passwords.ChangeAdminPW(owner, m_keyPw));
+
+    QString folder;
+    if (!m_docPath.isEmpty()) {
+        folder = StripFileName(m_docPath);
+    } else {
+        folder = m_services.startup.GetDefaultFolderForQVA();
+        if (folder.isEmpty())
+            folder = m_services.startup.ProgramFolder();
+        if (!fs.FolderExists(folder))
+            fs.CreateFolder(folder);
+    }
+    SetDocPath(AppendBackSlash(folder) + QLatin1String(kDefaultDocName));
+    {
+        CSWaitCursor wait;
+        bool legacyExists = false;
+        GetDefaultQvaPath(&legacyExists);
+        if (!fs.FileExists(m_docPath) && !legacyExists) {
+            // May the file be written there at all?
+            if (!fs.WriteFileAtomic(m_docPath, QByteArray())) {
+                ShowMsg(owner, MB_OK | MB_ICONERROR, IDS_CANNOT_CREATE_FILE, {m_docPath});
+                return false;
+            }
+            fs.DeleteFile(m_docPath);
+            OnFileNew();
+            if (CDocument* doc = GetDocTemplate() ? GetDocTemplate()->GetDocument() : nullptr)
+                Logged("DoSave", doc->DoSave(m_docPath, true));
+        }
+    }
+    RunIdleLoop();
+    return true;
+}
+
+void CAdminApp::OnFileNew()
+{
+    m_services.startup.Record(QStringLiteral("OnFileNew"));
+    if (CMainFrame* frame = MainFrame())
+        frame->SwitchView(CMainFrame::FolderTreeView);
+    CWinApp::OnFileNew();
+}
+
+// ---------------------------------------------------------------- progress window
+
+void CAdminApp::CreateProgressWindow()
+{
+    if (m_progress)
+        return;
+    m_progress = new SysProgress(GetMainWnd(), QStringLiteral("Quorvanta"), kProgressStyleVista);
+    if (MsgService* current = GetMsgService()) {
+        m_pauseResume = std::make_unique<PauseResumeMsgService>(current);
+        SetMsgService(m_pauseResume.get());
+    }
+}
+
+void CAdminApp::DestroyProgressWindow()
+{
+    if (m_pauseResume) {
+        if (GetMsgService() == m_pauseResume.get())
+            SetMsgService(m_pauseResume->Inner());
+        m_pauseResume.reset();
+    }
+    if (!m_progress)
+        return;
+    m_progress->Hide();
+    delete m_progress;
+    m_progress = nullptr;
+}
+
+void CAdminApp::ProgressPauseResume(int show)
+{
+    CAdminApp* app = Get();
+    if (!app || !app->m_progress)
+        return;
+    if (show)
+        app->m_progress->ShowWindow();
+    else
+        app->m_progress->HideWindow();
+}
+
+// ---------------------------------------------------------------- protection
+
+void CAdminApp::SetProtection(bool enable)
+{
+    CSWaitCursor wait;
+    DriverSim& driver = m_services.driver;
+    m_bProtectionOn = Logged("IsEnabledProtection", driver.IsEnabledProtection());
+    const void* owner = GetMainWnd();
+    if (enable == m_bProtectionOn)
+        return;
+    if (enable) {
+        Logged("SaveOptions", m_opts.Save());
+        if (!Logged("LoadMyDriver", driver.LoadMyDriver(owner, nullptr)))
+            return;
+    }
+    Logged("DoEnableProtection", driver.DoEnableProtection(enable, 1));
+    m_bProtectionOn = driver.IsEnabledProtection();
+}
+
+bool CAdminApp::RegisterDriverStartup()
+{
+    CSWaitCursor wait;
+    DriverSim& driver = m_services.driver;
+    const void* owner = GetMainWnd();
+    bool ok = Logged("Register", driver.Register(m_opts.AdminOptions().Get(AO_START_WITH_WINDOWS)));
+    if (ok) {
+        const int op = m_opts.AdminOptions().Get(AO_SAFE_MODE) ? 2 : 1;
+        ok =
+            Logged("RegisterDriverForSafeMode", driver.RegisterDriverForSafeMode(op, QString::fromLatin1(kDriverName)));
+        if (!ok)
+            ShowMsg(owner, MB_OK | MB_ICONERROR, IDS_SAFE_MODE_FAILED);
+    } else {
+        ShowMsg(owner, MB_OK | MB_ICONERROR, IDS_REGISTER_FAILED);
+    }
+    if (ok)
+        Logged("ProcessCtxMenu", driver.ProcessCtxMenu(1, m_opts.ProtectionOptions().Get(PO_SHELL_COMMANDS)));
+    return ok;
+}
+
+// ---------------------------------------------------------------- status bar
+
+void CAdminApp::SetStatusText(const QString& text)
+{
+    CFrameWnd* frame = GetMainWnd();
+    if (!frame)
+        return;
+    if (text.isNull())
+        frame->SetMessageText(AFX_IDS_IDLEMESSAGE);
+    else
+        frame->SetMessageText(text);
+    // Shown at once: the caller usually goes on working without returning to
+    // the event loop.
+    if (CStatusBar* bar = frame->GetStatusBar())
+        bar->repaint();
+}
+
+void CAdminApp::SetStatusTextById(int id)
+{
+    QString text = CMainFrame::GetCommandText(id);
+    if (text.isEmpty())
+        text = LoadString(id);
+    SetStatusText(text.isNull() ? QStringLiteral("") : text);
+}

@@ -1,0 +1,173 @@
+#pragma once
+// The application object: one elevated copy behind the master password, the
+// working folder, the settings file, the driver, the single-document
+// template and the default configuration document at start-up; the
+// resume-or-unload decision and the settings export at exit; the registered
+// message "ArkenvalleMessage"; and the state several parts of the program
+// share (document path, working folder, protection state, the master-password
+// record, the option store).
+//
+// Every outside service comes in through AdminAppServices, so that a test
+// scripts each answer and reads the whole start-up as one call log.
+#include "app/MainFrameHost.h"
+#include "controls/WinApp.h"
+#include "model/LegacyImport.h"
+#include "model/MasterPassword.h"
+#include "platform/AppOpts.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CDocument;
+class CFrameWnd;
+class CMainFrame;
+class CSingleDocTemplate;
+class CView;
+class DriverSim;
+class MasterPasswordService;
+class SingleInstance;
+class StartupServices;
+class SysProgress;
+class WinFs;
+
+struct AdminAppServices {
+    WinFs& fs;
+    DriverSim& driver;
+    StartupServices& startup;
+    MasterPasswordService& passwords;
+    // The single-document template (resource 128): the configuration
+    // document, the main frame and the folder-tree view.
+    std::function<std::unique_ptr<CSingleDocTemplate>()> makeDocTemplate;
+    // Listens for later starts and the product's other programs once this
+    // copy knows it is the only one; none in most tests.
+    SingleInstance* single = nullptr;
+};
+
+// The string table's and language texts used here.
+constexpr int IDS_WOW64 = 7060;
+constexpr int IDS_OTHER_ACCOUNT = 135;
+constexpr int IDS_OTHER_PRODUCT = 7058;
+constexpr int IDS_DRIVER_NOT_IN_WORKING_FOLDER = 7046;
+constexpr int IDS_CANNOT_CREATE_FILE = 1559;
+constexpr int IDS_REGISTER_FAILED = 7037;
+constexpr int IDS_SAFE_MODE_FAILED = 7038;
+constexpr int IDL_PROGRESS_STARTING = 50202;
+constexpr int IDL_PROGRESS_LOADING_DRIVER = 50203;
+constexpr int IDB_SPLASH = 499;
+constexpr int IDD_PREVIOUS_INSTANCE = 110;
+
+// The message box of a string id: the answer is the button's id.
+int MsgById(const void* owner, uint32_t style, int id);
+
+class CAdminApp : public CWinApp, public CMainFrameHost {
+public:
+    static constexpr const char* kDefaultDocName = "Quorvanta.QV";
+    static constexpr const char* kLegacyExtension = ".QVA";
+    static constexpr const char* kMainWindowClass = "QvantaMainWnd32";
+    static constexpr const char* kAppUserModelId = "Arkenvalle.Quorvanta";
+    static constexpr const char* kDriverName = "QVANTA64";
+
+    explicit CAdminApp(const AdminAppServices& services);
+    ~CAdminApp() override;
+    // The one application object; null when none exists.
+    static CAdminApp* Get();
+
+    // --- life
+    // The start-up sequence; false ends the program (ExitInstance still
+    // runs).
+    bool InitInstance() override;
+    int ExitInstance() override;
+    // Called by the document when the frame is to close; false keeps the
+    // program open.
+    bool DecideProtectionOnExit();
+    // Qvanta.CFG into the registry (true) or back (false).
+    bool SyncConfigFile(bool importing);
+
+    // --- "ArkenvalleMessage": true when handled, with the answer in result.
+    // data is taken as a number only.
+    bool OnCompanyMessage(quintptr code, qintptr data, qintptr* result) override;
+
+    // --- the default document
+    bool OpenDefaultDocument(const void* owner);
+    QString GetDefaultDocPath();
+    // The default document's legacy form; exists tells whether it is there.
+    QString GetDefaultQvaPath(bool* exists = nullptr);
+
+    // --- the progress window of start-up and long operations
+    void CreateProgressWindow();
+    void DestroyProgressWindow();
+    SysProgress* GetProgressWindow() const { return m_progress; }
+    // Hides (0) or shows again (nonzero) the progress window while a
+    // message box is up.
+    static void ProgressPauseResume(int show);
+
+    // --- protection and commands used by start-up and exit
+    void SetProtection(bool enable);
+    bool RegisterDriverStartup();
+    void OnFileNew() override;
+    void OnAppExit() override;
+    // A null text puts the idle prompt back.
+    void SetStatusText(const QString& text = QString());
+    void SetStatusTextById(int id);
+
+    // --- accessors
+    bool SetDocPath(const QString& path);
+    const QString& GetDocPath() const { return m_docPath; }
+    void SetDataFilesStale(bool stale) { m_bDataFilesStale = stale; }
+    bool GetDataFilesStale() const { return m_bDataFilesStale; }
+    void SetMarkModifiedOnLoad(bool on) { m_bMarkModifiedOnLoad = on; }
+    bool GetMarkModifiedOnLoad() const { return m_bMarkModifiedOnLoad; }
+    // The main frame's configuration document (the template's before the
+    // frame exists).
+    CDocument* GetDocument() const;
+    // The folder-tree view, once the frame made it.
+    CView* GetFoldersView() const;
+    const QString& GetHelpFilePath() const { return m_helpFilePath; }
+    const AdminAppServices& Services() const { return m_services; }
+
+    // --- CMainFrameHost
+    bool IsProtectionOn() const override { return m_bProtectionOn; }
+    bool IsMonitorRunning() override;
+
+    // --- shared state
+    QVA_Header m_qvaHeader;
+    bool m_bAppInstance = false;    // the core's module object was created
+    bool m_bStartupPending = false; // start-up unfinished, or an exit by code 1 under way
+    QSize m_toolbarImageSize{16, 16};
+    bool m_bInHelp = false;
+    AppOpts m_opts;
+    QString m_docPath;       // at most 259 characters
+    QString m_workingFolder; // the driver's working folder
+    QString m_accountName;   // at most 64 characters
+    bool m_bLeaveProtected = false;
+    bool m_bExitProtection = false;
+    bool m_bProtectionOn = false;
+    bool m_bMarkModifiedOnLoad = false;
+    bool m_bDataFilesStale = true;
+    KEY_PW_DATA_EX m_keyPw;
+
+private:
+    class PauseResumeMsgService;
+
+    // Records a call of the driver or the password service in the call log.
+    bool Logged(const char* name, bool result);
+    int ShowMsg(const void* owner, uint32_t style, int id, const QStringList& args = {});
+    CMainFrame* MainFrame() const;
+    void RemoveLeftoverFolder();
+    // An end of start-up after the driver was loaded: the exit runs in full
+    // and leaves the protection as start-up found it.
+    bool EndStartupAfterDriverLoaded();
+    void BringMainWindowForward();
+    void RequestExitByMessage();
+
+    AdminAppServices m_services;
+    SysProgress* m_progress = nullptr;
+    std::unique_ptr<PauseResumeMsgService> m_pauseResume;
+    QString m_helpFilePath;
+    bool m_lastExitClosed = false;
+};
