@@ -99,7 +99,7 @@ QString FormatMsg(const QString& format, const QStringList& args)
         }
         // A printf conversion first; failing that, %1 to %9 name an argument
         // ("%2." ends a sentence, it is no precision).
-        const qsizetype spec = i;
+        const qsizetype convStart = i;
         QString flags;
         while (i < n && QStringView(u"-+ 0#").contains(format[i]))
             flags += format[i++];
@@ -124,7 +124,7 @@ QString FormatMsg(const QString& format, const QStringList& args)
             ++i;
             continue;
         }
-        i = spec;
+        i = convStart;
         if (format[i] >= u'1' && format[i] <= u'9') {
             const qsizetype index = format[i].unicode() - u'1';
             out += index < args.size() ? args[index] : QString();
