@@ -305,7 +305,9 @@ void FolderTree::SortRootChildren()
 void FolderTree::AddNetworkRoot(const QString& uncName)
 {
     FolderNode* root = m_root.get();
-    if (!root || uncName.isEmpty() || FindChildByName(root, uncName))
+    // A name the Folders section could not read back would make the saved
+    // configuration unloadable.
+    if (!root || !IsNetworkRootName(uncName) || FindChildByName(root, uncName))
         return;
     auto node = NewNode(uncName);
     node->m_data.SetKind(FOLDER_KIND_NETWORK);
@@ -521,18 +523,14 @@ FolderNode* FolderTree::FindItemByPath(const QString& fullPath, bool create)
     qsizetype pos = 0;
     for (;;) {
         qsizetype end = pos;
-        bool uncPrefix = false;
-        if (pos == 0 && n >= 2 && IsSep(path[0]) && IsSep(path[1])) {
-            // \\server\share is one component.
-            uncPrefix = true;
-            end = 2;
-            while (end < n && !IsSep(path[end]))
-                ++end;
-            if (end < n) {
-                ++end;
-                while (end < n && !IsSep(path[end]))
-                    ++end;
-            }
+        const bool uncPrefix = pos == 0 && IsNetworkPath(path);
+        if (uncPrefix) {
+            // \\server\share is one component; a prefix without a server or
+            // a share, or a device prefix, names no network location.
+            const QString uncRoot = UncRoot(path);
+            if (!IsNetworkRootName(uncRoot))
+                return nullptr;
+            end = uncRoot.size();
         } else {
             while (end < n && !IsSep(path[end]))
                 ++end;

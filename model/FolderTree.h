@@ -208,7 +208,8 @@ public:
     // Expands an item that was never expanded.
     void PopulateItemOnce(FolderNode* item);
     // Adds the network location under the root unless it is there; the root's
-    // children are then sorted with CompareTreeItemNames.
+    // children are then sorted with CompareTreeItemNames. A name that is not
+    // a well-formed "\\\\server\\share" (IsNetworkRootName) adds nothing.
     void AddNetworkRoot(const QString& uncName);
     FolderNode* InsertFolderItem(FolderNode* parent, FolderInsertPos pos, const QString& name);
     FolderNode* InsertFileItem(FolderNode* parent, FolderInsertPos pos, const QString& name);
@@ -230,8 +231,9 @@ public:
     QString GetItemPath(const FolderNode* item) const { return BuildItemPath(item); }
     QString BuildItemFullPath(const FolderNode* item) const;
     // The item of a full path; with create, the levels that exist on disk are
-    // inserted on the way. Null for an empty path or one ending with a
-    // separator.
+    // inserted on the way. Null for an empty path, one ending with a
+    // separator, and a UNC path whose prefix is no well-formed network
+    // location (then nothing is inserted).
     FolderNode* FindItemByPath(const QString& path, bool create);
 
     // --- effective pairs and display

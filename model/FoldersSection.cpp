@@ -70,29 +70,13 @@ bool IsDriveName(const QString& name)
     return name.size() == 2 && IsAlphaChar(name[0]) && name[1] == u':';
 }
 
-// "\\server\share": a server and a share, neither empty nor a dot name, and
-// no "\\?\" or "\\.\" device prefix.
-bool IsUncRootName(const QString& name)
-{
-    if (name.size() < 5 || !IsSep(name[0]) || !IsSep(name[1]))
-        return false;
-    const QStringView rest = QStringView(name).mid(2);
-    const qsizetype sep = std::find_if(rest.begin(), rest.end(), [](QChar c) { return IsSep(c); }) - rest.begin();
-    if (sep >= rest.size())
-        return false;
-    const QStringView server = rest.left(sep);
-    const QStringView share = rest.mid(sep + 1);
-    return !server.isEmpty() && !share.isEmpty() && !HasSep(share) && !IsDotName(server) && server != u"?" &&
-           !IsDotName(share);
-}
-
 // A stored name must be one path component: below the root a plain name, at
 // the first level a drive or a network share. Anything else could make the
 // item stand for another place than its parent's child.
 bool IsValidStoredName(const QString& name, bool topLevel)
 {
     if (topLevel)
-        return IsDriveName(name) || IsUncRootName(name);
+        return IsDriveName(name) || IsNetworkRootName(name);
     return !name.isEmpty() && !IsDotName(name) && !HasSep(name);
 }
 

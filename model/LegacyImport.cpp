@@ -48,22 +48,6 @@ bool IsDotName(QStringView name)
     return name == u"." || name == u"..";
 }
 
-// "\\server\share" and nothing more.
-bool IsUncRootName(const QString& name)
-{
-    if (!name.startsWith(QLatin1String("\\\\")))
-        return false;
-    const QStringView rest = QStringView(name).mid(2);
-    const qsizetype sep = rest.indexOf(QLatin1Char('\\'));
-    if (sep <= 0 || sep == rest.size() - 1)
-        return false;
-    const QStringView server = rest.left(sep);
-    const QStringView share = rest.mid(sep + 1);
-    if (share.contains(QLatin1Char('\\')) || rest.contains(QLatin1Char('/')))
-        return false;
-    return !IsDotName(server) && !IsDotName(share);
-}
-
 // An entry's name must not lead the item's path anywhere but one level below
 // its parent: directly under the root only a drive or a network location,
 // below that a plain name.
@@ -71,7 +55,7 @@ void CheckEntryName(const QString& name, bool underRoot)
 {
     bool ok;
     if (underRoot)
-        ok = IsDriveName(name) || IsUncRootName(name);
+        ok = IsDriveName(name) || IsNetworkRootName(name);
     else
         ok = !name.isEmpty() && !IsDotName(name) && !name.contains(QLatin1Char('\\')) &&
              !name.contains(QLatin1Char('/'));

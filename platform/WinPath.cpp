@@ -66,6 +66,19 @@ QString UncRoot(const QString& path)
     return path.left(UncRootLength(path));
 }
 
+bool IsNetworkRootName(const QString& name)
+{
+    if (name.isEmpty() || UncRootLength(name) != name.size())
+        return false;
+    int sep = 2;
+    while (!IsSep(name[sep]))
+        ++sep;
+    const QStringView server = QStringView(name).mid(2, sep - 2);
+    const QStringView share = QStringView(name).mid(sep + 1);
+    const auto isDotName = [](QStringView part) { return part == u"." || part == u".."; };
+    return !isDotName(server) && server != u"?" && !isDotName(share);
+}
+
 bool IsRootFolder(const QString& path, int /*flags*/)
 {
     if (IsDrivePath(path))

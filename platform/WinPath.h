@@ -44,6 +44,12 @@ bool IsNetworkPath(const QString& path);
 bool IsRootFolder(const QString& path, int flags = 0);
 // "\\\\server\\share" of a UNC path, or an empty string.
 QString UncRoot(const QString& path);
+// "\\\\server\\share" and nothing more, as a network location under the
+// folder tree's root is named: neither part empty or a dot name, and no
+// "\\\\?\\" or "\\\\.\\" device prefix. The tree and the configuration
+// reader both go by this, so that whatever the tree holds can be stored and
+// read back.
+bool IsNetworkRootName(const QString& name);
 
 // Case-insensitive comparison as the file system does it.
 bool PathEquals(const QString& a, const QString& b);

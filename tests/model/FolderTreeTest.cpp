@@ -2,6 +2,7 @@
 #include "model/TrustedLists.h"
 #include "model/UserList.h"
 #include "platform/MemWinFs.h"
+#include "platform/WinPath.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,45 @@ TEST_F(FolderTreeTest, FindItemByPathCases)
     EXPECT_EQ(Path(QStringLiteral("\\\\SERVER\\Share\\DOCS")), docs);
     EXPECT_EQ(m_observer.m_open, 0);
     ExpectConsistent(m_tree.GetRootItem());
+}
+
+// A UNC prefix without a server or a share, or with a device or dot name,
+// names no network location: nothing may reach the root's children, since
+// the configuration would store it and then refuse to read it back.
+TEST_F(FolderTreeTest, MalformedNetworkPrefixesAddNothing)
+{
+    m_fs.AddShare(QStringLiteral("\\\\srv\\pub"));
+    m_fs.AddFolder(QStringLiteral("\\\\srv\\pub\\Docs"));
+    ASSERT_TRUE(m_tree.ResetTree(nullptr));
+    const auto topNames = [this] { return ChildNames(m_tree.GetRootItem()).join(u'|').toStdString(); };
+    const std::string before = topNames();
+    const int inserts = m_observer.m_inserts;
+
+    const char* const paths[] = {
+        "\\\\",      "\\\\srv",         "\\\\srv\\",      "\\\\srv\\\\Docs", "\\\\\\pub",   "\\\\\\pub\\Docs",
+        "\\\\?\\C:", "\\\\?\\C:\\Data", "\\\\.\\pipe\\x", "\\\\..\\pub",     "\\\\srv\\..", "\\\\srv\\.\\Docs",
+        "//srv",     "\\/\\pub",
+    };
+    for (const char* p : paths) {
+        const QString path = QString::fromUtf8(p);
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(m_tree.FindItemByPath(path, true), nullptr);
+        EXPECT_EQ(m_tree.FindItemByPath(path, false), nullptr);
+        m_tree.AddNetworkRoot(path);
+        // Nor is the prefix alone a name for a network location.
+        m_tree.AddNetworkRoot(UncRoot(path));
+        EXPECT_EQ(topNames(), before);
+    }
+    for (const char* name : {"\\\\srv\\pub\\Docs", "srv\\pub", "C:", ""})
+        m_tree.AddNetworkRoot(QString::fromUtf8(name));
+    EXPECT_EQ(topNames(), before);
+    EXPECT_EQ(m_observer.m_inserts, inserts);
+
+    // A well-formed share still comes in, with its folder.
+    FolderNode* docs = m_tree.FindItemByPath(QStringLiteral("\\\\srv\\pub\\Docs"), true);
+    ASSERT_NE(docs, nullptr);
+    EXPECT_EQ(topNames(), before + "|\\\\srv\\pub");
+    EXPECT_EQ(m_observer.m_open, 0);
 }
 
 TEST_F(FolderTreeTest, DriveMissingFromTheTreeIsFoundOnTheFirstLookup)

@@ -143,6 +143,35 @@ TEST_F(FoldersSectionTest, RoundTripGivesTheSameTreeAndPasswords)
     EXPECT_FALSE(first.contains("second pass"));
 }
 
+// Lookups of malformed network paths on the way must leave nothing in the
+// tree that the reader refuses: the saved configuration loads again, with
+// its network location and the values below it.
+TEST_F(FoldersSectionTest, ConfigurationWithANetworkLocationLoadsAgain)
+{
+    Make("C:\\Data")->Data().SetUserAttr(0, 2, 1);
+    Make("\\\\srv\\pub\\Docs")->Data().SetUserAttr(2, 3, 1);
+    for (const char* p : {"\\\\srv", "\\\\srv\\", "\\\\", "\\\\\\pub", "\\\\?\\C:\\Data", "\\\\.\\pipe"})
+        EXPECT_EQ(Make(QString::fromUtf8(p)), nullptr) << p;
+    const QByteArray text = Saved(m_tree, m_key);
+
+    FolderTree fresh(m_fs, &m_host);
+    fresh.ResetTree(nullptr);
+    QVTree in;
+    ASSERT_TRUE(ReadTreeFromBuffer(in, text));
+    FoldersSection section(fresh, m_key, m_fs, m_options, &m_missing, &m_host);
+    ASSERT_NO_THROW(section.LoadFolders(in)) << text.constData();
+    EXPECT_TRUE(m_missing.m_questions.empty());
+    QStringList top;
+    for (const FolderNode* c : fresh.GetRootItem()->Children())
+        top.append(c->Data().GetName());
+    EXPECT_EQ(top, QStringList({"C:", "\\\\srv\\pub"}));
+    FolderNode* docs = fresh.FindItemByPath("\\\\srv\\pub\\Docs", false);
+    ASSERT_NE(docs, nullptr);
+    EXPECT_EQ(docs->Data().GetUserAttr(2), (AttrPair{3, 1}));
+    EXPECT_EQ(fresh.FindItemByPath("C:\\Data", false)->Data().GetUserAttr(0), (AttrPair{2, 1}));
+    EXPECT_EQ(Saved(fresh, m_key), text);
+}
+
 TEST_F(FoldersSectionTest, TextsAreNotStoredWithoutAMasterPassword)
 {
     FillRichTree(m_tree);
@@ -233,6 +262,10 @@ TEST_F(FoldersSectionTest, MalformedSectionsFailWithoutPlacingItemsElsewhere)
         {"top-level dot server", top("\\\\.\\C:"), true},
         {"top-level server only", top("\\\\srv"), true},
         {"top-level share with path", top("\\\\srv\\pub\\Docs"), true},
+        {"top-level bare prefix", top("\\\\"), true},
+        {"top-level empty server", top("\\\\\\pub"), true},
+        {"top-level empty share", top("\\\\srv\\"), true},
+        {"top-level dot share", top("\\\\srv\\.."), true},
         {"five passwords", passwords(5, good), true},
         {"password flags 0", passwords(1, QStringLiteral("Flags=\"0\" Hash=\"%1\"").arg(hash)), true},
         {"hash 63 digits", passwords(1, QStringLiteral("Flags=\"1\" Hash=\"%1\"").arg(QString(63, u'A'))), true},
@@ -248,6 +281,7 @@ TEST_F(FoldersSectionTest, MalformedSectionsFailWithoutPlacingItemsElsewhere)
                    .arg(good)),
          false},
         {"top-level share", top("\\\\srv\\pub"), false},
+        {"top-level share with slashes", top("//srv/pub"), false},
         {"unknown elements", under(QStringLiteral("<Other Name=\"..\"/>")), false},
     };
     for (const Case& c : cases) {

@@ -3,13 +3,18 @@
 #include "model/LegacyImport.h"
 #include "ArchiveWriter.h"
 #include "model/ArchiveException.h"
+#include "model/CAdminDoc.h"
 #include "model/ConfigSections.h"
 #include "model/FilterList.h"
+#include "model/FolderItemData.h"
 #include "model/FolderTree.h"
+#include "model/MasterPassword.h"
 #include "model/MissingItemService.h"
 #include "model/QVTree.h"
 #include "model/TrustedLists.h"
 #include "model/UserList.h"
+#include "platform/AppOpts.h"
+#include "platform/Crypto.h"
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
 #include "platform/Texts.h"
@@ -495,8 +500,47 @@ TEST_F(LegacyImport, RelocationToAMissingPathAsksAgain)
 // The imported holders, saved in the configuration's text form and loaded
 // into fresh holders, come back the same. (The folder tree's values join this
 // once the Folders section is there.)
+// Every item that carries a value, in tree order: its path, item flags,
+// attribute text, legacy lock value and password entries.
+void CollectTreeValues(const FolderTree& tree, const FolderNode* item, QStringList& out)
+{
+    for (const FolderNode* c : item->Children()) {
+        const FolderItemData& d = c->Data();
+        if (!d.IsEmpty() || d.HasPasswords() || d.GetLegacyLock() != 0) {
+            QString line = QStringLiteral("%1 flags=%2 attr=%3 legacy=%4")
+                               .arg(tree.BuildItemFullPath(c))
+                               .arg(d.GetFlags())
+                               .arg(d.FormatAttrText())
+                               .arg(d.GetLegacyLock());
+            if (const FolderPwList* set = d.GetPwList())
+                for (uint32_t n = 0; n < set->GetCount(); ++n) {
+                    const FolderPwEntry* e = set->GetEntry(n);
+                    const QByteArray hash(reinterpret_cast<const char*>(e->GetHash().data()), int(e->GetHash().size()));
+                    line += QStringLiteral(" pw%1=%2/%3/%4")
+                                .arg(n)
+                                .arg(e->GetFlags())
+                                .arg(QString::fromLatin1(hash.toHex()))
+                                .arg(e->GetText().toString());
+                }
+            out.append(line);
+        }
+        CollectTreeValues(tree, c, out);
+    }
+}
+
+QStringList TreeValues(const FolderTree& tree)
+{
+    QStringList out;
+    CollectTreeValues(tree, tree.GetRootItem(), out);
+    return out;
+}
+
+// An imported archive, saved as a configuration document and opened again
+// into fresh holders, gives the same users, folder-tree values and filters.
 TEST_F(LegacyImport, SavedConfigurationLoadsTheSameSettings)
 {
+    m_fs.AddShare(QStringLiteral("\\\\srv\\pub"));
+    m_fs.AddFolder(QStringLiteral("\\\\srv\\pub\\Docs"));
     LegacyWriter w(0x410);
     w.Header()
         .Users({{"alice", 1, {}},
@@ -505,34 +549,80 @@ TEST_F(LegacyImport, SavedConfigurationLoadsTheSameSettings)
                  2,
                  {}}})
         .Reserved({});
-    w.FolderStart(2, {"notepad", "E:\\x y\\z.exe"}, 1).NoTree();
+    w.FolderStart(2, {"notepad", "E:\\x y\\z.exe"}, 1);
+    w.Tree({1, 1}, {
+                       {"C:",
+                        false,
+                        {},
+                        {
+                            {"Data",
+                             false,
+                             {2, 3, {{1, 3, 0}, {2, 0, 2}}, 0x1234},
+                             {{"Sub", false, {0, 0, {{2, 1, 3}}}}, {"kept.txt", true, {0, 0, {{1, 3, 1}}}}}},
+                            {"Moved", false, {0, 0, {}, 0x77}}, // only a legacy lock
+                        }},
+                       {"\\\\srv\\pub", false, {0, 0, {{1, 2, 2}}}, {{"Docs", false, {0, 0, {{2, 3, 3}}}}}},
+                   });
     w.Filters({{"Media", {"*.mp3;*.wav", "x.mp3", "", "", "", "", "a\tcomment"}, {3, 0, {{2, 2, 0}, {1, 1, 0}}}},
                {"Docs", {"*.doc"}, {2}}});
     w.Reserved({});
     ASSERT_TRUE(Import(w.Data()));
+    EXPECT_TRUE(m_missing.m_asked.empty());
 
-    QVTree out;
-    AddRootSection(out);
-    SaveUserList(out, m_users);
-    SaveToXml(out, m_filters);
-    SaveTrustedPrograms(out, m_trusted);
-    QVTree in;
-    QString error;
-    ASSERT_TRUE(ReadTreeFromBuffer(in, WriteTreeToBuffer(out), &error)) << error.toStdString();
+    const QString path = kProgramFolder + QStringLiteral("\\Quorvanta.QV");
+    AppOpts options(QStringLiteral("HKCU\\Software\\Test\\LegacyRoundTrip"));
+    KEY_PW_DATA_EX record;
+    record.m_password = QStringLiteral("master");
+    MakeKpwd(record.m_kpwd.data());
+    {
+        KPWD working;
+        CAdminDoc doc(DocHolders{m_tree, m_users, m_filters, m_trusted, record, working}, DocServices{m_fs, options});
+        ASSERT_TRUE(doc.SaveToFile(path));
+    }
 
+    FolderTree tree(m_fs, &m_host);
     UserList users;
     FilterList filters;
     filters.SetBuiltInSource(&m_fs, kProgramFolder);
     TrustedLists trusted;
-    LoadUserList(in, users);
-    LoadFromXml(in, filters);
-    LoadTrustedPrograms(in, trusted);
+    KEY_PW_DATA_EX openRecord = record;
+    KPWD working;
+    tree.ResetTree(&trusted);
+    {
+        CAdminDoc doc(DocHolders{tree, users, filters, trusted, openRecord, working}, DocServices{m_fs, options});
+        ASSERT_TRUE(doc.LoadFromFile(path)) << m_fs.ReadFile(path).value_or(QByteArray()).constData();
+    }
 
     ASSERT_EQ(users.GetUserCount(), m_users.GetUserCount());
     for (int i = 0; i < users.GetUserCount(); ++i) {
         EXPECT_EQ(users.GetUser(i)->m_name, m_users.GetUser(i)->m_name);
         EXPECT_EQ(users.GetUser(i)->Id(), m_users.GetUser(i)->Id());
     }
+
+    // The folder tree: per-user pairs on folders, a file item and a network
+    // location; the legacy locks became one-entry password sets and stay so.
+    const QStringList values = TreeValues(tree);
+    EXPECT_EQ(values, TreeValues(m_tree)) << values.join(u'\n').toStdString();
+    FolderNode* data = tree.FindItemByPath("C:\\Data", false);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->Data().GetUserAttr(0), (AttrPair{2, 3}));
+    EXPECT_EQ(data->Data().GetUserAttr(1), (AttrPair{3, 0}));
+    EXPECT_EQ(data->Data().GetUserAttr(2), (AttrPair{0, 2}));
+    EXPECT_EQ(tree.FindItemByPath("C:\\Data\\Sub", false)->Data().GetUserAttr(2), (AttrPair{1, 3}));
+    FolderNode* file = tree.FindItemByPath("C:\\Data\\kept.txt", false);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->Data().IsFile());
+    EXPECT_EQ(file->Data().GetUserAttr(1), (AttrPair{3, 1}));
+    EXPECT_EQ(tree.FindItemByPath("\\\\srv\\pub\\Docs", false)->Data().GetUserAttr(2), (AttrPair{3, 3}));
+    for (const auto& [where, lock] : {std::pair{"C:\\Data", 0x1234u}, std::pair{"C:\\Moved", 0x77u}}) {
+        SCOPED_TRACE(where);
+        const FolderItemData& d = tree.FindItemByPath(QString::fromUtf8(where), false)->Data();
+        EXPECT_EQ(d.GetLegacyLock(), lock);
+        ASSERT_NE(d.GetPwList(), nullptr);
+        ASSERT_EQ(d.GetPwList()->GetCount(), 1u);
+        EXPECT_EQ(d.GetPwList()->GetEntry(0)->GetFlags(), FOLDER_PW_ANY_LOCAL_USER);
+    }
+
     ASSERT_EQ(filters.GetRowCount(), 2);
     for (int i = 0; i < filters.GetRowCount(); ++i) {
         EXPECT_EQ(*filters.GetRowTexts(i), *m_filters.GetRowTexts(i));
@@ -577,6 +667,10 @@ TEST_F(LegacyImport, MalformedArchivesFailCleanly)
         {"dot dot", withLevel({{"C:", false, {}, {{"..", true, {}}}}}), CArchiveException::badIndex},
         {"relative name under the root", withLevel({{"Data", false, {}}}), CArchiveException::badIndex},
         {"share with more levels", withLevel({{"\\\\srv\\share\\x", false, {}}}), CArchiveException::badIndex},
+        // The configuration reader refuses these; imported, they would make
+        // the saved configuration unloadable.
+        {"device prefix under the root", withLevel({{"\\\\?\\C:", false, {}}}), CArchiveException::badIndex},
+        {"share without a server", withLevel({{"\\\\\\share", false, {}}}), CArchiveException::badIndex},
         {"no children marker after the root",
          [] {
              LegacyWriter w(0x410);
