@@ -1,9 +1,11 @@
 #include "app/AdminApp.h"
 
+#include "app/AdminDocTemplate.h"
 #include "app/CompanyMessage.h"
 #include "app/ConfigFileSync.h"
 #include "app/MainFrame.h"
 #include "app/MasterPasswordDlg.h"
+#include "app/RuleFileValidator.h"
 #include "app/SingleInstance.h"
 #include "app/StartupServices.h"
 #include "controls/DocTemplate.h"
@@ -57,10 +59,16 @@ CAdminApp::CAdminApp(const AdminAppServices& services) : m_services(services)
 {
     g_adminApp = this;
     m_keyPw.Clear();
+    // The driver checks every rule file it is told to apply.
+    m_services.driver.SetValidator(MakeRuleFileValidator(m_services.fs));
 }
 
 CAdminApp::~CAdminApp()
 {
+    // The frame, its settings and the document go while the application
+    // they refer to is still whole.
+    AddDocTemplate(nullptr);
+    m_services.driver.SetValidator({});
     m_keyPw.Clear();
     DestroyProgressWindow();
     if (g_adminApp == this)
@@ -203,8 +211,7 @@ bool CAdminApp::InitInstance()
     m_bStartupPending = false;
 
     s.Record(QStringLiteral("LoadStdProfileSettings"), {QStringLiteral("4")});
-    if (m_services.makeDocTemplate)
-        AddDocTemplate(m_services.makeDocTemplate());
+    AddDocTemplate(m_services.makeDocTemplate ? m_services.makeDocTemplate() : MakeAdminDocTemplate(*this));
     s.RegisterShellFileTypes();
     s.SetHomeDir(s.ProgramFolder());
     s.RegisterVerbs();
@@ -570,6 +577,12 @@ void CAdminApp::SetProtection(bool enable)
     }
     Logged("DoEnableProtection", driver.DoEnableProtection(enable, 1));
     m_bProtectionOn = driver.IsEnabledProtection();
+}
+
+bool CAdminApp::ApplyProtection()
+{
+    CSWaitCursor wait;
+    return Logged("DoApplyProtection", m_services.driver.DoApplyProtection());
 }
 
 bool CAdminApp::RegisterDriverStartup()

@@ -29,6 +29,8 @@ class CMainFrame;
 class CSingleDocTemplate;
 class CView;
 class DriverSim;
+class FileDialogService;
+class KeyStateService;
 class MasterPasswordService;
 class SingleInstance;
 class StartupServices;
@@ -41,11 +43,19 @@ struct AdminAppServices {
     StartupServices& startup;
     MasterPasswordService& passwords;
     // The single-document template (resource 128): the configuration
-    // document, the main frame and the folder-tree view.
+    // document, the main frame and the folder-tree view. None: the program's
+    // own (MakeAdminDocTemplate).
     std::function<std::unique_ptr<CSingleDocTemplate>()> makeDocTemplate;
     // Listens for later starts and the product's other programs once this
     // copy knows it is the only one; none in most tests.
     SingleInstance* single = nullptr;
+    // The Save As prompt; none: every prompt is cancelled.
+    FileDialogService* fileDialogs = nullptr;
+    // The modifier keys held; none: the keyboard's.
+    KeyStateService* keys = nullptr;
+    // A pause of the user-interface thread in milliseconds; none: a real
+    // one. Tests never wait.
+    std::function<void(int)> sleep = nullptr;
 };
 
 // The string table's and language texts used here.
@@ -108,6 +118,9 @@ public:
 
     // --- protection and commands used by start-up and exit
     void SetProtection(bool enable);
+    // Applies the protection with the rule files now in the working folder
+    // (core DoApplyProtection).
+    bool ApplyProtection();
     bool RegisterDriverStartup();
     void OnFileNew() override;
     void OnAppExit() override;

@@ -1,15 +1,23 @@
 #include "app/MainFrame.h"
 
+#include "app/AdminApp.h"
+#include "app/AdminSettings.h"
+#include "app/KeyStateService.h"
 #include "app/MainFrameHost.h"
 #include "app/MainMenu.h"
 #include "app/PlaceholderView.h"
 #include "app/Resource.h"
+#include "app/StartupServices.h"
 #include "controls/DocTemplate.h"
 #include "controls/FrameworkIds.h"
 #include "controls/StatusBar.h"
+#include "controls/WaitCursor.h"
 #include "controls/WinApp.h"
 #include "controls/WindowHelpers.h"
+#include "model/DataFilesBuild.h"
+#include "model/RuleFileServices.h"
 #include "platform/Document.h"
+#include "platform/DriverSim.h"
 #include "platform/MessagePump.h"
 #include "platform/MsgService.h"
 #include "platform/Texts.h"
@@ -28,6 +36,37 @@ CMainFrame* g_pMainFrame = nullptr;
 CMainFrameHost* Host()
 {
     return dynamic_cast<CMainFrameHost*>(CWinApp::Instance());
+}
+
+// What the rule-file build asks of the frame, the application and the driver.
+class FrameDataFilesHost : public DataFilesHost {
+public:
+    FrameDataFilesHost(CMainFrame& frame, CAdminApp& app) : m_frame(frame), m_app(app) {}
+    const void* MainWindow() const override { return &m_frame; }
+    bool IsBuildSuspended() const override { return m_frame.m_bBuildSuspended; }
+    void SetStatusTextById(int id) override { m_app.SetStatusTextById(id); }
+    void SetStatusText(const QString& text) override { m_app.SetStatusText(text.isEmpty() ? QString() : text); }
+    void AnnounceWorkingFolder(const QString& folder) override
+    {
+        QString announced = folder;
+        Driver().WorkingFolder(1, &announced);
+    }
+    QString GetUnlockExe() override { return Driver().GetUnlockExe(); }
+    bool DoUnlockExe(const void* owner, const QString& folder, const QString& unlockExe, int op) override
+    {
+        return Driver().DoUnlockExe(owner, folder, unlockExe, op);
+    }
+
+private:
+    DriverSim& Driver() const { return m_app.Services().driver; }
+    CMainFrame& m_frame;
+    CAdminApp& m_app;
+};
+
+// Ctrl and Alt held without Shift turn the close into an unload.
+bool IsUnloadChord(Qt::KeyboardModifiers keys)
+{
+    return (keys & Qt::ControlModifier) && (keys & Qt::AltModifier) && !(keys & Qt::ShiftModifier);
 }
 } // namespace
 
@@ -65,6 +104,7 @@ CMainFrame::CMainFrame(QWidget* parent) : CSMainFrame(parent)
         ui.Enable(combo && combo->isVisible());
     });
     AddCommand(ID_SHOW_WARNING, [this] { OnShowWarning(); });
+    AddCommand(CMD_BUILD_DATA_FILES, [this] { OnBuildDataFiles(); });
 
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::commitDataRequest, this, &CMainFrame::OnSessionCommitData);
@@ -302,6 +342,76 @@ void CMainFrame::PrepareClose()
     // The user bar frees its records, the option store takes the user bar's
     // visibility and the list views empty themselves here once they exist.
 }
+
+quint16 CMainFrame::CurrentUser() const
+{
+    return m_settings ? m_settings->m_users.GetCurrentUser() : 0;
+}
+
+// ---------------------------------------------------------------- rule files
+
+bool CMainFrame::WithDataFilesBuild(const std::function<void(DataFilesBuild&)>& job)
+{
+    CAdminApp* app = CAdminApp::Get();
+    if (!app || !m_settings)
+        return false;
+    WinFs& fs = app->Services().fs;
+    FrameDataFilesHost host(*this, *app);
+    RuleFileServices services(fs, app->Services().startup.ProgramFolder());
+    AdminSettings& s = *m_settings;
+    DataFilesBuild build(fs, s.m_tree, s.m_filters, s.m_trusted, s.m_users, services, host);
+    build.SetWorkingFolder(app->m_workingFolder);
+    build.SetDocumentPath(app->GetDocPath());
+    job(build);
+    return true;
+}
+
+void CMainFrame::OnBuildDataFiles()
+{
+    CAdminApp* app = CAdminApp::Get();
+    // A suspended build writes nothing, so the files stay as stale as the
+    // flag says.
+    if (!app || m_bBuildSuspended || !app->SaveAllModified())
+        return;
+    app->SetDataFilesStale(false);
+    BuildDataFiles(true, true, 0);
+}
+
+DataFilesResult CMainFrame::BuildDataFiles(bool all, bool wipe, uint16_t user, const std::vector<uint16_t>* users)
+{
+    DataFilesResult result = DataFilesResult::NoDocument;
+    WithDataFilesBuild([&](DataFilesBuild& build) {
+        CSWaitCursor wait;
+        result = build.BuildDataFiles(all, wipe, user, users);
+    });
+    return result;
+}
+
+bool CMainFrame::RebuildOutdatedDataFiles()
+{
+    WithDataFilesBuild([](DataFilesBuild& build) { build.RebuildOutdatedDataFiles(); });
+    return true;
+}
+
+bool CMainFrame::BeforeExitCheck()
+{
+    if (!m_bUnloadOnExit) {
+        CAdminApp* app = CAdminApp::Get();
+        const KeyStateService* keys = app ? app->Services().keys : nullptr;
+        const Qt::KeyboardModifiers held = keys ? keys->QueryModifiers() : QGuiApplication::queryKeyboardModifiers();
+        if (IsUnloadChord(held)) {
+            m_bUnloadOnExit = true;
+            m_unloadArgument = 0;
+        }
+    }
+    CDocument* doc = GetAdminDoc();
+    const bool modified = doc && doc->IsModified();
+    WithDataFilesBuild(
+        [modified](DataFilesBuild& build) { build.BeforeExitCheck(modified, [] { PumpWaitingMessages(); }); });
+    return true;
+}
+
+// ---------------------------------------------------------------- texts
 
 QString CMainFrame::GetCommandText(int id)
 {

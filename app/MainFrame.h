@@ -4,18 +4,25 @@
 // menu bar with the Filter popup only while the filters view shows, the
 // status bar, the caption with the document's modified mark, the
 // accelerators (the view's first, then the frame's), the registered message
-// and the refusal of the end of the session.
+// and the refusal of the end of the session. It holds the settings of the
+// configuration (AdminSettings) and builds the rule files from them.
 #include "app/SMainFrame.h"
 #include "controls/TitleBar.h"
 
+#include <QMenu>
 #include <QPointer>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
+class AdminSettings;
 class CStatusBar;
-#include <QMenu>
+class DataFilesBuild;
 class QSessionManager;
+enum class DataFilesResult;
 
 class CMainFrame : public CSMainFrame {
     Q_OBJECT
@@ -43,7 +50,32 @@ public:
     void SetModified(bool modified);
     void PrepareClose();
     int ViewMode() const { return m_viewMode; }
-    quint16 CurrentUser() const { return m_currentUser; }
+    // The current user of the user list; 0 (Default) without settings.
+    quint16 CurrentUser() const;
+
+    // The settings of the configuration; null until the document template
+    // hands them over.
+    void SetSettings(std::shared_ptr<AdminSettings> settings) { m_settings = std::move(settings); }
+    AdminSettings* Settings() const { return m_settings.get(); }
+
+    // --- the rule files in the working folder
+    // Command 34102: saves what is modified, clears the application's
+    // data-files-stale flag and builds the files of all users. Nothing while
+    // the build is suspended.
+    void OnBuildDataFiles();
+    // The build (see DataFilesBuild::BuildDataFiles); NoDocument without an
+    // application or settings.
+    DataFilesResult BuildDataFiles(bool all, bool wipe, uint16_t user, const std::vector<uint16_t>* users = nullptr);
+    // The files that are missing or older than the document.
+    bool RebuildOutdatedDataFiles();
+    // The close check: Ctrl and Alt held without Shift set the unload-on-exit
+    // flag (argument 0); then, unless the document is modified, waiting
+    // commands run and stale rule files are rebuilt. Always true.
+    bool BeforeExitCheck();
+
+    // The path that Refresh all selects again.
+    const QString& GetReselectPath() const { return m_reselectPath; }
+    void SetReselectPath(const QString& path) { m_reselectPath = path; }
 
     // Tool tips and status prompts: the language text of a command, empty
     // for commands outside the table.
@@ -82,11 +114,14 @@ private:
     void OnSessionCommitData(QSessionManager& manager);
     void OnSwitchFocus();
     QWidget* UserCombo() const;
+    // Runs job with a build over the settings, the application's file
+    // system, working folder and document path; false without them.
+    bool WithDataFilesBuild(const std::function<void(DataFilesBuild&)>& job);
 
     QPointer<QMenu> m_filterMenu;
     QString m_filterTitle;
     int m_viewMode = FolderTreeView;
-    quint16 m_currentUser = 0;
+    std::shared_ptr<AdminSettings> m_settings;
     QString m_reselectPath;
     CTitleBar m_wndTitleBar;
     CStatusBar* m_wndStatusBar = nullptr;

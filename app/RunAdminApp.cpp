@@ -2,16 +2,13 @@
 #include "app/RunAdminApp.h"
 
 #include "app/AdminApp.h"
-#include "app/MainFrame.h"
+#include "app/FileDialogService.h"
+#include "app/KeyStateService.h"
 #include "app/MasterPasswordDlg.h"
-#include "app/PlaceholderView.h"
 #include "app/QtMsgService.h"
-#include "app/Resource.h"
 #include "app/SingleInstance.h"
 #include "app/StartupServices.h"
-#include "controls/DocTemplate.h"
 #include "controls/FrameWnd.h"
-#include "platform/Document.h"
 #include "platform/DriverSim.h"
 #include "platform/HostWinFs.h"
 
@@ -21,29 +18,6 @@
 #include <cstdio>
 
 namespace {
-// Until the configuration document is wired in: a document that makes the
-// frame's other views when it is opened, as the configuration document does.
-class StandInDocument : public CDocument {
-public:
-    bool OnNewDocument() override
-    {
-        MakeViews();
-        return CDocument::OnNewDocument();
-    }
-    bool OnOpenDocument(const QString& path) override
-    {
-        MakeViews();
-        return CDocument::OnOpenDocument(path);
-    }
-
-private:
-    static void MakeViews()
-    {
-        if (CMainFrame* frame = CMainFrame::Get())
-            frame->CreateViews();
-    }
-};
-
 // Answers every password question with Cancel, so that a run without a
 // person never blocks.
 class CancelPasswordPrompt : public PasswordPrompt {
@@ -65,6 +39,7 @@ int RunAdminApp(int argc, char** argv)
     CancelPasswordPrompt cancelAll;
     MasterPasswordService passwords(exitAfterShow ? static_cast<PasswordPrompt&>(cancelAll) : dialogs);
 
+    // The sandbox drive C: is made on the first run.
     HostWinFs fs;
     DriverSim driver;
     StartupServices startup(fs);
@@ -72,12 +47,13 @@ int RunAdminApp(int argc, char** argv)
     SingleInstance single;
     startup.SetSingleInstance(&single);
 
+    QtFileDialogService fileDialogs(fs);
+    FakeFileDialogService cancelFileDialogs;
+    KeyStateService keys;
+
     AdminAppServices services{fs, driver, startup, passwords, {}, &single};
-    services.makeDocTemplate = [] {
-        return std::make_unique<CSingleDocTemplate>(
-            IDR_MAINFRAME, [] { return std::make_unique<StandInDocument>(); }, [] { return new CMainFrame; },
-            [] { return new CPlaceholderView(QStringLiteral("Folder tree"), IDR_ACCEL_FOLDERS); });
-    };
+    services.fileDialogs = exitAfterShow ? static_cast<FileDialogService*>(&cancelFileDialogs) : &fileDialogs;
+    services.keys = &keys;
     CAdminApp app(services);
 
     int code = 0;

@@ -1,0 +1,46 @@
+#include "app/AdminDocTemplate.h"
+
+#include "app/AdminApp.h"
+#include "app/AdminDocHost.h"
+#include "app/AdminSettings.h"
+#include "app/MainFrame.h"
+#include "app/MasterPasswordDlg.h"
+#include "app/PlaceholderView.h"
+#include "app/Resource.h"
+#include "app/StartupServices.h"
+#include "controls/DocTemplate.h"
+
+namespace {
+// Shared by the template's factories. The document is made before the frame
+// and keeps references into the settings; the factories, and with them these
+// parts, outlive the document.
+struct DocParts {
+    explicit DocParts(CAdminApp& app) : host(app) {}
+    AdminDocHost host;
+    std::shared_ptr<AdminSettings> settings;
+};
+} // namespace
+
+std::unique_ptr<CSingleDocTemplate> MakeAdminDocTemplate(CAdminApp& app)
+{
+    auto parts = std::make_shared<DocParts>(app);
+    auto makeDoc = [parts, &app]() -> std::unique_ptr<CDocument> {
+        const AdminAppServices& s = app.Services();
+        parts->settings = std::make_shared<AdminSettings>(s.fs, &parts->host, s.startup.ProgramFolder());
+        DocServices services{s.fs, app.m_opts, &parts->host, nullptr, &s.passwords, nullptr};
+        auto doc = std::make_unique<CAdminDoc>(parts->settings->Holders(app.m_keyPw), services);
+        // The caption's modified mark follows at the next idle pass.
+        doc->SetModifiedChangedCallback([](bool) {
+            if (CWinApp* winApp = CWinApp::Instance())
+                winApp->ScheduleIdle();
+        });
+        return doc;
+    };
+    auto makeFrame = [parts]() -> CFrameWnd* {
+        auto* frame = new CMainFrame;
+        frame->SetSettings(parts->settings);
+        return frame;
+    };
+    auto makeView = []() -> CView* { return new CPlaceholderView(QStringLiteral("Folder tree"), IDR_ACCEL_FOLDERS); };
+    return std::make_unique<CSingleDocTemplate>(IDR_MAINFRAME, makeDoc, makeFrame, makeView);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The file dialogs of the program. Paths on both sides are Windows paths of
+// the program's file system; the dialog of a real run shows the host folders
+// behind them.
+#include <QString>
+
+#include <deque>
+#include <vector>
+
+class HostWinFs;
+struct HostMapping;
+
+class FileDialogService {
+public:
+    virtual ~FileDialogService() = default;
+    // The Save As prompt for a configuration document, proposing proposed;
+    // empty when cancelled.
+    virtual QString GetSaveFileName(const void* owner, const QString& proposed) = 0;
+};
+
+// Test double: answers from a queue, cancels when it is empty; records the
+// proposed names.
+class FakeFileDialogService : public FileDialogService {
+public:
+    QString GetSaveFileName(const void* owner, const QString& proposed) override;
+    void QueueFileName(const QString& path) { m_names.push_back(path); }
+    const std::vector<QString>& Proposed() const { return m_proposed; }
+
+private:
+    std::deque<QString> m_names;
+    std::vector<QString> m_proposed;
+};
+
+// The Qt dialog over the host folders of the mapped drives. A name chosen
+// outside every mapped drive cannot be used and counts as a cancel.
+class QtFileDialogService : public FileDialogService {
+public:
+    explicit QtFileDialogService(const HostWinFs& fs) : m_fs(fs) {}
+    QString GetSaveFileName(const void* owner, const QString& proposed) override;
+
+private:
+    const HostWinFs& m_fs;
+};
+
+// The Windows path that shows hostPath through the drive mapping (the drive
+// with the longest host folder holding it wins); empty when none holds it.
+QString WindowsPathOfHost(const HostMapping& mapping, const QString& hostPath);
