@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <random>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr int kElements = 100'000;
@@ -149,22 +151,46 @@ void BM_QXmlStreamReader(benchmark::State& state)
 }
 BENCHMARK(BM_QXmlStreamReader)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-// Both in turn in one loop, so that the ratio sees the same machine state.
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Both in turn in one loop, so that the ratio sees the same machine state:
+// one warm-up of each first, then the order alternates, so that neither side
+// always meets the memory the other has just given back. Page faults are
+// counted per side (per iteration), since fresh pages can cost more than the
+// parse itself.
 void BM_ReadVsPugixml(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    double readTime = 0;
-    double parseTime = 0;
-    for (auto _ : state) {
+    double time[2] = {0, 0};
+    long faults[2] = {0, 0};
+    auto run = [&](int side) {
+        const long f0 = MinorFaults();
         const auto t0 = Clock::now();
-        ParsePugixml(state);
-        const auto t1 = Clock::now();
-        ReadTree(state);
-        const auto t2 = Clock::now();
-        parseTime += std::chrono::duration<double>(t1 - t0).count();
-        readTime += std::chrono::duration<double>(t2 - t1).count();
+        if (side == 0)
+            ReadTree(state);
+        else
+            ParsePugixml(state);
+        time[side] += std::chrono::duration<double>(Clock::now() - t0).count();
+        faults[side] += MinorFaults() - f0;
+    };
+    ReadTree(state);
+    ParsePugixml(state);
+    int64_t n = 0;
+    for (auto _ : state) {
+        const int first = static_cast<int>(n++ % 2);
+        run(first);
+        run(1 - first);
     }
-    state.counters["read_vs_pugixml"] = readTime / parseTime;
+    state.counters["read_vs_pugixml"] = time[0] / time[1];
+    state.counters["read_ms"] = 1000 * time[0] / static_cast<double>(n);
+    state.counters["pugixml_ms"] = 1000 * time[1] / static_cast<double>(n);
+    state.counters["read_faults"] = static_cast<double>(faults[0]) / static_cast<double>(n);
+    state.counters["pugixml_faults"] = static_cast<double>(faults[1]) / static_cast<double>(n);
 }
 BENCHMARK(BM_ReadVsPugixml)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -1,10 +1,9 @@
 #include "platform/XmlTree.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
-
-#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +11,8 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <string_view>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -41,29 +42,23 @@
 // Reading is strict: the input must be well-formed UTF-8 without characters
 // that XML forbids, without DOCTYPE or other declarations, with only the five
 // predefined entities and references to allowed characters, and with no text
-// outside the elements. Size, node count and depth are bounded before the
-// parser builds anything. The markup is checked by a pass over the raw text
-// before the parser runs; texts and attribute values are left raw by the
-// parser and checked byte by byte while they are decoded into the tree.
+// outside the elements. Size, node count and depth are bounded. One pass
+// checks and parses the markup and decodes every text and value straight
+// into the tree's store; the text is never rewritten.
 
 struct XmlTreeIo {
-    class NameCache;
-    struct ReadContext;
+    class Reader;
 
     static uint32_t AttrCount(const XmlTreeItem& item) { return item.m_attrCount; }
     static const QString& AttrName(const XmlTreeItem& item, uint32_t k) { return *item.m_attrs[k].name; }
     static QStringView AttrValue(const XmlTreeItem& item, uint32_t k);
 
-    static bool Build(XmlTree& tree, const pugi::xml_node& parent, int depth, ReadContext& cx);
-    static bool Read(XmlTree& tree, char* data, size_t size, QString& what, size_t& where);
+    static bool Read(XmlTree& tree, const char* data, size_t size, QString& what, size_t& where);
 };
 
 namespace {
 
 constexpr char16_t kEsc = u'\u241B';
-// References are left to DecodeText, which checks them with the rest of the
-// text; so the parser leaves every text and value where it stands in the input.
-constexpr unsigned kParseFlags = pugi::parse_cdata | pugi::parse_ws_pcdata_single | pugi::parse_declaration;
 
 bool IsXmlSpace(char16_t c)
 {
@@ -349,8 +344,8 @@ size_t ReferenceLength(const char* p, size_t n, uint32_t& value)
         size_t length;
         char16_t value;
     };
-    static const Named kNamed[] = {{"&lt;", 4, u'<'}, {"&gt;", 4, u'>'}, {"&amp;", 5, u'&'}, {"&apos;", 6, u'\''},
-                                   {"&quot;", 6, u'"'}};
+    static const Named kNamed[] = {
+        {"&lt;", 4, u'<'}, {"&gt;", 4, u'>'}, {"&amp;", 5, u'&'}, {"&apos;", 6, u'\''}, {"&quot;", 6, u'"'}};
     for (const Named& e : kNamed) {
         if (n >= e.length && std::memcmp(p, e.text, e.length) == 0) {
             value = e.value;
@@ -374,183 +369,6 @@ size_t ReferenceLength(const char* p, size_t n, uint32_t& value)
     if (i == n || i == start || !IsXmlChar(value))
         return 0;
     return i + 1;
-}
-
-bool StartsWith(const char* p, size_t n, const char* s)
-{
-    const size_t len = std::strlen(s);
-    return n >= len && std::memcmp(p, s, len) == 0;
-}
-
-struct ScanError {
-    size_t offset = 0;
-    const char* what = nullptr;
-};
-
-// Bytes that need no attention in any state: printable ASCII other than the
-// markup characters.
-struct PlainTable {
-    bool plain[256] = {};
-    constexpr PlainTable()
-    {
-        for (int c = 0x20; c < 0x7F; ++c)
-            plain[c] = true;
-        for (char c : {'<', '>', '&', '"', '\'', '=', '-', ']', '?'})
-            plain[static_cast<unsigned char>(c)] = false;
-    }
-};
-constexpr PlainTable kPlain;
-
-// The first byte from p on that is a, b or NUL, or end.
-const unsigned char* FindByte(const unsigned char* p, const unsigned char* end, unsigned char a, unsigned char b)
-{
-#ifdef __SSE2__
-    const __m128i va = _mm_set1_epi8(static_cast<char>(a));
-    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
-    const __m128i zero = _mm_setzero_si128();
-    for (; end - p >= 16; p += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), _mm_cmpeq_epi8(x, zero));
-        if (const int mask = _mm_movemask_epi8(hit))
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-    }
-#endif
-    while (p < end && *p != a && *p != b && *p != 0)
-        ++p;
-    return p;
-}
-
-// One pass over the raw text before the parser sees it: encoding, forbidden
-// characters and declarations, text outside the elements, depth and the
-// number of elements and attributes. Element texts and attribute values are
-// only skipped here: DecodeText checks them (encoding, forbidden characters,
-// references) when it decodes them, since every one of them reaches it.
-bool ScanText(const char* data, size_t n, ScanError& err)
-{
-    enum class St { Text, Tag, EndTag, Comment, CData, PI };
-    const auto* u = reinterpret_cast<const unsigned char*>(data);
-    St st = St::Text;
-    char quote = 0;
-    int depth = 0;
-    qint64 nodes = 0;
-    size_t i = StartsWith(data, n, "\xEF\xBB\xBF") ? 3 : 0;
-    auto fail = [&](size_t at, const char* what) {
-        err.offset = at;
-        err.what = what;
-        return false;
-    };
-    while (i < n) {
-        if (st == St::Text && depth > 0) {
-            i = static_cast<size_t>(FindByte(u + i, u + n, '<', '<') - u);
-            if (i == n)
-                break;
-        } else if (st == St::Tag && quote) {
-            i = static_cast<size_t>(FindByte(u + i, u + n, static_cast<unsigned char>(quote), 0) - u);
-            if (i == n)
-                break;
-        } else if (depth > 0 || st != St::Text) {
-            while (i < n && kPlain.plain[u[i]])
-                ++i;
-            if (i == n)
-                break;
-        }
-        const unsigned c = u[i];
-        if (c >= 0x80) {
-            const size_t len = Utf8CharLength(u + i, n - i);
-            if (len == 0)
-                return fail(i, "invalid UTF-8 or a character that XML does not allow");
-            if (st == St::Text && depth == 0)
-                return fail(i, "text outside the root element");
-            i += len;
-            continue;
-        }
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            return fail(i, "a control character that XML does not allow");
-        switch (st) {
-        case St::Text:
-            if (c == '<') {
-                if (StartsWith(data + i, n - i, "<!--")) {
-                    st = St::Comment;
-                    i += 4;
-                } else if (StartsWith(data + i, n - i, "<![CDATA[")) {
-                    if (depth == 0)
-                        return fail(i, "text outside the root element");
-                    st = St::CData;
-                    i += 9;
-                } else if (StartsWith(data + i, n - i, "<!")) {
-                    return fail(i, "DOCTYPE and markup declarations are not allowed");
-                } else if (StartsWith(data + i, n - i, "<?")) {
-                    st = St::PI;
-                    i += 2;
-                } else if (StartsWith(data + i, n - i, "</")) {
-                    st = St::EndTag;
-                    i += 2;
-                } else {
-                    if (depth + 1 > XMLTREE_MAX_DEPTH)
-                        return fail(i, "elements nested too deeply");
-                    if (++nodes > XMLTREE_MAX_NODES)
-                        return fail(i, "too many elements and attributes");
-                    st = St::Tag;
-                    quote = 0;
-                    ++i;
-                }
-                continue;
-            }
-            if (depth == 0 && !IsXmlSpace(static_cast<char16_t>(c)))
-                return fail(i, "text outside the root element");
-            ++i;
-            break;
-        case St::Tag:
-            if (quote) {
-                quote = 0; // FindByte stopped at the closing quote
-            } else if (c == '"' || c == '\'') {
-                quote = static_cast<char>(c);
-            } else if (c == '=') {
-                if (++nodes > XMLTREE_MAX_NODES)
-                    return fail(i, "too many elements and attributes");
-            } else if (c == '>') {
-                if (data[i - 1] != '/')
-                    ++depth;
-                st = St::Text;
-            }
-            ++i;
-            break;
-        case St::EndTag:
-            if (c == '>') {
-                if (depth > 0)
-                    --depth;
-                st = St::Text;
-            }
-            ++i;
-            break;
-        case St::Comment:
-            if (StartsWith(data + i, n - i, "-->")) {
-                st = St::Text;
-                i += 3;
-            } else {
-                ++i;
-            }
-            break;
-        case St::CData:
-            if (StartsWith(data + i, n - i, "]]>")) {
-                st = St::Text;
-                i += 3;
-            } else {
-                ++i;
-            }
-            break;
-        case St::PI:
-            if (StartsWith(data + i, n - i, "?>")) {
-                st = St::Text;
-                i += 2;
-            } else {
-                ++i;
-            }
-            break;
-        }
-    }
-    return true;
 }
 
 QString Located(const char* data, size_t size, size_t offset, const QString& what)
@@ -606,6 +424,28 @@ size_t DecodeText(const char* s, size_t n, bool refs, char16_t* out, DecodeFault
         }
     };
     while (i < n) {
+#ifdef __SSE2__
+        // Sixteen plain bytes at a time: printable ASCII other than '&'.
+        while (n - i >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+            const __m128i plain = _mm_andnot_si128(
+                _mm_cmpeq_epi8(x, _mm_set1_epi8('&')),
+                _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x7F))));
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(plain));
+            // Every byte gives at most one unit, so out has room for all 16.
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_unpacklo_epi8(x, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 8), _mm_unpackhi_epi8(x, zero));
+            if (mask != 0xFFFF) {
+                const auto k = static_cast<size_t>(__builtin_ctz(~mask));
+                i += k;
+                o += k;
+                break;
+            }
+            i += 16;
+            o += 16;
+        }
+#endif
         while (i < n && kTextPlain.plain[u[i]])
             out[o++] = u[i++];
         if (i == n)
@@ -657,27 +497,23 @@ size_t DecodeText(const char* s, size_t n, bool refs, char16_t* out, DecodeFault
     return w;
 }
 
-// QString::fromUtf8 drops one leading U+FEFF; here it is part of the name.
-QString FromUtf8(const char* s)
+// A name as spelt in the text (checked UTF-8). QString::fromUtf8 drops one
+// leading U+FEFF; here it is part of the name.
+QString DecodeName(const char* s, size_t n)
 {
-    if (s[0] == '\xEF' && s[1] == '\xBB' && s[2] == '\xBF')
-        return QString::fromUtf8(s).prepend(QChar(0xFEFF));
-    return QString::fromUtf8(s);
-}
-
-// Names were checked by ScanText (they stand in the markup).
-QString DecodeName(const char* s)
-{
-    if (std::strcmp(s, "_x_") == 0)
+    const std::string_view raw(s, n);
+    if (raw == "_x_")
         return {};
-    QString in = FromUtf8(s);
-    if (!std::strstr(s, "_x"))
+    QString in = QString::fromUtf8(s, static_cast<qsizetype>(n));
+    if (raw.substr(0, 3) == "\xEF\xBB\xBF")
+        in.prepend(QChar(0xFEFF));
+    if (raw.find("_x") == std::string_view::npos)
         return in;
     QString out;
     out.reserve(in.size());
-    const qsizetype n = in.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (in[i] == u'_' && i + 6 < n && in[i + 1] == u'x' && in[i + 6] == u'_') {
+    const qsizetype count = in.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (in[i] == u'_' && i + 6 < count && in[i + 1] == u'x' && in[i + 6] == u'_') {
             const int v = Hex4(in.constData() + i + 2);
             if (v >= 0) {
                 out.append(QChar(static_cast<char16_t>(v)));
@@ -726,8 +562,7 @@ struct XmlTreeStore {
         return reinterpret_cast<void*>(p);
     }
 
-    template <class T>
-    T* AllocateArray(size_t count)
+    template <class T> T* AllocateArray(size_t count)
     {
         return static_cast<T*>(Allocate(sizeof(T) * count, alignof(T)));
     }
@@ -813,7 +648,8 @@ private:
                 m_chunks->next = chunk;
             else
                 m_chunks = chunk;
-            const uintptr_t p = (reinterpret_cast<uintptr_t>(chunk + 1) + align - 1) & ~static_cast<uintptr_t>(align - 1);
+            const uintptr_t p =
+                (reinterpret_cast<uintptr_t>(chunk + 1) + align - 1) & ~static_cast<uintptr_t>(align - 1);
             if (m_chunks == chunk) {
                 m_cur = reinterpret_cast<char*>(p + size);
                 m_end = m_cur;
@@ -846,203 +682,648 @@ private:
 
 // ---------------------------------------------------------------- reading the tree
 
-// Element and attribute names repeat, and so do many attribute values (flags,
-// attribute texts): one held name per spelling, and per attribute name the
-// last few distinct values, found again by their raw spelling (which points
-// into the parsed input, alive for the whole read).
-class XmlTreeIo::NameCache {
-public:
-    struct Entry {
-        const char* raw = nullptr;
-        const QString* name = nullptr;
-        const char* valueRaw[4] = {};
-        const char16_t* value[4] = {};
-        unsigned next = 0;
-    };
+namespace {
 
-    explicit NameCache(XmlTreeStore& store) : m_store(store) {}
-
-    Entry& Get(const char* raw)
+// Bytes of the markup: blanks, and the bytes a name may start with or go on
+// with. Every byte of a multi-byte character is a name byte; the character
+// itself is checked as UTF-8 when the name is first seen.
+enum : uint8_t { kBlank = 1, kNameStart = 2, kNameByte = 4 };
+struct ByteClasses {
+    uint8_t of[256] = {};
+    constexpr ByteClasses()
     {
-        for (size_t k = 0; k < m_count; ++k) {
-            Entry& e = m_entries[k];
-            if (e.raw[0] == raw[0] && std::strcmp(e.raw, raw) == 0)
-                return e;
+        for (int c : {' ', '\t', '\n', '\r'})
+            of[c] = kBlank;
+        for (int c = 0; c < 256; ++c) {
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80)
+                of[c] = kNameStart | kNameByte;
+            else if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+                of[c] = kNameByte;
         }
-        Entry& e = m_count < kMaxEntries ? m_entries[m_count++] : (m_spare = Entry());
-        e.raw = raw;
-        e.name = m_store.Hold(DecodeName(raw));
-        return e;
     }
+};
+constexpr ByteClasses kBytes;
+
+uint64_t Load8(const unsigned char* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint32_t Load4(const unsigned char* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A hash of every byte of the slice.
+uint32_t HashBytes(const unsigned char* p, size_t n)
+{
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t h;
+    if (n >= 8) {
+        h = (Load8(p) * kMul) ^ (Load8(p + n - 8) * 0xC2B2AE3D27D4EB4Full) ^ n;
+        for (size_t i = 8; i + 8 < n; i += 8)
+            h = (h ^ Load8(p + i)) * kMul;
+    } else if (n >= 4) {
+        h = ((Load4(p) | static_cast<uint64_t>(Load4(p + n - 4)) << 32) ^ n) * kMul;
+    } else {
+        h = ((n > 0 ? p[0] | p[n / 2] << 8 | p[n - 1] << 16 : 0) ^ n) * kMul;
+    }
+    return static_cast<uint32_t>((h >> 32) ^ h);
+}
+
+// Whether two slices of n bytes are equal; short names and values are
+// compared in a few loads instead of a call.
+bool SameBytes(const unsigned char* a, const unsigned char* b, size_t n)
+{
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            if (Load8(a + i) != Load8(b + i))
+                return false;
+        }
+        return Load8(a + n - 8) == Load8(b + n - 8);
+    }
+    if (n >= 4)
+        return Load4(a) == Load4(b) && Load4(a + n - 4) == Load4(b + n - 4);
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// One pass over the text: the markup is checked and parsed, texts and values
+// are decoded into the store as they are met, and each level's items are
+// gathered on a stack and given to their tree, in one array of the right
+// size, when the level ends. Nothing is attached to the tree being read
+// before the whole text has been accepted.
+class XmlTreeIo::Reader {
+public:
+    Reader(XmlTree& tree, const char* data, size_t size)
+        : m_tree(tree), m_store(*tree.m_store), m_begin(reinterpret_cast<const Byte*>(data)), m_end(m_begin + size)
+    {
+        m_slots.resize(64);
+    }
+
+    bool Run();
+
+    QString m_what;
+    size_t m_where = SIZE_MAX;
 
 private:
-    static constexpr size_t kMaxEntries = 64;
-    XmlTreeStore& m_store;
-    Entry m_entries[kMaxEntries];
-    size_t m_count = 0;
-    Entry m_spare;
-};
+    using Byte = unsigned char;
 
-struct XmlTreeIo::ReadContext {
-    XmlTreeStore& store;
-    NameCache names;
-    const char* base; // the parsed input, for the place of a fault
-    QString what;
-    size_t where = SIZE_MAX;
+    struct Open {
+        const Byte* name;
+        size_t nameLength;
+        XmlTreeItem* item;
+        size_t firstChild; // in m_children
+        size_t bodyStart;  // in m_body
+        bool hasNodes;     // a text, CDATA section or element inside it so far
+    };
+    // A name as spelt in the text, and the held name it stands for. Spellings
+    // that decode to the same name share one held name, so that names
+    // compare by address.
+    struct NameSlot {
+        size_t at = 0; // in m_nameBytes
+        size_t length = 0;
+        uint32_t hash = 0;
+        const QString* name = nullptr;
+    };
+    // Values repeat (flags, attribute texts): the last decoded value of each
+    // short spelling, by hash. The spellings are kept here, close together,
+    // rather than looked up where they stand in the text.
+    static constexpr size_t kLongestCachedValue = 32;
+    struct ValueSlot {
+        Byte raw[kLongestCachedValue];
+        size_t length = 0;
+        const char16_t* text = nullptr;
+    };
+    static constexpr size_t kValueSlots = 1024;
 
-    bool Fail(const char* raw, const DecodeFault& fault)
+    bool Fail(const Byte* at, const char* what)
     {
-        what = QString::fromLatin1(fault.what);
-        where = static_cast<size_t>(raw - base) + fault.at;
+        m_where = static_cast<size_t>(at - m_begin);
+        m_what = QString::fromLatin1(what);
         return false;
     }
-
-    // A value in the store's form, or null on a fault.
-    const char16_t* Value(NameCache::Entry& e, const char* raw)
+    bool FailAt(const Byte* at, QString what)
     {
-        if (!*raw)
-            return kNoText + 2;
-        for (unsigned k = 0; k < 4; ++k) {
-            const char* v = e.valueRaw[k];
-            if (v && v[0] == raw[0] && std::strcmp(v, raw) == 0)
-                return e.value[k];
-        }
-        const size_t n = std::strlen(raw);
-        char16_t* text = store.BeginText(n);
-        DecodeFault fault;
-        const size_t units = DecodeText(raw, n, true, text, fault);
-        if (units == SIZE_MAX) {
-            store.CommitText(text, 0);
-            Fail(raw, fault);
+        m_where = static_cast<size_t>(at - m_begin);
+        m_what = std::move(what);
+        return false;
+    }
+    bool FailCharacter(const Byte* at);
+
+    const Byte* SkipBlanks(const Byte* p) const
+    {
+        while (p < m_end && (kBytes.of[*p] & kBlank))
+            ++p;
+        return p;
+    }
+    const Byte* NameEnd(const Byte* p) const
+    {
+        while (p < m_end && (kBytes.of[*p] & kNameByte))
+            ++p;
+        return p;
+    }
+    const Byte* FindChecked(const Byte* p, const char* end, size_t endLength, const char* missing);
+
+    const QString* Intern(const Byte* raw, const Byte* rawEnd);
+    const QString* NewName(NameSlot& slot, const Byte* raw);
+    const char16_t* Value(const Byte* raw, const Byte* rawEnd);
+    bool AppendText(const Byte* raw, const Byte* rawEnd, bool refs);
+
+    bool StartTag(const Byte*& s);
+    bool Attribute(const Byte*& p);
+    bool EndTag(const Byte*& s);
+    bool Exclamation(const Byte*& s);
+    bool Question(const Byte*& s);
+    bool Declaration(const Byte* s, const Byte* p, const Byte* end);
+    void Close();
+
+    XmlTree& m_tree;
+    XmlTreeStore& m_store;
+    const Byte* const m_begin;
+    const Byte* const m_end;
+    qint64 m_nodes = 0;
+    std::vector<Open> m_open;
+    std::vector<XmlTreeItem*> m_children;
+    std::vector<char16_t> m_body;
+    std::vector<XmlTreeItem::Attr> m_attrs;
+    QSet<const QString*> m_attrNames; // of a tag with many attributes
+    std::vector<NameSlot> m_slots;
+    std::vector<Byte> m_nameBytes;
+    size_t m_slotsUsed = 0;
+    QHash<QString, const QString*> m_heldNames;
+    ValueSlot m_values[kValueSlots];
+};
+
+// A byte that may not stand where it stands: say why.
+bool XmlTreeIo::Reader::FailCharacter(const Byte* at)
+{
+    if (*at >= 0x80 && Utf8CharLength(at, static_cast<size_t>(m_end - at)) == 0)
+        return Fail(at, "invalid UTF-8 or a character that XML does not allow");
+    if (*at < 0x20 && !(kBytes.of[*at] & kBlank))
+        return Fail(at, "a control character that XML does not allow");
+    return Fail(at, "text outside the root element");
+}
+
+// The first place from p on where end starts; every character before it must
+// be one that XML allows. Null (with the fault noted) otherwise.
+const unsigned char* XmlTreeIo::Reader::FindChecked(const Byte* p, const char* end, size_t endLength,
+                                                    const char* missing)
+{
+    const auto first = static_cast<Byte>(end[0]);
+    for (;;) {
+        if (p == m_end) {
+            Fail(p, missing);
             return nullptr;
         }
-        const char16_t* value = store.CommitText(text, units);
-        const unsigned k = e.next++ % 4;
-        e.valueRaw[k] = raw;
-        e.value[k] = value;
-        return value;
+        const Byte c = *p;
+        if (c == first && static_cast<size_t>(m_end - p) >= endLength && std::memcmp(p, end, endLength) == 0)
+            return p;
+        if (c >= 0x80) {
+            const size_t length = Utf8CharLength(p, static_cast<size_t>(m_end - p));
+            if (length == 0) {
+                FailCharacter(p);
+                return nullptr;
+            }
+            p += length;
+        } else if (c < 0x20 && !(kBytes.of[c] & kBlank)) {
+            FailCharacter(p);
+            return nullptr;
+        } else {
+            ++p;
+        }
     }
+}
 
-    // Appends a piece of element text to body.
-    bool AppendText(QString& body, const char* raw, bool refs)
-    {
-        const size_t n = std::strlen(raw);
-        const qsizetype old = body.size();
-        body.resize(old + static_cast<qsizetype>(n));
-        DecodeFault fault;
-        const size_t units = DecodeText(raw, n, refs, reinterpret_cast<char16_t*>(body.data() + old), fault);
-        if (units == SIZE_MAX)
-            return Fail(raw, fault);
-        body.resize(old + static_cast<qsizetype>(units));
+const QString* XmlTreeIo::Reader::Intern(const Byte* raw, const Byte* rawEnd)
+{
+    const auto length = static_cast<size_t>(rawEnd - raw);
+    const uint32_t hash = HashBytes(raw, length);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        NameSlot& slot = m_slots[i];
+        if (!slot.name)
+            return NewName(slot = {0, length, hash, nullptr}, raw);
+        if (slot.hash == hash && slot.length == length && SameBytes(m_nameBytes.data() + slot.at, raw, length))
+            return slot.name;
+    }
+}
+
+// A spelling seen for the first time: check it and hold its name.
+const QString* XmlTreeIo::Reader::NewName(NameSlot& slot, const Byte* raw)
+{
+    for (const Byte* p = raw; p < raw + slot.length;) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const size_t length = Utf8CharLength(p, static_cast<size_t>(m_end - p));
+        if (length == 0) {
+            FailCharacter(p);
+            slot = NameSlot();
+            return nullptr;
+        }
+        p += length;
+    }
+    const QString decoded = DecodeName(reinterpret_cast<const char*>(raw), slot.length);
+    const QString*& held = m_heldNames[decoded];
+    if (!held)
+        held = m_store.Hold(decoded);
+    slot.name = held;
+    slot.at = m_nameBytes.size();
+    m_nameBytes.insert(m_nameBytes.end(), raw, raw + slot.length);
+    if (++m_slotsUsed * 2 > m_slots.size()) {
+        // Grow, and place every spelling again.
+        std::vector<NameSlot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const NameSlot& s : old) {
+            if (!s.name)
+                continue;
+            size_t i = s.hash & mask;
+            while (m_slots[i].name)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+    return held;
+}
+
+const char16_t* XmlTreeIo::Reader::Value(const Byte* raw, const Byte* rawEnd)
+{
+    const auto length = static_cast<size_t>(rawEnd - raw);
+    if (length == 0)
+        return kNoText + 2;
+    ValueSlot* slot = nullptr;
+    if (length <= kLongestCachedValue) {
+        slot = &m_values[HashBytes(raw, length) % kValueSlots];
+        if (slot->length == length && SameBytes(slot->raw, raw, length))
+            return slot->text;
+    }
+    char16_t* text = m_store.BeginText(length);
+    DecodeFault fault;
+    const size_t units = DecodeText(reinterpret_cast<const char*>(raw), length, true, text, fault);
+    if (units == SIZE_MAX) {
+        m_store.CommitText(text, 0);
+        Fail(raw + fault.at, fault.what);
+        return nullptr;
+    }
+    const char16_t* value = m_store.CommitText(text, units);
+    if (slot) {
+        std::memcpy(slot->raw, raw, length);
+        slot->length = length;
+        slot->text = value;
+    }
+    return value;
+}
+
+// Appends a piece of element text (a run of text or a CDATA section) to the
+// body of the innermost open element.
+bool XmlTreeIo::Reader::AppendText(const Byte* raw, const Byte* rawEnd, bool refs)
+{
+    const auto length = static_cast<size_t>(rawEnd - raw);
+    const size_t old = m_body.size();
+    m_body.resize(old + length);
+    DecodeFault fault;
+    const size_t units = DecodeText(reinterpret_cast<const char*>(raw), length, refs, m_body.data() + old, fault);
+    if (units == SIZE_MAX)
+        return Fail(raw + fault.at, fault.what);
+    m_body.resize(old + units);
+    m_open.back().hasNodes = true;
+    return true;
+}
+
+bool XmlTreeIo::Reader::StartTag(const Byte*& s)
+{
+    if (m_open.size() + 1 > static_cast<size_t>(XMLTREE_MAX_DEPTH))
+        return Fail(s, "elements nested too deeply");
+    if (++m_nodes > XMLTREE_MAX_NODES)
+        return Fail(s, "too many elements and attributes");
+    const Byte* name = s + 1;
+    const Byte* p = NameEnd(name);
+    const auto nameLength = static_cast<size_t>(p - name);
+    const QString* itemName = Intern(name, p);
+    if (!itemName)
+        return false;
+    XmlTreeItem* item;
+    if (m_open.empty()) {
+        item = m_tree.CreateItem(*itemName, kNoString); // a derived tree makes its own items
+    } else {
+        item = new (m_store.Allocate(sizeof(XmlTreeItem), alignof(XmlTreeItem)))
+            XmlTreeItem(m_store, kNoString, kNoString);
+        m_open.back().hasNodes = true;
+    }
+    item->m_name = itemName;
+    m_children.push_back(item);
+
+    m_attrs.clear();
+    bool empty = false;
+    for (;;) {
+        if (p == m_end)
+            return Fail(p, "a start tag is not closed");
+        const Byte c = *p;
+        if (c == '>') {
+            ++p;
+            break;
+        }
+        if (c == '/') {
+            if (m_end - p < 2 || p[1] != '>')
+                return Fail(p, "a '/' in a start tag that does not end it");
+            p += 2;
+            empty = true;
+            break;
+        }
+        if (!(kBytes.of[c] & kBlank))
+            return Fail(p, "a start tag is malformed");
+        p = SkipBlanks(p);
+        if (p < m_end && (kBytes.of[*p] & kNameStart)) {
+            if (!Attribute(p))
+                return false;
+            if (p < m_end && (kBytes.of[*p] & kNameStart))
+                return Fail(p, "no blank between attributes");
+        }
+    }
+    if (const size_t count = m_attrs.size()) {
+        auto* attrs = m_store.AllocateArray<XmlTreeItem::Attr>(count);
+        std::copy(m_attrs.begin(), m_attrs.end(), attrs);
+        item->m_attrs = attrs;
+        item->m_attrCount = item->m_attrCapacity = static_cast<uint32_t>(count);
+    }
+    if (!empty)
+        m_open.push_back({name, nameLength, item, m_children.size(), m_body.size(), false});
+    s = p;
+    return true;
+}
+
+bool XmlTreeIo::Reader::Attribute(const Byte*& p)
+{
+    const Byte* raw = p;
+    p = NameEnd(p);
+    const QString* name = Intern(raw, p);
+    if (!name)
+        return false;
+    p = SkipBlanks(p);
+    if (p == m_end || *p != '=')
+        return Fail(p, "an attribute without a value");
+    if (++m_nodes > XMLTREE_MAX_NODES)
+        return Fail(p, "too many elements and attributes");
+    p = SkipBlanks(p + 1);
+    if (p == m_end || (*p != '"' && *p != '\''))
+        return Fail(p, "an attribute value without quotes");
+    const Byte* value = p + 1;
+    const auto* close = static_cast<const Byte*>(std::memchr(value, *p, static_cast<size_t>(m_end - value)));
+    if (!close)
+        return Fail(p, "an attribute value is not closed");
+    bool twice = false;
+    if (m_attrs.size() < 16) {
+        for (const XmlTreeItem::Attr& a : m_attrs)
+            twice = twice || a.name == name;
+    } else {
+        if (m_attrs.size() == 16) {
+            m_attrNames.clear();
+            for (const XmlTreeItem::Attr& a : m_attrs)
+                m_attrNames.insert(a.name);
+        }
+        twice = m_attrNames.contains(name);
+        m_attrNames.insert(name);
+    }
+    if (twice)
+        return FailAt(raw, QStringLiteral("attribute \"%1\" appears twice").arg(*name));
+    const char16_t* text = Value(value, close);
+    if (!text)
+        return false;
+    m_attrs.push_back({name, text});
+    p = close + 1;
+    return true;
+}
+
+bool XmlTreeIo::Reader::EndTag(const Byte*& s)
+{
+    if (m_open.empty())
+        return Fail(s, "an end tag without its start tag");
+    const Open& open = m_open.back();
+    const Byte* p = s + 2;
+    size_t i = 0;
+    for (; p < m_end && (kBytes.of[*p] & kNameByte); ++p, ++i) {
+        if (i == open.nameLength || *p != open.name[i])
+            return Fail(s, "the end tag does not match the start tag");
+    }
+    if (i != open.nameLength)
+        return Fail(s, "the end tag does not match the start tag");
+    p = SkipBlanks(p);
+    if (p == m_end || *p != '>')
+        return Fail(p, "an end tag is not closed");
+    Close();
+    s = p + 1;
+    return true;
+}
+
+// Ends the innermost open element: its children and body go to it.
+void XmlTreeIo::Reader::Close()
+{
+    const Open& open = m_open.back();
+    if (const size_t count = m_children.size() - open.firstChild) {
+        XmlTree& sub = open.item->EnsureSubTree();
+        auto* items = m_store.AllocateArray<XmlTreeItem*>(count);
+        std::copy(m_children.begin() + static_cast<ptrdiff_t>(open.firstChild), m_children.end(), items);
+        sub.m_items = items;
+        sub.m_count = sub.m_capacity = static_cast<uint32_t>(count);
+        m_children.resize(open.firstChild);
+    }
+    if (const size_t units = m_body.size() - open.bodyStart) {
+        open.item->m_body = m_store.Hold(
+            QString(reinterpret_cast<const QChar*>(m_body.data() + open.bodyStart), static_cast<qsizetype>(units)));
+        m_body.resize(open.bodyStart);
+    }
+    m_open.pop_back();
+}
+
+// Comments and CDATA sections; every other "<!" is refused.
+bool XmlTreeIo::Reader::Exclamation(const Byte*& s)
+{
+    const auto left = static_cast<size_t>(m_end - s);
+    if (left >= 4 && std::memcmp(s, "<!--", 4) == 0) {
+        const Byte* end = FindChecked(s + 4, "-->", 3, "a comment is not closed");
+        if (!end)
+            return false;
+        s = end + 3;
         return true;
     }
-};
+    if (left >= 9 && std::memcmp(s, "<![CDATA[", 9) == 0) {
+        if (m_open.empty())
+            return Fail(s, "text outside the root element");
+        const Byte* end = s + 9;
+        for (;; ++end) {
+            end = static_cast<const Byte*>(std::memchr(end, ']', static_cast<size_t>(m_end - end)));
+            if (!end || m_end - end < 3)
+                return Fail(s, "a CDATA section is not closed");
+            if (end[1] == ']' && end[2] == '>')
+                break;
+        }
+        if (!AppendText(s + 9, end, false))
+            return false;
+        s = end + 3;
+        return true;
+    }
+    return Fail(s, "DOCTYPE and markup declarations are not allowed");
+}
+
+// Processing instructions (skipped) and the XML declaration.
+bool XmlTreeIo::Reader::Question(const Byte*& s)
+{
+    const Byte* target = s + 2;
+    if (target == m_end || !(kBytes.of[*target] & kNameStart))
+        return Fail(s, "a processing instruction without a target");
+    const Byte* targetEnd = NameEnd(target);
+    const Byte* end = FindChecked(target, "?>", 2, "a processing instruction is not closed");
+    if (!end)
+        return false;
+    const bool declaration =
+        targetEnd - target == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l';
+    if (declaration && !Declaration(s, targetEnd, end))
+        return false;
+    s = end + 2;
+    return true;
+}
+
+// The pseudo-attributes of an XML declaration, which must all stand before
+// its "?>"; only UTF-8 may be declared.
+bool XmlTreeIo::Reader::Declaration(const Byte* s, const Byte* p, const Byte* end)
+{
+    if (!m_open.empty())
+        return Fail(s, "an XML declaration inside an element");
+    if (p < end && !(kBytes.of[*p] & kBlank))
+        return Fail(p, "a malformed XML declaration");
+    bool encodingSeen = false;
+    for (;;) {
+        while (p < end && (kBytes.of[*p] & kBlank))
+            ++p;
+        if (p == end)
+            return true;
+        if (!(kBytes.of[*p] & kNameStart))
+            return Fail(p, "a malformed XML declaration");
+        const Byte* name = p;
+        p = NameEnd(p);
+        const Byte* nameEnd = p;
+        while (p < end && (kBytes.of[*p] & kBlank))
+            ++p;
+        if (p == end || *p != '=')
+            return Fail(p, "a malformed XML declaration");
+        ++p;
+        while (p < end && (kBytes.of[*p] & kBlank))
+            ++p;
+        if (p == end || (*p != '"' && *p != '\''))
+            return Fail(p, "a malformed XML declaration");
+        const Byte* value = p + 1;
+        const auto* close = static_cast<const Byte*>(std::memchr(value, *p, static_cast<size_t>(end - value)));
+        if (!close)
+            return Fail(p, "a malformed XML declaration");
+        if (!encodingSeen && nameEnd - name == 8 && std::memcmp(name, "encoding", 8) == 0) {
+            encodingSeen = true;
+            const QByteArray encoding(reinterpret_cast<const char*>(value), close - value);
+            if (!encoding.isEmpty() && qstricmp(encoding.constData(), "UTF-8") != 0 &&
+                qstricmp(encoding.constData(), "UTF8") != 0)
+                return FailAt(value, QStringLiteral("the text declares the encoding \"%1\"; only UTF-8 is read")
+                                         .arg(QString::fromUtf8(encoding)));
+        }
+        p = close + 1;
+        if (p < end && (kBytes.of[*p] & kNameStart))
+            return Fail(p, "a malformed XML declaration");
+    }
+}
+
+bool XmlTreeIo::Reader::Run()
+{
+    const Byte* s = m_begin;
+    if (m_end - s >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF)
+        s += 3;
+    for (;;) {
+        if (m_open.empty()) {
+            s = SkipBlanks(s);
+            if (s == m_end)
+                break;
+            if (*s != '<')
+                return FailCharacter(s);
+        } else {
+            const Byte* text = s;
+            s = SkipBlanks(s);
+            if (s == m_end)
+                return Fail(s, "an element is not closed");
+            if (*s != '<') {
+                const auto* lt = static_cast<const Byte*>(std::memchr(s, '<', static_cast<size_t>(m_end - s)));
+                if (!lt)
+                    lt = m_end;
+                if (!AppendText(text, lt, true))
+                    return false;
+                if (lt == m_end)
+                    return Fail(lt, "an element is not closed");
+                s = lt;
+            } else if (s != text && m_end - s >= 2 && s[1] == '/' && !m_open.back().hasNodes) {
+                // Blanks are the body only when they are all the element holds.
+                m_body.insert(m_body.end(), text, s);
+                m_open.back().hasNodes = true;
+            }
+        }
+        if (m_end - s < 2)
+            return Fail(s, "a '<' at the end of the text");
+        const Byte c = s[1];
+        bool ok;
+        if (kBytes.of[c] & kNameStart)
+            ok = StartTag(s);
+        else if (c == '/')
+            ok = EndTag(s);
+        else if (c == '!')
+            ok = Exclamation(s);
+        else if (c == '?')
+            ok = Question(s);
+        else
+            ok = Fail(s, "a '<' that starts no markup");
+        if (!ok)
+            return false;
+    }
+    if (m_children.empty()) {
+        m_what = QStringLiteral("no root element");
+        m_where = SIZE_MAX;
+        return false;
+    }
+    m_tree.Reserve(static_cast<uint32_t>(m_tree.m_count + m_children.size()));
+    std::copy(m_children.begin(), m_children.end(), m_tree.m_items + m_tree.m_count);
+    m_tree.m_count += static_cast<uint32_t>(m_children.size());
+    return true;
+}
 
 QStringView XmlTreeIo::AttrValue(const XmlTreeItem& item, uint32_t k)
 {
     return TextView(item.m_attrs[k].value);
 }
 
-bool XmlTreeIo::Build(XmlTree& tree, const pugi::xml_node& parent, int depth, ReadContext& cx)
-{
-    size_t count = 0;
-    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
-        count += n.type() == pugi::node_element;
-    tree.Reserve(static_cast<uint32_t>(tree.m_count + count));
-    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element)
-            continue;
-        if (depth > XMLTREE_MAX_DEPTH) {
-            cx.what = QStringLiteral("elements nested too deeply");
-            return false;
-        }
-        QString body;
-        bool children = false;
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-            const pugi::xml_node_type type = c.type();
-            if (type == pugi::node_pcdata || type == pugi::node_cdata) {
-                if (!cx.AppendText(body, c.value(), type == pugi::node_pcdata))
-                    return false;
-            } else if (type == pugi::node_element) {
-                children = true;
-            }
-        }
-        XmlTreeItem& item = *tree.AddItem(*cx.names.Get(n.name()).name, body);
-        if (pugi::xml_attribute a = n.first_attribute()) {
-            uint32_t attrCount = 0;
-            for (pugi::xml_attribute b = a; b; b = b.next_attribute())
-                ++attrCount;
-            item.m_attrs = cx.store.AllocateArray<XmlTreeItem::Attr>(attrCount);
-            item.m_attrCapacity = attrCount;
-            QSet<QString> seen;
-            for (; a; a = a.next_attribute()) {
-                NameCache::Entry& entry = cx.names.Get(a.name());
-                const QString* name = entry.name;
-                bool dup = false;
-                if (attrCount <= 16) {
-                    for (uint32_t k = 0; k < item.m_attrCount && !dup; ++k)
-                        dup = item.m_attrs[k].name == name || *item.m_attrs[k].name == *name;
-                } else {
-                    dup = seen.contains(*name);
-                    seen.insert(*name);
-                }
-                if (dup) {
-                    cx.what = QStringLiteral("attribute \"%1\" appears twice").arg(*name);
-                    return false;
-                }
-                const char16_t* value = cx.Value(entry, a.value());
-                if (!value)
-                    return false;
-                item.m_attrs[item.m_attrCount++] = {name, value};
-            }
-        }
-        if (children && !Build(item.EnsureSubTree(), n, depth + 1, cx))
-            return false;
-    }
-    return true;
-}
-
-// Fills the tree from the text at data, which the parse rewrites (it ends
-// names and values with NULs; every text stays at its place). On failure the
-// tree is empty, what says why and where is the byte offset the failure was
-// found at (or SIZE_MAX when it has no place).
-bool XmlTreeIo::Read(XmlTree& tree, char* data, size_t size, QString& what, size_t& where)
+// Fills the tree from the text at data. On failure the tree is empty, what
+// says why and where is the byte offset the failure was found at (or
+// SIZE_MAX when it has no place).
+bool XmlTreeIo::Read(XmlTree& tree, const char* data, size_t size, QString& what, size_t& where)
 {
     tree.Clear();
     where = SIZE_MAX;
-    auto fail = [&](const QString& message, size_t offset = SIZE_MAX) {
-        tree.Clear();
-        what = message;
-        where = offset;
+    if (size > static_cast<size_t>(XMLTREE_MAX_SIZE)) {
+        what = QStringLiteral("the text is larger than %1 bytes").arg(XMLTREE_MAX_SIZE);
         return false;
-    };
-    if (size > static_cast<size_t>(XMLTREE_MAX_SIZE))
-        return fail(QStringLiteral("the text is larger than %1 bytes").arg(XMLTREE_MAX_SIZE));
-    ScanError scan;
-    if (!ScanText(data, size, scan))
-        return fail(QString::fromLatin1(scan.what), scan.offset);
-
-    pugi::xml_document doc;
-    const pugi::xml_parse_result result = doc.load_buffer_inplace(data, size, kParseFlags, pugi::encoding_utf8);
-    if (!result) {
-        if (result.status == pugi::status_no_document_element)
-            return fail(QStringLiteral("no root element"));
-        return fail(QString::fromLatin1(result.description()), static_cast<size_t>(result.offset));
     }
-    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_declaration)
-            continue;
-        const char* enc = n.attribute("encoding").value();
-        if (*enc && qstricmp(enc, "UTF-8") != 0 && qstricmp(enc, "UTF8") != 0)
-            return fail(QStringLiteral("the text declares the encoding \"%1\"; only UTF-8 is read")
-                            .arg(QString::fromUtf8(enc)));
-    }
-    ReadContext cx{*tree.m_store, NameCache(*tree.m_store), data, {}, SIZE_MAX};
-    if (!Build(tree, doc, 1, cx))
-        return fail(cx.what, cx.where);
-    if (tree.Count() == 0)
-        return fail(QStringLiteral("no root element"));
-    return true;
+    Reader reader(tree, data, size);
+    if (reader.Run())
+        return true;
+    tree.Clear();
+    what = reader.m_what;
+    where = reader.m_where;
+    return false;
 }
 
 // ---------------------------------------------------------------- items
@@ -1262,12 +1543,10 @@ QByteArray WriteTreeToBuffer(const XmlTree& tree)
 
 bool ReadTreeFromBuffer(XmlTree& tree, const QByteArray& data, QString* error)
 {
-    // The parse rewrites its input: give it a copy.
-    QByteArray bytes(data.constData(), data.size());
     const size_t size = static_cast<size_t>(data.size());
     QString what;
     size_t where = 0;
-    if (XmlTreeIo::Read(tree, bytes.data(), size, what, where))
+    if (XmlTreeIo::Read(tree, data.constData(), size, what, where))
         return true;
     if (error)
         *error = where == SIZE_MAX ? what : Located(data.constData(), size, where, what);
@@ -1311,14 +1590,8 @@ bool ReadTreeFromFile(XmlTree& tree, const QString& hostPath, QString* error)
     size_t where = 0;
     if (XmlTreeIo::Read(tree, data.data(), static_cast<size_t>(data.size()), what, where))
         return true;
-    if (where != SIZE_MAX && error) {
-        // The in-place parse has rewritten the bytes; place the error in the
-        // text as it was.
-        data.clear();
-        if (file.seek(0))
-            data = file.read(size);
+    if (where != SIZE_MAX)
         what = Located(data.constData(), static_cast<size_t>(data.size()), where, what);
-    }
     return fail(what);
 }
 

@@ -344,6 +344,74 @@ TEST(XmlTree, MalformedTextFails)
     EXPECT_TRUE(ReadTreeFromBuffer(deepest, nested(XMLTREE_MAX_DEPTH), &error)) << error.toStdString();
 }
 
+TEST(XmlTree, BodyPiecesAndDeclarations)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* rootBody; // when ok
+    };
+    const Case cases[] = {
+        // Blanks are a body only when nothing else is in the element.
+        {"<a> <!--c--> </a>", true, " "},
+        {"<a>x<!--c--> </a>", true, "x"},
+        {"<a> <b/> </a>", true, ""},
+        {"<a><![CDATA[]]> </a>", true, ""},
+        {"<a> x <?pi?> y</a>", true, " x  y"},
+        // Each piece is decoded on its own: the escape does not span a comment.
+        {"<a>&#x241B;0041</a>", true, "A"},
+        {"<a>&#x241B;<!---->0041</a>", true,
+         "\xE2\x90\x9B"
+         "0041"},
+        {"<a x='<'/>", true, ""},
+        {"<?xml version='1.0' encoding='utf8'?><a/>", true, ""},
+        {"<?XML?><a/><?xml encoding=\"\"?>", true, ""},
+        {"<a/><b/>", true, ""},
+        {"<a><?xml version='1.0'?></a>", false, nullptr},
+        {"<?xml version='1.0' > ?><a/>", false, nullptr},
+        {"<?xml a='1' /> ?><a/>", false, nullptr},
+        {"<?xml a=\"b?><r x=\" /><r/>", false, nullptr},
+        {"<?xml a='1'b='2'?><a/>", false, nullptr},
+        {"<a/><![CDATA[x]]>", false, nullptr},
+        {"<a x='1'y='2'/>", false, nullptr},
+        {"<a></a >", true, ""},
+        {"<a></ a>", false, nullptr},
+        {"<a><1/></a>", false, nullptr},
+        {"<?"
+         "?><a/>",
+         false, nullptr},
+    };
+    for (const Case& c : cases) {
+        XmlTree tree;
+        QString error;
+        ASSERT_EQ(ReadTreeFromBuffer(tree, QByteArray(c.text), &error), c.ok) << c.text << " " << error.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(Show(tree.At(0)->Body()), Show(QString::fromUtf8(c.rootBody))) << c.text;
+        }
+    }
+}
+
+TEST(XmlTree, ErrorPlaceIsLineAndColumn)
+{
+    struct Case {
+        const char* text;
+        const char* place;
+    };
+    const Case cases[] = {
+        {"<a>\n  <b x=\"&bad;\"/>\n</a>", "line 2, column 9:"},
+        {"<a>\n\txy\x01</a>", "line 2, column 4:"},
+        {"<a/>\r\n  z", "line 2, column 3:"},
+        {"<a>\n  <!DOCTYPE a>", "line 2, column 3:"},
+        {"<a b='1' b='2'/>", "line 1, column 10:"},
+    };
+    for (const Case& c : cases) {
+        XmlTree tree;
+        QString error;
+        EXPECT_FALSE(ReadTreeFromBuffer(tree, QByteArray(c.text), &error)) << c.text;
+        EXPECT_TRUE(error.startsWith(QLatin1String(c.place))) << c.text << " " << error.toStdString();
+    }
+}
+
 TEST(XmlTree, ErrorNamesTheLine)
 {
     testenv::KeptTempDir dir;
