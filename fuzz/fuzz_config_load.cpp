@@ -4,18 +4,14 @@
 // byte also reads the Folders section again under a non-zero key, so that
 // the deciphering of password texts is reached without a master password's
 // key derivation on every input.
+#include "FuzzCommon.h"
+
 #include "model/CAdminDoc.h"
 #include "model/DocHost.h"
-#include "model/FilterList.h"
-#include "model/FolderTree.h"
 #include "model/FoldersSection.h"
 #include "model/MasterPassword.h"
 #include "model/QVTree.h"
-#include "model/TrustedLists.h"
-#include "model/UserList.h"
 #include "platform/AppOpts.h"
-#include "platform/MemWinFs.h"
-#include "platform/MsgService.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,30 +24,23 @@ class RotatingAnswers : public MissingItemService {
 public:
     FindFolderAnswer AskMissingItem(const QString&, bool isFile) override
     {
-        FindFolderAnswer a;
+        using S = ScriptedMissingItems;
         switch (m_n++ % 6) {
         case 0:
-            a.keepIt = true;
-            break;
+            return S::Keep();
         case 1:
-            a.skipIt = true;
-            break;
+            return S::Skip();
         case 2:
         case 3:
-            a.relocated = true;
-            a.path = isFile ? QStringLiteral("C:\\Data\\f.txt") : QStringLiteral("C:\\Data\\Sub");
             // A place of the other kind does not exist: asked again.
             if (m_n % 2 == 0)
-                a.path = isFile ? QStringLiteral("C:\\Data") : QStringLiteral("C:\\Data\\f.txt");
-            break;
+                return S::Relocate(isFile ? QStringLiteral("C:\\Data") : QStringLiteral("C:\\Data\\f.txt"));
+            return S::Relocate(isFile ? QStringLiteral("C:\\Data\\f.txt") : QStringLiteral("C:\\Data\\Sub"));
         case 4:
-            a.keepAll = true;
-            break;
+            return S::KeepAll();
         default:
-            a.skipAll = true;
-            break;
+            return S::SkipAll();
         }
-        return a;
     }
     unsigned m_n = 0;
 };
@@ -59,24 +48,14 @@ public:
 struct World {
     World()
     {
-        fs.CreateStandardLayout();
-        fs.AddFolder(QStringLiteral("C:\\Data\\Sub"));
-        fs.AddFile(QStringLiteral("C:\\Data\\f.txt"));
-        fs.AddShare(QStringLiteral("\\\\srv\\pub"));
-        fs.AddFolder(QStringLiteral("C:\\Quorvanta"));
-        filters.SetBuiltInSource(&fs, QStringLiteral("C:\\Quorvanta"));
+        h.fs.AddShare(QStringLiteral("\\\\srv\\pub"));
+        h.fs.AddFolder(QStringLiteral("C:\\Quorvanta"));
         // A stored block under another master password loads without texts.
-        msgs.SetDefaultAnswer(IDNO);
-        SetMsgService(&msgs);
+        h.msgs.SetDefaultAnswer(IDNO);
         MakeKpwd(key.data());
     }
-    MemWinFs fs;
-    FakeMsgService msgs;
     FakeDocHost host;
-    FolderTree tree{fs, &host};
-    UserList users;
-    FilterList filters;
-    TrustedLists trusted;
+    FuzzHolders h{&host};  // the holders
     KEY_PW_DATA_EX record; // no master password: an all-zero stored block opens at once
     KPWD working;
     KPWD key;
@@ -88,12 +67,12 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static World w;
-    w.msgs.Clear();
+    w.h.msgs.Clear();
     w.options.AdminOptions().SetValue(0);
-    w.tree.ResetTree(&w.trusted);
+    w.h.tree.ResetTree(&w.h.trusted);
     RotatingAnswers answers;
-    CAdminDoc doc(DocHolders{w.tree, w.users, w.filters, w.trusted, w.record, w.working},
-                  DocServices{w.fs, w.options, &w.host, &answers});
+    CAdminDoc doc(DocHolders{w.h.tree, w.h.users, w.h.filters, w.h.trusted, w.record, w.working},
+                  DocServices{w.h.fs, w.options, &w.host, &answers});
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QVTree tree;
@@ -101,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     doc.ApplyFromTree(tree);
     if (size > 0 && (data[0] & 1)) {
-        FoldersSection folders(w.tree, w.key, w.fs, w.options, &answers, &w.host, &w.trusted);
+        FoldersSection folders(w.h.tree, w.key, w.h.fs, w.options, &answers, &w.host, &w.h.trusted);
         try {
             folders.LoadFolders(tree);
         } catch (const CArchiveException&) {

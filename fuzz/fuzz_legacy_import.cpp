@@ -1,61 +1,40 @@
 // Feeds arbitrary bytes to the legacy archive import over an in-memory file
 // system; every outcome but a clean success or a CArchiveException is a bug.
-#include "model/FilterList.h"
-#include "model/FolderTree.h"
+#include "FuzzCommon.h"
+
+#include "model/FoldersSection.h"
 #include "model/LegacyImport.h"
 #include "model/MissingItemService.h"
-#include "model/TrustedLists.h"
-#include "model/UserList.h"
-#include "platform/MemWinFs.h"
-#include "platform/MsgService.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
-// Answers in turn: keep, skip, relocate to an existing folder, keep all.
+// Answers in turn: keep, skip, relocate to an existing folder or file, skip
+// all.
 class RotatingAnswers : public MissingItemService {
 public:
     FindFolderAnswer AskMissingItem(const QString& path, bool) override
     {
-        FindFolderAnswer a;
+        using S = ScriptedMissingItems;
         switch (m_n++ % 4) {
         case 0:
-            a.keepIt = true;
-            break;
+            return S::Keep();
         case 1:
-            a.skipIt = true;
-            break;
+            return S::Skip();
         case 2:
-            a.relocated = true;
-            a.path = path.size() % 2 ? QStringLiteral("C:\\Data") : QStringLiteral("C:\\Data\\f.txt");
-            break;
+            return S::Relocate(path.size() % 2 ? QStringLiteral("C:\\Data") : QStringLiteral("C:\\Data\\f.txt"));
         default:
-            a.skipAll = true;
-            break;
+            return S::SkipAll();
         }
-        return a;
     }
     unsigned m_n = 0;
 };
 
-struct World {
-    World()
-    {
-        fs.CreateStandardLayout();
-        fs.AddFolder(QStringLiteral("C:\\Data\\Sub"));
-        fs.AddFile(QStringLiteral("C:\\Data\\f.txt"));
-        fs.AddFile(QStringLiteral("C:\\Windows\\System32\\notepad.exe"));
-        filters.SetBuiltInSource(&fs, QStringLiteral("C:\\Quorvanta"));
-        SetMsgService(&msgs);
-    }
-    MemWinFs fs;
-    FakeMsgService msgs;
-    FolderTree tree{fs};
-    UserList users;
-    FilterList filters;
-    TrustedLists trusted;
+// With a program where the import looks for the trusted programs.
+struct World : FuzzHolders {
+    World() { fs.AddFile(QStringLiteral("C:\\Windows\\System32\\notepad.exe")); }
 };
 
 } // namespace

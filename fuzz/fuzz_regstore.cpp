@@ -1,18 +1,14 @@
 // Reading a registry hive file from arbitrary bytes: no crash, no leak, a
 // refused file leaves an empty hive, and a hive that was read writes back to
 // bytes that read to the same hive (and write to the same bytes again).
+#include "FuzzCommon.h"
+
 #include "platform/RegStore.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool Empty(const RegNode& node)
 {

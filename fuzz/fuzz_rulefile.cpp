@@ -2,18 +2,14 @@
 // for every refusal, and a file that was read is written back word for word
 // from what the reader made of it (so the reader neither drops nor invents
 // anything).
+#include "FuzzCommon.h"
+
 #include "model/RuleFile.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void PutString(RuleWords& out, const QString& text)
 {

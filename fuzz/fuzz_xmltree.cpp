@@ -1,17 +1,13 @@
 // Reading the configuration tree from arbitrary bytes: no crash, no leak, and a
 // tree that was read writes back to a text that reads to the same tree.
+#include "FuzzCommon.h"
+
 #include "platform/XmlTree.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void CheckSame(const XmlTree* a, const XmlTree* b)
 {

@@ -240,6 +240,18 @@ public:
         m_pos = end + 1;
         return true;
     }
+    // 0-terminated strings up to the empty one that ends the run.
+    bool Strings(QStringList& out, const char* what)
+    {
+        for (;;) {
+            QString s;
+            if (!String(s, what))
+                return false;
+            if (s.isEmpty())
+                return true;
+            out.append(s);
+        }
+    }
     WordReader Sub(size_t length)
     {
         WordReader sub(m_p + m_pos, length, m_error);
@@ -325,14 +337,8 @@ bool ReadStringRun(WordReader& r, QStringList& out, const char* what)
 {
     if (r.AtEnd())
         return true;
-    for (;;) {
-        QString s;
-        if (!r.String(s, what))
-            return false;
-        if (s.isEmpty())
-            break;
-        out.append(s);
-    }
+    if (!r.Strings(out, what))
+        return false;
     if (out.isEmpty())
         return r.Fail(QStringLiteral("%1 list without strings").arg(QLatin1String(what)));
     uint16_t w = 1;
@@ -344,14 +350,8 @@ bool ReadStringRun(WordReader& r, QStringList& out, const char* what)
 // Strings each followed by a 0 word, then one closing 0 word.
 bool ReadStringList(WordReader& r, QStringList& out, const char* what)
 {
-    for (;;) {
-        QString s;
-        if (!r.String(s, what))
-            return false;
-        if (s.isEmpty())
-            break;
-        out.append(s);
-    }
+    if (!r.Strings(out, what))
+        return false;
     if (!r.AtEnd())
         return r.Fail(QStringLiteral("words after the %1 list").arg(QLatin1String(what)));
     return true;

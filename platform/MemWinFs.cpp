@@ -143,6 +143,21 @@ MemWinFs::Node* MemWinFs::MakeFolders(const WinPathParts& parts, uint32_t attrib
     return node && node->folder ? node : nullptr;
 }
 
+MemWinFs::Node* MemWinFs::ParentFolder(const WinPathParts& parts) const
+{
+    Node* folder = Find(parts.Parent().Path());
+    return folder && folder->folder ? folder : nullptr;
+}
+
+MemWinFs::Node* MemWinFs::AddFileNode(Node& folder, const QString& name)
+{
+    auto made = std::make_unique<Node>();
+    made->name = name;
+    made->folder = false;
+    made->created = Now();
+    return folder.Add(std::move(made));
+}
+
 bool MemWinFs::AddFolder(const QString& path, uint32_t attributes)
 {
     const auto parts = WinPathParts::Parse(path);
@@ -160,13 +175,8 @@ bool MemWinFs::AddFile(const QString& path, const QByteArray& data, uint32_t att
     Node* file = folder->Child(parts->names.back());
     if (file && file->folder)
         return false;
-    if (!file) {
-        auto made = std::make_unique<Node>();
-        made->name = parts->names.back();
-        made->folder = false;
-        made->created = Now();
-        file = folder->Add(std::move(made));
-    }
+    if (!file)
+        file = AddFileNode(*folder, parts->names.back());
     file->data = data;
     file->attributes = attributes & (kSettable | FILE_ATTRIBUTE_REPARSE_POINT);
     file->accessed = file->written = Now();
@@ -398,8 +408,8 @@ bool MemWinFs::RenameFile(const QString& from, const QString& to, bool replace)
     Node* source = Find(from);
     if (!source || source->IsRoot() || !toParts || toParts->IsRoot())
         return false;
-    Node* folder = Find(toParts->Parent().Path());
-    if (!folder || !folder->folder)
+    Node* folder = ParentFolder(*toParts);
+    if (!folder)
         return false;
     for (const Node* p = folder; p; p = p->parent)
         if (p == source)
@@ -423,21 +433,16 @@ bool MemWinFs::CopyFile(const QString& from, const QString& to, bool failIfExist
     const auto toParts = WinPathParts::Parse(to);
     if (!source || source->folder || source->unreadable || !toParts || toParts->IsRoot())
         return false;
-    Node* folder = Find(toParts->Parent().Path());
-    if (!folder || !folder->folder)
+    Node* folder = ParentFolder(*toParts);
+    if (!folder)
         return false;
     Node* target = folder->Child(toParts->names.back());
     if (target && (failIfExists || target->folder || (target->attributes & FILE_ATTRIBUTE_READONLY)))
         return false;
     if (TakeWriteFailure())
         return false;
-    if (!target) {
-        auto made = std::make_unique<Node>();
-        made->name = toParts->names.back();
-        made->folder = false;
-        made->created = Now();
-        target = folder->Add(std::move(made));
-    }
+    if (!target)
+        target = AddFileNode(*folder, toParts->names.back());
     target->data = source->data;
     target->attributes = source->attributes;
     target->written = source->written;
@@ -459,21 +464,16 @@ bool MemWinFs::WriteFileAtomic(const QString& path, const QByteArray& data)
     const auto parts = WinPathParts::Parse(path);
     if (!parts || parts->IsRoot())
         return false;
-    Node* folder = Find(parts->Parent().Path());
-    if (!folder || !folder->folder)
+    Node* folder = ParentFolder(*parts);
+    if (!folder)
         return false;
     Node* file = folder->Child(parts->names.back());
     if (file && (file->folder || (file->attributes & FILE_ATTRIBUTE_READONLY)))
         return false;
     if (TakeWriteFailure())
         return false; // the old content stays as it was
-    if (!file) {
-        auto made = std::make_unique<Node>();
-        made->name = parts->names.back();
-        made->folder = false;
-        made->created = Now();
-        file = folder->Add(std::move(made));
-    }
+    if (!file)
+        file = AddFileNode(*folder, parts->names.back());
     file->data = data;
     file->accessed = file->written = Now();
     return true;

@@ -86,6 +86,10 @@ private:
     Node* Find(const QString& path) const;
     Node* RootOf(const WinPathParts& parts) const;
     Node* MakeFolders(const WinPathParts& parts, uint32_t attributes);
+    // The existing folder that holds parts' last name, or null.
+    Node* ParentFolder(const WinPathParts& parts) const;
+    // A new empty file, created now.
+    Node* AddFileNode(Node& folder, const QString& name);
     bool Enumerate(const QString& folder, bool foldersOnly,
                    const std::function<bool(const QString&, const WinFindData&)>& cb) const;
     WinFindData DataOf(const Node& node) const;

@@ -121,32 +121,36 @@ bool RegKey::DeleteValue(const QString& name)
     return key && key->RemoveValue(name) && store.Commit(m_path);
 }
 
-QStringList RegKey::ValueNames() const
+namespace {
+// The names that list gives of the key, read under the store's lock; none
+// when the key is not open or is gone.
+template <typename List> QStringList NamesOf(const QString& path, bool open, List list)
 {
     QStringList names;
-    if (!m_open)
+    if (!open)
         return names;
     RegStore& store = RegStore::Instance();
     auto lock = store.Lock();
-    const RegNode* key = store.FindKey(m_path, false);
-    if (key)
-        for (const RegValue& v : key->values)
-            names.append(v.name);
+    if (const RegNode* key = store.FindKey(path, false))
+        list(*key, names);
     return names;
+}
+} // namespace
+
+QStringList RegKey::ValueNames() const
+{
+    return NamesOf(m_path, m_open, [](const RegNode& key, QStringList& names) {
+        for (const RegValue& v : key.values)
+            names.append(v.name);
+    });
 }
 
 QStringList RegKey::SubKeyNames() const
 {
-    QStringList names;
-    if (!m_open)
-        return names;
-    RegStore& store = RegStore::Instance();
-    auto lock = store.Lock();
-    const RegNode* key = store.FindKey(m_path, false);
-    if (key)
-        for (const auto& [folded, child] : key->keys)
+    return NamesOf(m_path, m_open, [](const RegNode& key, QStringList& names) {
+        for (const auto& [folded, child] : key.keys)
             names.append(child->name);
-    return names;
+    });
 }
 
 bool RegKey::DeleteSubKey(const QString& name)

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires.
 static void InitTextResources()
@@ -25,6 +27,13 @@ bool Fail(QString* error, int line, const char* why)
     return false;
 }
 
+// The escapes of the text files: a backslash and a letter for each of these.
+struct EscapePair {
+    char16_t letter;
+    char16_t ch;
+};
+constexpr EscapePair kEscapes[] = {{u't', u'\t'}, {u'n', u'\n'}, {u'r', u'\r'}, {u'\\', u'\\'}};
+
 bool Unescape(const QString& raw, QString* text)
 {
     text->clear();
@@ -37,22 +46,11 @@ bool Unescape(const QString& raw, QString* text)
         }
         if (++i >= raw.size())
             return false;
-        switch (raw[i].unicode()) {
-        case u't':
-            text->append(u'\t');
-            break;
-        case u'n':
-            text->append(u'\n');
-            break;
-        case u'r':
-            text->append(u'\r');
-            break;
-        case u'\\':
-            text->append(u'\\');
-            break;
-        default:
+        const auto e = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                    [&](const EscapePair& p) { return p.letter == raw[i].unicode(); });
+        if (e == std::end(kEscapes))
             return false;
-        }
+        text->append(QChar(e->ch));
     }
     return true;
 }
@@ -62,21 +60,13 @@ QString Escape(const QString& text)
     QString out;
     out.reserve(text.size() + 8);
     for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        default:
+        const auto e = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                    [&](const EscapePair& p) { return p.ch == c.unicode(); });
+        if (e == std::end(kEscapes)) {
             out += c;
+        } else {
+            out += u'\\';
+            out += QChar(e->letter);
         }
     }
     return out;

@@ -43,28 +43,15 @@ RegImage Snapshot()
 // exactly included.
 QByteArray SampleFile()
 {
-    RegImage image;
-    image.name = "Quorvanta";
-    RegValue dword;
-    dword.name = "AdminOptions";
-    dword.type = REG_DWORD;
-    dword.dword = 0xFFFFFFFF;
-    RegValue text;
-    text.name = "Recent File 1";
-    text.type = REG_SZ;
-    text.text = QStringLiteral("  C:\\a\tb\r\nc \"q\" <x> & ");
-    RegValue bin;
-    bin.name = "ToolBar";
-    bin.type = REG_BINARY;
-    bin.bytes = QByteArray("\x00\x01\xFF\x7F", 4);
-    image.values = {dword, text, bin};
+    // Values as {name, type, dword, text, bytes}.
     RegImage frame;
     frame.name = "Frame Window";
-    RegValue show;
-    show.name = "Show";
-    show.type = REG_DWORD;
-    show.dword = 2;
-    frame.values = {show};
+    frame.values = {RegValue{"Show", REG_DWORD, 2, {}, {}}};
+    RegImage image;
+    image.name = "Quorvanta";
+    image.values = {RegValue{"AdminOptions", REG_DWORD, 0xFFFFFFFF, {}, {}},
+                    RegValue{"Recent File 1", REG_SZ, 0, QStringLiteral("  C:\\a\tb\r\nc \"q\" <x> & "), {}},
+                    RegValue{"ToolBar", REG_BINARY, 0, {}, QByteArray("\x00\x01\xFF\x7F", 4)}};
     image.keys = {frame};
     XmlTree tree;
     ConfigFileSync::ImageToTree(image, tree);

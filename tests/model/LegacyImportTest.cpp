@@ -8,6 +8,7 @@
 #include "model/FilterList.h"
 #include "model/FolderItemData.h"
 #include "model/FolderTree.h"
+#include "model/FoldersSection.h"
 #include "model/MasterPassword.h"
 #include "model/MissingItemService.h"
 #include "model/QVTree.h"
@@ -24,62 +25,28 @@
 #include <QDir>
 #include <QFile>
 
-#include <deque>
 #include <functional>
 
 namespace {
 
 const QString kProgramFolder = QStringLiteral("C:\\Quorvanta");
 
-// Scripted answers of the missing-item question; records every question.
-class FakeMissingItems : public MissingItemService {
+// The scripted answers of the missing-item question, except that a question
+// nobody scripted fails the test; records every question.
+class FakeMissingItems : public ScriptedMissingItems {
 public:
     FindFolderAnswer AskMissingItem(const QString& path, bool isFile) override
     {
         m_asked.push_back({path, isFile});
         if (m_answers.empty()) {
             ADD_FAILURE() << "unexpected question about " << path.toStdString();
-            FindFolderAnswer skip;
-            skip.skipIt = true;
-            return skip;
+            return Skip();
         }
         FindFolderAnswer a = m_answers.front();
         m_answers.pop_front();
         return a;
     }
-    static FindFolderAnswer Keep()
-    {
-        FindFolderAnswer a;
-        a.keepIt = true;
-        return a;
-    }
-    static FindFolderAnswer KeepAll()
-    {
-        FindFolderAnswer a;
-        a.keepAll = true;
-        return a;
-    }
-    static FindFolderAnswer Skip()
-    {
-        FindFolderAnswer a;
-        a.skipIt = true;
-        return a;
-    }
-    static FindFolderAnswer SkipAll()
-    {
-        FindFolderAnswer a;
-        a.skipAll = true;
-        return a;
-    }
-    static FindFolderAnswer Relocate(const QString& path)
-    {
-        FindFolderAnswer a;
-        a.relocated = true;
-        a.path = path;
-        return a;
-    }
 
-    std::deque<FindFolderAnswer> m_answers;
     std::vector<std::pair<QString, bool>> m_asked;
 };
 
@@ -644,16 +611,23 @@ struct MalformedCase {
 TEST_F(LegacyImport, MalformedArchivesFailCleanly)
 {
     const auto withLevel = [](const std::vector<LegacyEntry>& level) { return Archive(level); };
-    const auto withRawLevel = [](const std::function<void(LegacyWriter&)>& raw) {
+    // The root item's record, then raw.
+    const auto afterRoot = [](const std::function<void(LegacyWriter&)>& raw) {
         LegacyWriter w(0x410);
         w.Header().Users({}).Reserved({});
         w.FolderStart();
         w.String("Computer");
         w.Int(1);
         w.FolderRecord({});
-        w.String("\\");
         raw(w);
         return w.Data();
+    };
+    // The root's children marker, then raw for the level below it.
+    const auto withRawLevel = [&afterRoot](const std::function<void(LegacyWriter&)>& raw) {
+        return afterRoot([&raw](LegacyWriter& w) {
+            w.String("\\");
+            raw(w);
+        });
     };
     const std::vector<MalformedCase> cases = {
         {"empty file", QByteArray(), CArchiveException::endOfFile},
@@ -671,17 +645,7 @@ TEST_F(LegacyImport, MalformedArchivesFailCleanly)
         // the saved configuration unloadable.
         {"device prefix under the root", withLevel({{"\\\\?\\C:", false, {}}}), CArchiveException::badIndex},
         {"share without a server", withLevel({{"\\\\\\share", false, {}}}), CArchiveException::badIndex},
-        {"no children marker after the root",
-         [] {
-             LegacyWriter w(0x410);
-             w.Header().Users({}).Reserved({});
-             w.FolderStart();
-             w.String("Computer");
-             w.Int(1);
-             w.FolderRecord({});
-             w.String("x");
-             return w.Data();
-         }(),
+        {"no children marker after the root", afterRoot([](LegacyWriter& w) { w.String("x"); }),
          CArchiveException::badIndex},
         {"deep nesting", withRawLevel([](LegacyWriter& w) {
              for (int i = 0; i < 100000; ++i)
