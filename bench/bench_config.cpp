@@ -127,8 +127,9 @@ QByteArray GenerateConfiguration(MemWinFs& fs, const KEY_PW_DATA_EX& record)
     return WriteTreeToBuffer(tree);
 }
 
-// Two files of the same configuration: with a master password (its key
-// derivation runs at every load and save) and without one.
+// Two files of the same configuration: with a master password and without
+// one. The key derivation of the master-password block runs once for the
+// file's salt; later loads and saves of the same file re-use its keys.
 struct World {
     MemWinFs fs;
     KPWD block;

@@ -158,41 +158,90 @@ uint32_t AttrItemData::ReadBaseData(const uint8_t* data, size_t size)
 
 // --- attribute text
 
+namespace {
+
+// Decimal digits of a value.
+int DigitCount(uint32_t value)
+{
+    int n = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++n;
+    }
+    return n;
+}
+
+// Writes the digits at out and returns the end.
+char16_t* PutDigits(char16_t* out, uint32_t value)
+{
+    if (value < 10) {
+        *out = char16_t(u'0' + value);
+        return out + 1;
+    }
+    char16_t* end = out + DigitCount(value);
+    for (char16_t* p = end; p != out; value /= 10)
+        *--p = char16_t(u'0' + value % 10);
+    return end;
+}
+
+} // namespace
+
 QString AttrItemData::FormatAttrText() const
 {
-    const auto& users = GetUserEntries();
     QString out;
-    out.reserve(qsizetype(3 + 9 * users.size()));
-    out += QString::number(m_default.m_access);
-    out += u',';
-    out += QString::number(m_default.m_visibility);
-    for (const AttrUserEntry& e : users) {
-        out += u';';
-        out += QString::number(e.m_userId);
-        out += u':';
-        out += QString::number(e.m_access);
-        out += u',';
-        out += QString::number(e.m_visibility);
-    }
+    AppendAttrText(out);
     return out;
+}
+
+void AttrItemData::AppendAttrText(QString& out) const
+{
+    // One exact resize, then the digits written in place: this runs once per
+    // item on every save.
+    const auto& users = GetUserEntries();
+    qsizetype length = DigitCount(m_default.m_access) + 1 + DigitCount(m_default.m_visibility);
+    for (const AttrUserEntry& e : users)
+        length += 3 + DigitCount(e.m_userId) + DigitCount(e.m_access) + DigitCount(e.m_visibility);
+    const qsizetype start = out.size();
+    out.resize(start + length);
+    char16_t* p = reinterpret_cast<char16_t*>(out.data()) + start;
+    p = PutDigits(p, m_default.m_access);
+    *p++ = u',';
+    p = PutDigits(p, m_default.m_visibility);
+    for (const AttrUserEntry& e : users) {
+        *p++ = u';';
+        p = PutDigits(p, e.m_userId);
+        *p++ = u':';
+        p = PutDigits(p, e.m_access);
+        *p++ = u',';
+        p = PutDigits(p, e.m_visibility);
+    }
 }
 
 namespace {
 
-bool IsDigit(QChar c)
+bool IsDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
 }
 
+// The first c at or after from, or -1.
+qsizetype FindUnit(const char16_t* text, qsizetype from, qsizetype n, char16_t c)
+{
+    for (qsizetype i = from; i < n; ++i)
+        if (text[i] == c)
+            return i;
+    return -1;
+}
+
 // A value part: its first character '0'-'3', its value the leading decimal
 // digits, which must not exceed 3.
-bool ReadPairValue(QStringView text, qsizetype start, qsizetype end, uint8_t& out)
+bool ReadPairValue(const char16_t* text, qsizetype start, qsizetype end, uint8_t& out)
 {
     if (start >= end || text[start] < u'0' || text[start] > u'3')
         return false;
     uint32_t value = 0;
     for (qsizetype i = start; i < end && IsDigit(text[i]); ++i) {
-        value = value * 10 + uint32_t(text[i].unicode() - u'0');
+        value = value * 10 + uint32_t(text[i] - u'0');
         if (value > 3)
             return false;
     }
@@ -201,13 +250,13 @@ bool ReadPairValue(QStringView text, qsizetype start, qsizetype end, uint8_t& ou
 }
 
 // A user id part: digits only (none reads as 0), at most 65535.
-bool ReadUserId(QStringView text, qsizetype start, qsizetype end, uint16_t& out)
+bool ReadUserId(const char16_t* text, qsizetype start, qsizetype end, uint16_t& out)
 {
     uint32_t value = 0;
     for (qsizetype i = start; i < end; ++i) {
         if (!IsDigit(text[i]))
             return false;
-        value = value * 10 + uint32_t(text[i].unicode() - u'0');
+        value = value * 10 + uint32_t(text[i] - u'0');
         if (value > std::numeric_limits<uint16_t>::max())
             return false;
     }
@@ -217,19 +266,37 @@ bool ReadUserId(QStringView text, qsizetype start, qsizetype end, uint16_t& out)
 
 } // namespace
 
-bool AttrItemData::ParseAttrText(QStringView text)
+bool AttrItemData::ParseAttrText(QStringView view)
 {
-    const qsizetype n = text.size();
+    const char16_t* text = view.utf16();
+    const qsizetype n = view.size();
+    // Room for every entry the text may add, taken at once rather than grown
+    // entry by entry; an entry list left empty goes again at the end.
+    if (!m_users) {
+        const qsizetype pieces = std::count(text, text + n, u';');
+        if (pieces > 0) {
+            m_users = std::make_unique<std::vector<AttrUserEntry>>();
+            m_users->reserve(size_t(pieces));
+        }
+    }
+    const bool ok = ApplyAttrText(text, n);
+    if (m_users && m_users->empty())
+        m_users.reset();
+    return ok;
+}
+
+bool AttrItemData::ApplyAttrText(const char16_t* text, qsizetype n)
+{
     uint16_t user = 0;
     qsizetype pos = 0;
     for (;;) {
-        const qsizetype comma = text.indexOf(u',', pos);
+        const qsizetype comma = FindUnit(text, pos, n, u',');
         if (comma < 0)
             return false;
         uint8_t access = 0;
         if (!ReadPairValue(text, pos, comma, access))
             return false;
-        const qsizetype semi = text.indexOf(u';', comma + 1);
+        const qsizetype semi = FindUnit(text, comma + 1, n, u';');
         const qsizetype visEnd = semi < 0 ? n : semi;
         uint8_t visibility = 0;
         if (!ReadPairValue(text, comma + 1, visEnd, visibility))
@@ -237,7 +304,7 @@ bool AttrItemData::ParseAttrText(QStringView text)
         SetUserAttr(user, access, visibility);
         if (semi < 0 || semi == n - 1)
             return true;
-        const qsizetype colon = text.indexOf(u':', semi + 1);
+        const qsizetype colon = FindUnit(text, semi + 1, n, u':');
         if (colon < 0)
             return false;
         if (!ReadUserId(text, semi + 1, colon, user))

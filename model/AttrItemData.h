@@ -129,6 +129,8 @@ public:
     // --- texts
     // "a,v" for the Default pair, then ";id:a,v" per entry in list order.
     QString FormatAttrText() const;
+    // The same text appended to out (a writer re-uses one buffer).
+    void AppendAttrText(QString& out) const;
     // Applies an attribute text piece by piece (pieces before a bad one stay
     // applied). False for a malformed text, including a value above 3 or a
     // user id above 65535.
@@ -155,6 +157,8 @@ protected:
     uint32_t ReadBaseData(const uint8_t* data, size_t size);
 
 private:
+    bool ApplyAttrText(const char16_t* text, qsizetype n);
+
     // Layout kept tight: a folder-tree node carries one of these per folder.
     AttrUserEntry m_default;
     uint8_t m_accessCap = 0;

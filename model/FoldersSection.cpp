@@ -10,10 +10,9 @@
 #include "platform/WinFs.h"
 #include "platform/WinPath.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 const QString kItem = QStringLiteral("Item");
@@ -44,14 +43,6 @@ bool EqualsAsciiNoCase(const QString& a, const QString& b)
         if (FoldAscii(a[i].unicode()) != FoldAscii(b[i].unicode()))
             return false;
     return true;
-}
-
-QString FoldKey(const QString& text)
-{
-    QString key = text;
-    for (QChar& c : key)
-        c = QChar(FoldAscii(c.unicode()));
-    return key;
 }
 
 bool IsDotName(QStringView name)
@@ -142,7 +133,15 @@ XmlTreeItem* AddFolderItem(XmlTree& tree, const QString& name, uint32_t flags, c
 {
     XmlTreeItem* item = tree.AddItem(kItem);
     item->SetAttr(kName, name);
-    item->SetAttrUInt(kFlags, flags);
+    // The same decimal text as SetAttrUInt, without a formatted print per item.
+    char16_t digits[10];
+    char16_t* end = digits + sizeof digits / sizeof digits[0];
+    char16_t* p = end;
+    do {
+        *--p = char16_t(u'0' + flags % 10);
+        flags /= 10;
+    } while (flags != 0);
+    item->SetAttr(kFlags, QString::fromRawData(reinterpret_cast<const QChar*>(p), end - p));
     item->SetAttr(kAttr, attr);
     return item;
 }
@@ -212,8 +211,10 @@ bool IsPasswordNode(const XmlTreeItem& item)
 // ---------------------------------------------------------------- matching
 
 // Finds the first child of a parent whose path component equals a stored
-// name (letters A to Z without regard to case). Large levels get a lookup
-// table, rebuilt when the level has grown since.
+// name (letters A to Z without regard to case). Large levels get a table of
+// the children's folded-name hashes, sorted, rebuilt when the level has grown
+// since. Stored items usually come in the children's own order, so the child
+// after the last one found is tried first.
 class FoldersSection::ChildIndex {
 public:
     ChildIndex(const FolderTree& tree, FolderNode* parent) : m_tree(tree), m_parent(parent) {}
@@ -226,20 +227,73 @@ public:
                     return c;
             return nullptr;
         }
-        if (m_count != m_parent->ChildCount()) {
-            m_map.clear();
-            m_map.reserve(m_parent->ChildCount());
-            for (FolderNode* c : m_parent->Children()) {
-                const QString key = FoldKey(Component(c));
-                if (!m_map.contains(key)) // the first of equal names wins
-                    m_map.insert(key, c);
-            }
-            m_count = m_parent->ChildCount();
-        }
-        return m_map.value(FoldKey(name), nullptr);
+        if (m_count != m_parent->ChildCount())
+            Build();
+        const uint64_t hash = FoldHash(name);
+        if (m_next < m_names.size() && m_hashes[m_next] == hash && m_first[m_next] &&
+            EqualsAsciiNoCase(m_names[m_next], name))
+            return Found(m_next);
+        auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), Entry{hash, 0});
+        for (; it != m_sorted.end() && it->hash == hash; ++it)
+            if (EqualsAsciiNoCase(m_names[it->index], name))
+                return Found(it->index); // the lowest index of equal names
+        return nullptr;
     }
 
 private:
+    struct Entry {
+        uint64_t hash;
+        size_t index;
+        friend bool operator<(const Entry& a, const Entry& b)
+        {
+            return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
+        }
+    };
+
+    // FNV-1a over the folded units.
+    static uint64_t FoldHash(const QString& text)
+    {
+        uint64_t h = 14695981039346656037ull;
+        for (const QChar c : text) {
+            h ^= FoldAscii(c.unicode());
+            h *= 1099511628211ull;
+        }
+        return h;
+    }
+
+    FolderNode* Found(size_t index)
+    {
+        m_next = index + 1;
+        return m_parent->Child(int(index));
+    }
+
+    void Build()
+    {
+        const size_t n = size_t(m_parent->ChildCount());
+        m_names.clear();
+        m_names.reserve(n);
+        m_hashes.resize(n);
+        m_sorted.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            m_names.push_back(Component(m_parent->Child(int(i))));
+            m_hashes[i] = FoldHash(m_names[i]);
+            m_sorted[i] = {m_hashes[i], i};
+        }
+        std::sort(m_sorted.begin(), m_sorted.end());
+        // A child whose name an earlier child has too is never found: the
+        // first of equal names wins.
+        m_first.assign(n, true);
+        for (size_t k = 1; k < n; ++k)
+            for (size_t j = k; j-- > 0 && m_sorted[j].hash == m_sorted[k].hash;)
+                if (m_first[m_sorted[j].index] &&
+                    EqualsAsciiNoCase(m_names[m_sorted[j].index], m_names[m_sorted[k].index])) {
+                    m_first[m_sorted[k].index] = false;
+                    break;
+                }
+        m_count = m_parent->ChildCount();
+        m_next = 0;
+    }
+
     QString Component(const FolderNode* c) const
     {
         return c->Data().GetKind() == 0 ? c->Data().GetName() : m_tree.GetItemPathComponent(c);
@@ -247,7 +301,11 @@ private:
 
     const FolderTree& m_tree;
     FolderNode* m_parent;
-    QHash<QString, FolderNode*> m_map;
+    std::vector<QString> m_names; // by child index
+    std::vector<uint64_t> m_hashes;
+    std::vector<bool> m_first;
+    std::vector<Entry> m_sorted;
+    size_t m_next = 0;
     int m_count = -1;
 };
 
@@ -273,22 +331,31 @@ void FoldersSection::SaveFolderNodes(XmlTree& level, FolderNode* item)
 {
     if (!item)
         return;
+    QString attr;
     if (!item->Parent()) {
         for (FolderNode* c : item->Children())
-            SaveFolderNodes(level, c);
+            SaveNode(level, c, attr);
         return;
     }
+    SaveNode(level, item, attr);
+}
+
+// attr is scratch room for the attribute text, re-used from item to item.
+void FoldersSection::SaveNode(XmlTree& level, FolderNode* item, QString& attr)
+{
     if (!m_tree.SubtreeHasSettings(item))
         return;
     const FolderItemData& d = item->Data();
-    XmlTreeItem* element = AddFolderItem(level, m_tree.GetItemPathComponent(item), d.GetFlags(), d.FormatAttrText());
+    attr.resize(0);
+    d.AppendAttrText(attr);
+    XmlTreeItem* element = AddFolderItem(level, m_tree.GetItemPathComponent(item), d.GetFlags(), attr);
     if (item->ChildCount() == 0 && !d.HasPasswords())
         return;
     XmlTree& sub = element->EnsureSubTree();
     if (d.HasPasswords())
         WritePasswords(sub, item);
     for (FolderNode* c : item->Children())
-        SaveFolderNodes(sub, c);
+        SaveNode(sub, c, attr);
 }
 
 void FoldersSection::WritePasswords(XmlTree& level, const FolderNode* item)

@@ -92,6 +92,7 @@ private:
 
     void StartAnswers();
     void StoreAlwaysAnswers();
+    void SaveNode(XmlTree& level, FolderNode* item, QString& attr);
     void WritePasswords(XmlTree& level, const FolderNode* item);
     void ReadPassword(const XmlTreeItem& element, FolderNode* parent, uint32_t& counter);
     FolderNode* ReadItem(const XmlTreeItem& element, FolderNode* parent, ChildIndex& index);

@@ -8,13 +8,15 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // Stored master-password block (what ekpwd writes and dkpwd reads):
 //
-//   bytes  0-15  salt, fresh from the random generator on every ekpwd
+//   bytes  0-15  salt (see "Derived keys" below for when it is fresh)
 //   bytes 16-31  check value: HMAC-SHA256(mac key, bytes 0-15 and 32-79), first 16 bytes
 //   bytes 32-79  plain bytes 32-79 under AES-256-CBC without padding (3 blocks)
 //
@@ -27,6 +29,27 @@
 // the 80 plain bytes fit 80 stored bytes. A wrong password, or any change to
 // the stored bytes, fails the check. The block of "no master password"
 // (bytes 32-63 zero) holds no secret and is stored as 80 zero bytes.
+//
+// Derived keys. PBKDF2 costs tens of milliseconds by design, and the program
+// would otherwise pay it on every load and every save of the configuration.
+// The keys of the last block opened or made are therefore kept for the
+// process's life, with their salt, under a tag of the password (HMAC-SHA256
+// under a random key of this process; the password itself is not kept):
+//   - dkpwd takes them when password and salt match; the check value is
+//     verified all the same, so a wrong password or a damaged block still
+//     fails;
+//   - ekpwd takes the salt and keys of the block that dkpwd last opened with
+//     the same password; otherwise (no such block, another password) it draws
+//     a fresh salt and derives. A block that ekpwd made itself is not re-used
+//     by the next ekpwd, only by a dkpwd of that block, so that enciphering
+//     twice without reading back still gives two salts.
+// Saving the opened file again under its own salt is sound: the salt's job is
+// to stop precomputation across passwords and installations, which any salt
+// the file already carries does; it need not vary from save to save. An
+// unchanged plain block then gives the same stored block.
+// The kept keys open exactly what the master password opens, which the
+// program holds in memory anyway. They are wiped when another password's keys
+// replace them, on ForgetKpwdKeys and at exit.
 
 namespace {
 
@@ -127,9 +150,11 @@ struct KpwdKeys {
     SecretBuf<32> iv; // first 16 bytes used
 };
 
-bool DeriveKpwdKeys(const QString& password, const uint8_t salt[KPWD_SALT_SIZE], KpwdKeys& keys)
+std::atomic<uint64_t> g_kpwdDerivations{0};
+
+bool DeriveKpwdKeys(const Utf16Le& pw, const uint8_t salt[KPWD_SALT_SIZE], KpwdKeys& keys)
 {
-    const Utf16Le pw(password);
+    g_kpwdDerivations.fetch_add(1, std::memory_order_relaxed);
     SecretBuf<32> master;
     if (PKCS5_PBKDF2_HMAC(pw.data(), pw.size(), salt, int(KPWD_SALT_SIZE), KPWD_ITERATIONS, EVP_sha256(), 32,
                           master.data()) != 1)
@@ -137,6 +162,98 @@ bool DeriveKpwdKeys(const QString& password, const uint8_t salt[KPWD_SALT_SIZE],
     return HmacLabel(master.data(), "Quorvanta kpwd enc", keys.enc.data()) &&
            HmacLabel(master.data(), "Quorvanta kpwd mac", keys.mac.data()) &&
            HmacLabel(master.data(), "Quorvanta kpwd iv", keys.iv.data());
+}
+
+void CopyKeys(const KpwdKeys& from, KpwdKeys& to)
+{
+    std::memcpy(to.enc.data(), from.enc.data(), 32);
+    std::memcpy(to.mac.data(), from.mac.data(), 32);
+    std::memcpy(to.iv.data(), from.iv.data(), 32);
+}
+
+// The keys of the last block opened or made (see "Derived keys" above).
+class KpwdKeyCache {
+public:
+    ~KpwdKeyCache() { Forget(); }
+
+    // The password's tag; false when the random generator fails (nothing is
+    // then kept or found).
+    bool Tag(const Utf16Le& pw, uint8_t out[32])
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_haveTagKey) {
+            if (RAND_bytes(m_tagKey.data(), 32) != 1)
+                return false;
+            m_haveTagKey = true;
+        }
+        return HmacSha256(m_tagKey.data(), 32, reinterpret_cast<const uint8_t*>(pw.data()), size_t(pw.size()), out);
+    }
+
+    // Keys for this tag and salt, or (salt null) the salt and keys of a block
+    // that dkpwd opened under this tag.
+    bool Find(const uint8_t tag[32], const uint8_t* salt, uint8_t saltOut[KPWD_SALT_SIZE], KpwdKeys& keys)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_valid || CRYPTO_memcmp(m_tag.data(), tag, 32) != 0)
+            return false;
+        if (salt ? CRYPTO_memcmp(m_salt.data(), salt, KPWD_SALT_SIZE) != 0 : !m_opened)
+            return false;
+        std::memcpy(saltOut, m_salt.data(), KPWD_SALT_SIZE);
+        CopyKeys(m_keys, keys);
+        return true;
+    }
+
+    void Keep(const uint8_t tag[32], const uint8_t salt[KPWD_SALT_SIZE], const KpwdKeys& keys, bool opened)
+    {
+        std::lock_guard lock(m_mutex);
+        const bool same = m_valid && CRYPTO_memcmp(m_tag.data(), tag, 32) == 0 &&
+                          CRYPTO_memcmp(m_salt.data(), salt, KPWD_SALT_SIZE) == 0;
+        if (same) {
+            m_opened = m_opened || opened;
+            return;
+        }
+        WipeEntry();
+        std::memcpy(m_tag.data(), tag, 32);
+        std::memcpy(m_salt.data(), salt, KPWD_SALT_SIZE);
+        CopyKeys(keys, m_keys);
+        m_opened = opened;
+        m_valid = true;
+    }
+
+    void Forget()
+    {
+        std::lock_guard lock(m_mutex);
+        WipeEntry();
+        OPENSSL_cleanse(m_tagKey.data(), 32);
+        m_haveTagKey = false;
+    }
+
+private:
+    void WipeEntry()
+    {
+        OPENSSL_cleanse(m_tag.data(), 32);
+        OPENSSL_cleanse(m_salt.data(), KPWD_SALT_SIZE);
+        OPENSSL_cleanse(m_keys.enc.data(), 32);
+        OPENSSL_cleanse(m_keys.mac.data(), 32);
+        OPENSSL_cleanse(m_keys.iv.data(), 32);
+        m_valid = false;
+        m_opened = false;
+    }
+
+    std::mutex m_mutex;
+    SecretBuf<32> m_tagKey;
+    bool m_haveTagKey = false;
+    SecretBuf<32> m_tag;
+    SecretBuf<KPWD_SALT_SIZE> m_salt;
+    KpwdKeys m_keys;
+    bool m_valid = false;
+    bool m_opened = false; // the entry's block was opened by dkpwd
+};
+
+KpwdKeyCache& KeyCache()
+{
+    static KpwdKeyCache cache;
+    return cache;
 }
 
 // The check value over salt and enciphered bytes of a stored block.
@@ -225,16 +342,27 @@ bool ekpwd(uint8_t out[KPWD_SIZE], const QString& password, const uint8_t in[KPW
     SecretBuf<KPWD_SIZE> stored;
     bool ok = true;
     if (!IsKpwdEmpty(in)) {
+        const Utf16Le pw(password);
+        SecretBuf<32> tag;
+        const bool tagged = KeyCache().Tag(pw, tag.data());
         KpwdKeys keys;
         SecretBuf<32> check;
-        ok = RAND_bytes(stored.data(), int(KPWD_SALT_SIZE)) == 1 && DeriveKpwdKeys(password, stored.data(), keys) &&
+        bool derived = false;
+        if (!tagged || !KeyCache().Find(tag.data(), nullptr, stored.data(), keys)) {
+            ok = RAND_bytes(stored.data(), int(KPWD_SALT_SIZE)) == 1 && DeriveKpwdKeys(pw, stored.data(), keys);
+            derived = ok;
+        }
+        ok = ok &&
              AesCbc(true, keys.iv.data(), keys.enc.data(), in + kKpwdDataOffset, stored.data() + kKpwdDataOffset,
                     kKpwdDataSize) &&
              KpwdCheck(keys, stored.data(), check.data());
-        if (ok)
+        if (ok) {
             std::memcpy(stored.data() + KPWD_SALT_SIZE, check.data(), KPWD_CHECK_SIZE);
-        else
+            if (derived && tagged)
+                KeyCache().Keep(tag.data(), stored.data(), keys, false);
+        } else {
             std::memset(stored.data(), 0, KPWD_SIZE);
+        }
     }
     std::memcpy(out, stored.data(), KPWD_SIZE);
     return ok;
@@ -244,17 +372,35 @@ bool dkpwd(uint8_t out[KPWD_SIZE], const QString& password, const uint8_t in[KPW
 {
     SecretBuf<KPWD_SIZE> plain;
     if (!IsAllZero(in, KPWD_SIZE)) {
+        const Utf16Le pw(password);
+        SecretBuf<32> tag;
+        const bool tagged = KeyCache().Tag(pw, tag.data());
         KpwdKeys keys;
+        SecretBuf<KPWD_SALT_SIZE> salt;
         SecretBuf<32> check;
-        if (!DeriveKpwdKeys(password, in, keys) || !KpwdCheck(keys, in, check.data()) ||
+        if (!(tagged && KeyCache().Find(tag.data(), in, salt.data(), keys)) && !DeriveKpwdKeys(pw, in, keys))
+            return false;
+        if (!KpwdCheck(keys, in, check.data()) ||
             CRYPTO_memcmp(check.data(), in + KPWD_SALT_SIZE, KPWD_CHECK_SIZE) != 0)
             return false;
         if (!AesCbc(false, keys.iv.data(), keys.enc.data(), in + kKpwdDataOffset, plain.data() + kKpwdDataOffset,
                     kKpwdDataSize))
             return false;
+        if (tagged)
+            KeyCache().Keep(tag.data(), in, keys, true);
     }
     std::memcpy(out, plain.data(), KPWD_SIZE);
     return true;
+}
+
+void ForgetKpwdKeys()
+{
+    KeyCache().Forget();
+}
+
+uint64_t KpwdDerivationCount()
+{
+    return g_kpwdDerivations.load(std::memory_order_relaxed);
 }
 
 uint32_t Encode_New(const QString& password)

@@ -47,8 +47,17 @@ bool DecryptData(const uint8_t iv[16], const uint8_t key[32], uint8_t buffer[CIP
 // block without a master password (IsKpwdEmpty) is stored as 80 zero bytes,
 // and 80 zero bytes read back as the empty block whatever the password. Should
 // ekpwd fail (cipher library), out is zeroed so that no plain key is stored.
+// The key derivation runs once per password and salt: the keys of the last
+// block opened or made are kept for the process, and ekpwd saves under the
+// salt of the block dkpwd last opened with the same password (Crypto.cpp
+// says why that is sound).
 bool ekpwd(uint8_t out[KPWD_SIZE], const QString& password, const uint8_t in[KPWD_SIZE]);
 bool dkpwd(uint8_t out[KPWD_SIZE], const QString& password, const uint8_t in[KPWD_SIZE]);
+// Wipes the kept keys; the next ekpwd or dkpwd derives afresh.
+void ForgetKpwdKeys();
+// How many times ekpwd and dkpwd ran the key derivation in this process (for
+// tests).
+uint64_t KpwdDerivationCount();
 // True when bytes 32-63 of the block are all zero (no master password set).
 bool IsKpwdEmpty(const uint8_t block[KPWD_SIZE]);
 // A fresh block for a new master password: bytes 0-31 zero, random folder key

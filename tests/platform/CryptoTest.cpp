@@ -286,3 +286,162 @@ TEST(Uppercase, StringKeepsLengthAndPairs)
     MyDriverCore::Uppercase(empty);
     EXPECT_TRUE(empty.isEmpty());
 }
+
+// --- kept master-password keys
+
+namespace {
+
+// Starts and ends with no kept keys, so that the order of the tests does not
+// matter.
+class KpwdKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override { ForgetKpwdKeys(); }
+    void TearDown() override { ForgetKpwdKeys(); }
+
+    // Derivations since the last call.
+    uint64_t Derived()
+    {
+        const uint64_t now = KpwdDerivationCount();
+        const uint64_t n = now - m_seen;
+        m_seen = now;
+        return n;
+    }
+
+    uint64_t m_seen = KpwdDerivationCount();
+};
+
+// A block as an earlier version stored it, computed apart from this code:
+// salt 10..1F, password "Old block ä", plain bytes 32-79 (i * 37 + 11) & 0xFF.
+const char* const kOldStored = "101112131415161718191a1b1c1d1e1f5847eeff60858196b03c5bead4b207c6"
+                               "b96c9f4cf9efa281b86e0d5180a9fa1300e50cc5ad3f07777ad36c1be6e7c7e8"
+                               "1b8dc016c58d5fa62d867c43a81dde74";
+
+Block OldPlain()
+{
+    Block plain{};
+    for (size_t i = 0; i < 48; ++i)
+        plain[32 + i] = uint8_t((i * 37 + 11) & 0xFF);
+    return plain;
+}
+
+Block FromHex(const char* hex)
+{
+    const auto bytes = Hex(hex);
+    Block b{};
+    std::copy(bytes.begin(), bytes.end(), b.begin());
+    return b;
+}
+
+} // namespace
+
+TEST_F(KpwdKeysTest, OpenedBlockIsSavedAgainWithoutDerivingAndUnchanged)
+{
+    const Block stored = FromHex(kOldStored);
+    ASSERT_EQ(Hex(kOldStored).size(), KPWD_SIZE);
+    const QString pw = u"Old block \u00e4"_qs;
+
+    Block plain{};
+    ASSERT_TRUE(dkpwd(plain.data(), pw, stored.data()));
+    EXPECT_EQ(plain, OldPlain());
+    EXPECT_EQ(Derived(), 1u);
+
+    // Saving again takes the opened block's salt and keys: the same bytes.
+    for (int save = 0; save < 3; ++save) {
+        Block again{};
+        ASSERT_TRUE(ekpwd(again.data(), pw, plain.data()));
+        EXPECT_EQ(again, stored) << save;
+    }
+    // Opening it again needs no derivation either.
+    Block back{};
+    ASSERT_TRUE(dkpwd(back.data(), pw, stored.data()));
+    EXPECT_EQ(back, plain);
+    EXPECT_EQ(Derived(), 0u);
+
+    // A changed plain block under the same password opens as it was saved.
+    Block changed = plain;
+    changed[50] ^= 0x5A;
+    Block saved{};
+    ASSERT_TRUE(ekpwd(saved.data(), pw, changed.data()));
+    EXPECT_EQ(Bytes(saved.data(), KPWD_SALT_SIZE), Bytes(stored.data(), KPWD_SALT_SIZE));
+    ASSERT_TRUE(dkpwd(back.data(), pw, saved.data()));
+    EXPECT_EQ(back, changed);
+    EXPECT_EQ(Derived(), 0u);
+}
+
+TEST_F(KpwdKeysTest, WrongPasswordAndDamageStillFailWithKeptKeys)
+{
+    const Block plain = NewBlock();
+    Block stored{};
+    ASSERT_TRUE(ekpwd(stored.data(), u"kept master"_qs, plain.data()));
+    Block out{};
+    ASSERT_TRUE(dkpwd(out.data(), u"kept master"_qs, stored.data()));
+    EXPECT_EQ(Derived(), 1u); // the block ekpwd made opens with its keys
+
+    Block untouched;
+    untouched.fill(0xC3);
+    for (const QString& wrong : {u"Kept master"_qs, u"kept maste"_qs, QString()}) {
+        Block o = untouched;
+        EXPECT_FALSE(dkpwd(o.data(), wrong, stored.data())) << wrong.toStdString();
+        EXPECT_EQ(o, untouched);
+    }
+    EXPECT_EQ(Derived(), 3u); // another password derives afresh
+
+    // Damage behind the salt is found with the kept keys, without deriving.
+    for (size_t at : {size_t(16), size_t(31), size_t(32), size_t(79)}) {
+        Block damaged = stored;
+        damaged[at] ^= 0x80;
+        Block o = damaged;
+        EXPECT_FALSE(dkpwd(o.data(), u"kept master"_qs, o.data())) << at;
+        EXPECT_EQ(o, damaged) << at;
+    }
+    EXPECT_EQ(Derived(), 0u);
+    // The failed attempts kept the right password's keys.
+    Block again{};
+    ASSERT_TRUE(ekpwd(again.data(), u"kept master"_qs, plain.data()));
+    EXPECT_EQ(again, stored);
+    EXPECT_EQ(Derived(), 0u);
+}
+
+TEST_F(KpwdKeysTest, ChangedPasswordDerivesAfreshWithANewSalt)
+{
+    const Block plain = NewBlock();
+    Block first{};
+    ASSERT_TRUE(ekpwd(first.data(), u"first"_qs, plain.data()));
+    ASSERT_TRUE(dkpwd(Block{}.data(), u"first"_qs, first.data()));
+    EXPECT_EQ(Derived(), 1u);
+
+    Block second{};
+    ASSERT_TRUE(ekpwd(second.data(), u"second"_qs, plain.data()));
+    EXPECT_EQ(Derived(), 1u);
+    EXPECT_NE(Bytes(second.data(), KPWD_SALT_SIZE), Bytes(first.data(), KPWD_SALT_SIZE));
+    EXPECT_FALSE(dkpwd(Block{}.data(), u"first"_qs, second.data()));
+    Block back{};
+    ASSERT_TRUE(dkpwd(back.data(), u"second"_qs, second.data()));
+    EXPECT_EQ(back, plain);
+    // The first password's keys were replaced: opening its block derives.
+    Derived();
+    ASSERT_TRUE(dkpwd(back.data(), u"first"_qs, first.data()));
+    EXPECT_EQ(back, plain);
+    EXPECT_EQ(Derived(), 1u);
+}
+
+TEST_F(KpwdKeysTest, ForgetDerivesAgain)
+{
+    const Block plain = NewBlock();
+    Block stored{};
+    ASSERT_TRUE(ekpwd(stored.data(), u"forget me"_qs, plain.data()));
+    Block back{};
+    ASSERT_TRUE(dkpwd(back.data(), u"forget me"_qs, stored.data()));
+    EXPECT_EQ(Derived(), 1u);
+    ForgetKpwdKeys();
+    ASSERT_TRUE(dkpwd(back.data(), u"forget me"_qs, stored.data()));
+    EXPECT_EQ(back, plain);
+    EXPECT_EQ(Derived(), 1u);
+    // Without an opened block, every ekpwd draws its own salt.
+    ForgetKpwdKeys();
+    Block a{}, b{};
+    ASSERT_TRUE(ekpwd(a.data(), u"forget me"_qs, plain.data()));
+    ASSERT_TRUE(ekpwd(b.data(), u"forget me"_qs, plain.data()));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(Derived(), 2u);
+}

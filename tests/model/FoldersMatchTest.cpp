@@ -1,0 +1,168 @@
+// Matching stored items onto levels with many children (the lookup used
+// above 16 children), and the attribute text written into a re-used buffer.
+#include "model/AttrItemData.h"
+#include "model/DocHost.h"
+#include "model/FolderItemData.h"
+#include "model/FolderTree.h"
+#include "model/FoldersSection.h"
+#include "model/MasterPassword.h"
+#include "model/QVTree.h"
+#include "platform/AppOpts.h"
+#include "platform/MemWinFs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kChildren = 30;
+
+QString Child(int i)
+{
+    return QStringLiteral("Folder %1").arg(i, 2, 10, QLatin1Char('0'));
+}
+
+class FoldersMatchTest : public ::testing::Test {
+protected:
+    FoldersMatchTest()
+    {
+        m_fs.AddDrive(u'C');
+        for (int i = 0; i < kChildren; ++i)
+            m_fs.AddFolder(QStringLiteral("C:\\Big\\") + Child(i));
+        m_tree.ResetTree(nullptr);
+    }
+
+    void Load(const QString& items)
+    {
+        QVTree in;
+        const QString text = QStringLiteral("<Quorvanta><Folders><Item Name=\"C:\" Flags=\"3\" Attr=\"0,0\">"
+                                            "<Item Name=\"Big\" Flags=\"0\" Attr=\"0,0\">%1</Item></Item>"
+                                            "</Folders></Quorvanta>")
+                                 .arg(items);
+        ASSERT_TRUE(ReadTreeFromBuffer(in, text.toUtf8()));
+        FoldersSection section(m_tree, m_key, m_fs, m_options, &m_missing, &m_host);
+        section.LoadFolders(in);
+    }
+
+    static QString Stored(const QString& name, const QString& attr)
+    {
+        return QStringLiteral("<Item Name=\"%1\" Flags=\"0\" Attr=\"%2\"/>").arg(name, attr);
+    }
+
+    FolderNode* Item(const QString& path) { return m_tree.FindItemByPath(path, false); }
+
+    MemWinFs m_fs;
+    FakeDocHost m_host;
+    FolderTree m_tree{m_fs, &m_host};
+    KPWD m_key;
+    AppOpts m_options{QStringLiteral("HKCU\\Software\\Test\\FoldersMatch")};
+    ScriptedMissingItems m_missing;
+};
+
+TEST_F(FoldersMatchTest, StoredItemsInAnyOrderAndCaseFindTheirChild)
+{
+    // Backwards, every other name in upper case, user ids following the index.
+    QString items;
+    for (int i = kChildren - 1; i >= 0; --i) {
+        const QString name = i % 2 ? Child(i).toUpper() : Child(i);
+        items += Stored(name, QStringLiteral("%1,%2;%3:1,2").arg(1 + i % 3).arg(1 + (i / 3) % 3).arg(i + 1));
+    }
+    Load(items);
+    EXPECT_TRUE(m_missing.m_questions.empty());
+    FolderNode* big = Item("C:\\Big");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->ChildCount(), kChildren);
+    for (int i = 0; i < kChildren; ++i) {
+        FolderNode* c = Item(QStringLiteral("C:\\Big\\") + Child(i));
+        ASSERT_NE(c, nullptr) << i;
+        EXPECT_EQ(c->Data().GetName(), Child(i)); // the disk's spelling stays
+        EXPECT_EQ(c->Data().FormatAttrText(),
+                  QStringLiteral("%1,%2;%3:1,2").arg(1 + i % 3).arg(1 + (i / 3) % 3).arg(i + 1));
+    }
+}
+
+TEST_F(FoldersMatchTest, InsertedMissingItemIsFoundByALaterEntry)
+{
+    // "Gone" does not exist: kept and appended; the level has grown, and the
+    // later entries (one of them "GONE" again) still find their children.
+    QString items = Stored(Child(0), "1,1") + Stored("Gone", "2,2") + Stored(Child(1), "3,3") +
+                    Stored("GONE", "2,2;4:3,3") + Stored(Child(kChildren - 1), "1,2");
+    Load(items);
+    ASSERT_EQ(m_missing.m_questions.size(), 1u);
+    EXPECT_EQ(m_missing.m_questions[0].path, "C:\\Big\\Gone");
+    FolderNode* big = Item("C:\\Big");
+    ASSERT_EQ(big->ChildCount(), kChildren + 1);
+    FolderNode* gone = big->Child(kChildren);
+    EXPECT_EQ(gone->Data().GetName(), "Gone");
+    EXPECT_EQ(gone->Data().FormatAttrText(), "2,2;4:3,3");
+    EXPECT_EQ(Item(QStringLiteral("C:\\Big\\") + Child(0))->Data().FormatAttrText(), "1,1");
+    EXPECT_EQ(Item(QStringLiteral("C:\\Big\\") + Child(1))->Data().FormatAttrText(), "3,3");
+    EXPECT_EQ(Item(QStringLiteral("C:\\Big\\") + Child(kChildren - 1))->Data().FormatAttrText(), "1,2");
+    EXPECT_EQ(Item(QStringLiteral("C:\\Big\\") + Child(2))->Data().FormatAttrText(), "0,0");
+}
+
+TEST_F(FoldersMatchTest, SaveWritesEveryItemWithItsOwnText)
+{
+    for (int i = 0; i < kChildren; ++i) {
+        FolderNode* c = m_tree.FindItemByPath(QStringLiteral("C:\\Big\\") + Child(i), true);
+        ASSERT_NE(c, nullptr);
+        c->Data().SetUserAttr(0, uint8_t(1 + i % 3), uint8_t(1 + i % 2));
+        // Longer texts before shorter ones: the re-used buffer must not
+        // leave a tail behind.
+        for (int u = 0; u < (kChildren - i) % 4; ++u)
+            c->Data().SetUserAttr(uint16_t(1000 * u + i + 1), 3, 2);
+    }
+    FoldersSection section(m_tree, m_key, m_fs, m_options);
+    QVTree out;
+    AddRootSection(out);
+    section.SaveFolders(out);
+    const XmlTree& drive = *FindFoldersSection(*FindRootSection(out))->At(0)->SubTree();
+    const XmlTree& big = *drive.At(0)->SubTree();
+    ASSERT_EQ(big.Count(), kChildren);
+    for (int i = 0; i < kChildren; ++i) {
+        const XmlTreeItem& e = *big.At(i);
+        EXPECT_EQ(e.GetAttr("Name"), Child(i));
+        EXPECT_EQ(e.GetAttr("Flags"), "0");
+        EXPECT_EQ(e.GetAttr("Attr"), Item(QStringLiteral("C:\\Big\\") + Child(i))->Data().FormatAttrText()) << i;
+    }
+}
+
+TEST(AttrTextTest, AppendKeepsWhatIsThereAndWritesEveryDigit)
+{
+    AttrItemData d;
+    const QByteArray raw("\x0C\xFF\xFF\xFF\x64\x0A\x0A\x00\x00\x09\x00\x00", 12);
+    ASSERT_EQ(d.SetData(raw), 12u);
+    QString out = QStringLiteral("x=");
+    d.AppendAttrText(out);
+    EXPECT_EQ(out, "x=12,255;65535:100,10;10:0,9");
+    EXPECT_EQ(d.FormatAttrText(), "12,255;65535:100,10;10:0,9");
+
+    AttrItemData empty;
+    out.resize(0);
+    empty.AppendAttrText(out);
+    EXPECT_EQ(out, "0,0");
+}
+
+TEST(AttrTextTest, ParseWithManyUsersKeepsOrderAndDropsClearedEntries)
+{
+    QString text = "1,2";
+    for (int u = 1; u <= 40; ++u)
+        text += QStringLiteral(";%1:%2,%3").arg(u).arg(u % 4).arg((u / 4) % 4);
+    AttrItemData d;
+    ASSERT_TRUE(d.ParseAttrText(text));
+    QString expected = "1,2";
+    for (int u = 1; u <= 40; ++u)
+        if (u % 4 != 0 || (u / 4) % 4 != 0)
+            expected += QStringLiteral(";%1:%2,%3").arg(u).arg(u % 4).arg((u / 4) % 4);
+    EXPECT_EQ(d.FormatAttrText(), expected);
+
+    // Entries that all clear leave no entry list behind.
+    AttrItemData cleared;
+    ASSERT_TRUE(cleared.ParseAttrText(u"0,0;1:0,0;2:0,0"));
+    EXPECT_TRUE(cleared.IsEmpty());
+    EXPECT_FALSE(cleared.HasUserEntries());
+    AttrItemData broken;
+    EXPECT_FALSE(broken.ParseAttrText(u"0,0;1:0,0;x"));
+    EXPECT_TRUE(broken.IsEmpty());
+}
+
+} // namespace
