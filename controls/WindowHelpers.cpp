@@ -1,12 +1,21 @@
 #include "controls/WindowHelpers.h"
 
+#include "controls/MenuData.h"
 #include "controls/StatusBar.h"
 #include "platform/CmdTarget.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
+#include <QToolBar>
 #include <QWidget>
+
+#include <algorithm>
 
 void AddBackslash(QString& path)
 {
@@ -57,7 +66,10 @@ QWidget* GetDlgItem(const QWidget* parent, int id)
         return nullptr;
     const auto children = parent->findChildren<QWidget*>();
     for (QWidget* w : children) {
-        if (GetDlgItemId(w) == id)
+        // Only marked children count: an unmarked one would otherwise pass
+        // for id 0.
+        const QVariant v = w->property(kDlgIdProperty);
+        if (v.isValid() && v.toInt() == id)
             return w;
     }
     return nullptr;
@@ -93,6 +105,16 @@ bool FocusDlgItem(QWidget* parent, int id)
     if (!w)
         return false;
     w->setFocus();
+    return true;
+}
+
+bool SendToDlgItem(QWidget* parent, int id, QEvent* event)
+{
+    QWidget* w = GetDlgItem(parent, id);
+    if (!w)
+        return false;
+    if (event)
+        QCoreApplication::sendEvent(w, event);
     return true;
 }
 
@@ -145,6 +167,73 @@ void SetWindowTextFmt(QWidget* window, const QString& format, const QStringList&
         window->setProperty("text", text);
 }
 
+QString NMTTDISPINFO::Text() const
+{
+    if (code == TTN_NEEDTEXTA)
+        return QString::fromLatin1(szTextA, qstrnlen(szTextA, sizeof szTextA));
+    return QString::fromUtf16(szText, std::find(szText, szText + 80, u'\0') - szText);
+}
+
+void SetToolTipText(NMTTDISPINFO* info, const QString& text)
+{
+    if (!info)
+        return;
+    constexpr qsizetype kMax = 79; // and the terminating 0
+    qsizetype n = std::min(text.size(), kMax);
+    if (info->code == TTN_NEEDTEXTA) {
+        // One byte per character, so a cut never splits one.
+        const QByteArray bytes = text.left(n).toLatin1();
+        std::copy_n(bytes.constData(), bytes.size(), info->szTextA);
+        info->szTextA[bytes.size()] = '\0';
+    } else {
+        if (n < text.size() && n > 0 && text.at(n - 1).isHighSurrogate())
+            --n;
+        std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), n, info->szText);
+        info->szText[n] = u'\0';
+    }
+    if (info->hwndFrom)
+        info->hwndFrom->raise();
+}
+
+void InsertToolbarSeparators(QToolBar* toolbar, int index, int count)
+{
+    if (!toolbar)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const auto actions = toolbar->actions();
+        QAction* before = index >= 0 && index < actions.size() ? actions.at(index) : nullptr;
+        toolbar->insertSeparator(before);
+    }
+}
+
+bool GetButtonScreenRect(const QToolBar* toolbar, int command, QRect* rect)
+{
+    if (!toolbar || command == 0)
+        return false;
+    for (QAction* a : toolbar->actions()) {
+        if (ActionCommandId(a) != command)
+            continue;
+        const QWidget* button = toolbar->widgetForAction(a);
+        if (!button)
+            return false;
+        if (rect)
+            *rect = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+        return true;
+    }
+    return false;
+}
+
+bool GetButtonDropPoint(const QToolBar* toolbar, int command, QPoint* point)
+{
+    QRect r;
+    if (!GetButtonScreenRect(toolbar, command, &r))
+        return false;
+    // QRect::bottom() is the last row of the button; the menu opens below it.
+    if (point)
+        *point = QPoint(r.left(), r.top() + r.height());
+    return true;
+}
+
 bool CImageList::Create(int cx, int cy)
 {
     m_created = true;
@@ -193,6 +282,63 @@ bool LoadIconImageList(CImageList* list, const std::vector<int>& ids, int count,
             ok = false;
     }
     return ok;
+}
+
+QPixmap LoadBitmapResource(int id)
+{
+    for (const char* ext : {"bmp", "png"}) {
+        const QString path = QStringLiteral(":/bitmaps/%1.%2").arg(id).arg(QLatin1String(ext));
+        if (QFile::exists(path))
+            return QPixmap(path);
+    }
+    return QPixmap();
+}
+
+bool LoadBitmapImageList(CImageList* list, int bitmapId, const QColor& transparent, int cx, int cy)
+{
+    if (!list)
+        return false;
+    if (list->HasHandle())
+        return true;
+    return LoadBitmapImageList(list, LoadBitmapResource(bitmapId), transparent, cx, cy);
+}
+
+bool LoadBitmapImageList(CImageList* list, const QPixmap& bitmap, const QColor& transparent, int cx, int cy)
+{
+    if (!list)
+        return false;
+    if (list->HasHandle())
+        return true;
+    list->Create(cx, cy);
+    if (bitmap.isNull())
+        return false;
+    // Masking comes first, so that a grey transparent colour (the usual
+    // 192 grey) is still found before the greys follow the palette.
+    const QRgb key = transparent.rgb() & RGB_MASK;
+    const QPalette palette = QGuiApplication::palette();
+    const QRgb shadow = palette.color(QPalette::Dark).rgb();
+    const QRgb face = palette.color(QPalette::Button).rgb();
+    const QRgb light = palette.color(QPalette::Midlight).rgb();
+    QImage image = bitmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb rgb = line[x] & RGB_MASK;
+            if (rgb == key)
+                line[x] = 0;
+            else if (rgb == (qRgb(128, 128, 128) & RGB_MASK))
+                line[x] = (line[x] & ~RGB_MASK) | (shadow & RGB_MASK);
+            else if (rgb == (qRgb(192, 192, 192) & RGB_MASK))
+                line[x] = (line[x] & ~RGB_MASK) | (face & RGB_MASK);
+            else if (rgb == (qRgb(223, 223, 223) & RGB_MASK))
+                line[x] = (line[x] & ~RGB_MASK) | (light & RGB_MASK);
+        }
+    }
+    if (cx > 0 && cy > 0) {
+        for (int x = 0; x + cx <= image.width(); x += cx)
+            list->Add(QPixmap::fromImage(image.copy(x, 0, cx, cy)));
+    }
+    return true;
 }
 
 void SetPaneTextAutoWidth(CStatusBar* bar, CCmdUI* ui, const QString& text)

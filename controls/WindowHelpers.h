@@ -1,15 +1,20 @@
 #pragma once
 // Small helpers for paths, dialog items, window texts, image lists and the
 // status bar.
+#include <QColor>
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
+class QEvent;
+class QToolBar;
 class QWidget;
 class CCmdUI;
 class CStatusBar;
@@ -28,6 +33,9 @@ bool EnableDlgItem(QWidget* parent, int id, bool enable);
 bool ShowDlgItem(QWidget* parent, int id, bool show);
 bool IsDlgItemEnabled(const QWidget* parent, int id);
 bool FocusDlgItem(QWidget* parent, int id);
+// Sends event to the child at once; its answer is dropped. The caller keeps
+// the event.
+bool SendToDlgItem(QWidget* parent, int id, QEvent* event);
 
 // Fills the placeholders of a program text (%s, %d, %u, %ls, %1 to %9, and
 // %% for a percent sign) with args, in one pass: an argument is never read
@@ -35,6 +43,35 @@ bool FocusDlgItem(QWidget* parent, int id);
 QString FormatText(const QString& format, const QStringList& args);
 // Sets the window text formatted that way, cut at 1023 characters.
 void SetWindowTextFmt(QWidget* window, const QString& format, const QStringList& args = {});
+
+// A tool tip's request for its text. The buffers hold 79 characters and the
+// terminating 0; TTN_NEEDTEXTA asks for 8-bit text in szTextA.
+constexpr int TTN_NEEDTEXTA = -520;
+constexpr int TTN_NEEDTEXTW = -530;
+struct NMTTDISPINFO {
+    QWidget* hwndFrom = nullptr; // the tool tip asking
+    int code = TTN_NEEDTEXTW;
+    char szTextA[80] = {};
+    char16_t szText[80] = {};
+
+    // The text in the buffer the request asked for.
+    QString Text() const;
+};
+// Copies text into the request's buffer, cut to fit (never between the two
+// halves of a surrogate pair; 8-bit text is Latin-1, '?' for what Latin-1
+// cannot hold), then raises the tool tip above its siblings without moving,
+// resizing or activating it.
+void SetToolTipText(NMTTDISPINFO* info, const QString& text);
+
+// Inserts count separators before the action at index, or at the end for a
+// negative index (or one past the last action).
+void InsertToolbarSeparators(QToolBar* toolbar, int index, int count);
+// The screen rectangle of the button of that command; false (rect left
+// alone) when the bar has no such button.
+bool GetButtonScreenRect(const QToolBar* toolbar, int command, QRect* rect);
+// The point just below the button's bottom-left corner, where a drop-down
+// menu opens.
+bool GetButtonDropPoint(const QToolBar* toolbar, int command, QPoint* point);
 
 // An image list: images of one size, created once.
 class CImageList {
@@ -59,6 +96,18 @@ QIcon LoadIconResource(int id);
 // count 0 meaning up to the first 0 id. A missing icon is left out and
 // makes the result false; a list that already exists is left alone (true).
 bool LoadIconImageList(CImageList* list, const std::vector<int>& ids, int count, int cx, int cy);
+
+// The program's bitmap resource of that id (":/bitmaps/<id>.bmp" or .png),
+// null when there is none.
+QPixmap LoadBitmapResource(int id);
+// Creates the list (when it has none yet) and adds the bitmap resource cut
+// into cx-wide images from the left, with the transparent colour masked out
+// and the 3D greys (128, 192, 223) mapped to the palette's Dark, Button and
+// Midlight. True when the bitmap loaded; a list that already exists is left
+// alone (true).
+bool LoadBitmapImageList(CImageList* list, int bitmapId, const QColor& transparent, int cx, int cy);
+// The same from a bitmap at hand; true when it is not null.
+bool LoadBitmapImageList(CImageList* list, const QPixmap& bitmap, const QColor& transparent, int cx, int cy);
 
 // Widens the pane of ui's index to fit the text (a pane never shrinks), then
 // sets the text and enables the pane.
