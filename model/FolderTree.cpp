@@ -124,14 +124,46 @@ std::unique_ptr<FolderNode> FolderTree::NewNode(const QString& name) const
     return std::unique_ptr<FolderNode>(new FolderNode(name));
 }
 
+int FolderTree::CompareSiblingNames(const QString& a, const QString& b)
+{
+    // Case folding leaves ASCII as it is but for A-Z, which become a-z; any
+    // other unit, whatever it folds to, leaves the decision to PathCompare.
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t cx = x[i].unicode();
+        char16_t cy = y[i].unicode();
+        if ((cx | cy) >= 0x80)
+            return PathCompare(a, b);
+        if (cx == cy)
+            continue;
+        if (cx >= u'A' && cx <= u'Z')
+            cx = char16_t(cx + (u'a' - u'A'));
+        if (cy >= u'A' && cy <= u'Z')
+            cy = char16_t(cy + (u'a' - u'A'));
+        if (cx != cy)
+            return cx < cy ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
 int FolderTree::SortedInsertRow(const FolderNode* parent, const QString& name) const
 {
     const FolderChildren& children = parent->m_children;
     // The tree control's sorted insert goes before the first sibling whose
     // name sorts after the new one (case-insensitive). While the siblings are
     // in that order a binary search gives the same place.
-    auto after = [&name](const FolderNode* sibling) { return PathCompare(name, sibling->m_data.GetName()) < 0; };
+    auto after = [&name](const FolderNode* sibling) {
+        return CompareSiblingNames(name, sibling->m_data.GetName()) < 0;
+    };
     if (!(parent->m_flags & FolderNode::kChildrenUnsorted)) {
+        // A fill lists the names mostly in this order already: then the new
+        // item goes last, which one comparison tells.
+        if (children.Empty() || !after(children.At(children.Size() - 1)))
+            return children.Size();
         auto it = std::partition_point(children.begin(), children.end(),
                                        [&](const FolderNode* sibling) { return !after(sibling); });
         return int(it - children.begin());
@@ -173,8 +205,8 @@ FolderNode* FolderTree::InsertNode(FolderNode* parent, FolderInsertPos pos, std:
         const QString& name = node->m_data.GetName();
         const FolderNode* before = parent->Child(row - 1);
         const FolderNode* next = parent->Child(row);
-        if ((before && PathCompare(before->m_data.GetName(), name) > 0) ||
-            (next && PathCompare(name, next->m_data.GetName()) > 0))
+        if ((before && CompareSiblingNames(before->m_data.GetName(), name) > 0) ||
+            (next && CompareSiblingNames(name, next->m_data.GetName()) > 0))
             parent->m_flags |= FolderNode::kChildrenUnsorted;
     }
     node->m_parent = parent;
@@ -390,7 +422,11 @@ void FolderTree::EnumSubfolderCallback(FolderNode* parent, const QString& folder
     auto node = NewNode(entry.cFileName);
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM)
         node->m_data.SetPresetAttr(1, 1);
-    if (m_fs.IsFolderHasSubfolders(MakePath(folderPath, entry.cFileName)))
+    // The listing may know already; asking the file system lists the folder.
+    const bool hasSubfolders = entry.hasSubfolders >= 0
+                                   ? entry.hasSubfolders != 0
+                                   : m_fs.IsFolderHasSubfolders(MakePath(folderPath, entry.cFileName));
+    if (hasSubfolders)
         node->m_flags |= FolderNode::kHasChildren;
     FolderNode* item = InsertNode(parent, FolderInsertPos::Sorted(), std::move(node));
     if (!wanted.isEmpty()) {

@@ -224,6 +224,9 @@ public:
     // Sibling order of the root's children: names that begin with a letter
     // first, then by UTF-16 code units, case-sensitively.
     static int CompareTreeItemNames(const FolderItemData* a, const FolderItemData* b);
+    // The order of a sorted insert: the sign PathCompare gives (full case
+    // folding), found without it while both names are ASCII.
+    static int CompareSiblingNames(const QString& a, const QString& b);
 
     // --- paths (at most 260 characters)
     QString GetItemPathComponent(const FolderNode* item) const;

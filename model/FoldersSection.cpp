@@ -146,16 +146,29 @@ XmlTreeItem* AddFolderItem(XmlTree& tree, const QString& name, uint32_t flags, c
     return item;
 }
 
-int ReadFolderItem(const XmlTreeItem& item, QString* name, uint32_t* flags, QString* attr)
+namespace {
+// ReadFolderItem with the attribute text left in the tree: attr must not
+// outlive it.
+int ReadFolderItemInPlace(const XmlTreeItem& item, QString* name, uint32_t* flags, QStringView* attr)
 {
-    const QString a = item.GetAttr(kAttr);
+    const QStringView a = item.GetAttrView(kAttr);
     if (name)
-        *name = item.GetAttr(kName).left(kMaxNameChars);
+        *name = item.GetAttrView(kName).left(kMaxNameChars).toString();
     if (flags)
         *flags = item.GetAttrUInt(kFlags);
     if (attr)
         *attr = a;
     return int(a.size());
+}
+} // namespace
+
+int ReadFolderItem(const XmlTreeItem& item, QString* name, uint32_t* flags, QString* attr)
+{
+    QStringView a;
+    const int n = ReadFolderItemInPlace(item, name, flags, &a);
+    if (attr)
+        *attr = a.toString();
+    return n;
 }
 
 XmlTreeItem* AddLegacyPassword(XmlTree& tree, uint32_t value)
@@ -509,9 +522,9 @@ void FoldersSection::ReadPassword(const XmlTreeItem& element, FolderNode* parent
 FolderNode* FoldersSection::ReadItem(const XmlTreeItem& element, FolderNode* parent, ChildIndex& index)
 {
     QString name;
-    QString attr;
+    QStringView attr; // in the configuration tree, which outlives the load
     uint32_t flags = 0;
-    ThrowBadIndexIfFalse(ReadFolderItem(element, &name, &flags, &attr) > 0, "a folder item has no attributes");
+    ThrowBadIndexIfFalse(ReadFolderItemInPlace(element, &name, &flags, &attr) > 0, "a folder item has no attributes");
     ThrowBadIndexIfFalse(IsValidStoredName(name, parent->Parent() == nullptr),
                          "a folder item's name is not a single path component");
     SetProgressLine(2, name);
@@ -522,7 +535,7 @@ FolderNode* FoldersSection::ReadItem(const XmlTreeItem& element, FolderNode* par
         m_tree.NotifyItemChanged(item);
         return item;
     }
-    return MissingItem(parent, name, flags, attr, isFile);
+    return MissingItem(parent, name, flags, attr.toString(), isFile);
 }
 
 bool FoldersSection::PathExists(const QString& path, bool isFile) const

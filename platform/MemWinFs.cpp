@@ -3,6 +3,9 @@
 #include "StandardLayout.h"
 #include "WinPath.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 // Names are told apart as NTFS does: each character upper-cased on its own.
 QString NameKey(const QString& name)
@@ -11,6 +14,30 @@ QString NameKey(const QString& name)
     for (QChar& c : key)
         c = c.toUpper();
     return key;
+}
+
+// Orders the children's keys as QString's operator< does, and lets a key
+// built in a buffer be looked up without a QString of its own.
+struct KeyLess {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const { return a.compare(b) < 0; }
+};
+
+// A character that no name may hold; the separators are told apart before.
+bool IsBadNameChar(char16_t u)
+{
+    switch (u) {
+    case u':':
+    case u'*':
+    case u'?':
+    case u'"':
+    case u'<':
+    case u'>':
+    case u'|':
+        return true;
+    default:
+        return u < 0x20;
+    }
 }
 
 constexpr FileTime kDefaultTime = 132223104000000000ULL; // 2020-01-01 00:00 UTC
@@ -29,12 +56,27 @@ struct MemWinFs::Node {
     FileTime accessed = 0;
     FileTime written = 0;
     Node* parent = nullptr;
-    std::map<QString, std::unique_ptr<Node>> children; // by NameKey, which is also the listing order
+    std::map<QString, std::unique_ptr<Node>, KeyLess> children; // by NameKey, which is also the listing order
 
-    Node* Child(const QString& n) const
+    Node* Child(QStringView n) const
     {
-        const auto it = children.find(NameKey(n));
+        // NameKey in a buffer: a path's names fit, so lookups allocate nothing.
+        char16_t key[MAX_PATH];
+        if (n.size() > qsizetype(std::size(key))) {
+            const auto it = children.find(NameKey(n.toString()));
+            return it == children.end() ? nullptr : it->second.get();
+        }
+        for (qsizetype i = 0; i < n.size(); ++i)
+            key[i] = n[i].toUpper().unicode();
+        const auto it = children.find(QStringView(key, n.size()));
         return it == children.end() ? nullptr : it->second.get();
+    }
+    // What IsFolderHasSubfolders tells of this entry: a folder that can be
+    // listed and holds at least one folder.
+    bool HasSubfolders() const
+    {
+        return folder && !unreadable &&
+               std::any_of(children.begin(), children.end(), [](const auto& c) { return c.second->folder; });
     }
     Node* Add(std::unique_ptr<Node> child)
     {
@@ -109,11 +151,69 @@ MemWinFs::Node* MemWinFs::RootOf(const WinPathParts& parts) const
     return it == m_shares.end() ? nullptr : it->second.root.get();
 }
 
-MemWinFs::Node* MemWinFs::Find(const QString& path) const
+MemWinFs::Node* MemWinFs::Find(const QString& path, QString* normalPath) const
+{
+    // A path on a drive whose names are neither "." nor ".." is walked where
+    // it lies; it finds what the parsed path finds, and so refuses the same
+    // paths (too long, a bad character anywhere).
+    const qsizetype size = path.size();
+    if (size >= 2 && size <= MAX_PATH && path[1] == u':' && (size == 2 || IsSep(path[2]))) {
+        const int drive = GetDrive(path[0]);
+        if (drive >= 0) {
+            struct Span {
+                qsizetype pos;
+                qsizetype length;
+            };
+            Span names[MAX_PATH / 2 + 1];
+            int count = 0;
+            bool dotName = false;
+            for (qsizetype pos = 2; pos < size;) {
+                while (pos < size && IsSep(path[pos]))
+                    ++pos;
+                qsizetype end = pos;
+                for (; end < size && !IsSep(path[end]); ++end)
+                    if (IsBadNameChar(path[end].unicode()))
+                        return nullptr;
+                if (end == pos)
+                    break;
+                const qsizetype length = end - pos;
+                if (path[pos] == u'.' && (length == 1 || (length == 2 && path[pos + 1] == u'.'))) {
+                    dotName = true;
+                    break;
+                }
+                names[count++] = {pos, length};
+                pos = end;
+            }
+            if (!dotName) {
+                Node* node = m_drives[drive].root.get();
+                for (int i = 0; i < count; ++i) {
+                    if (!node || !node->folder)
+                        return nullptr;
+                    node = node->Child(QStringView(path).mid(names[i].pos, names[i].length));
+                }
+                if (node && normalPath) {
+                    // WinPathParts::Path() of the same names.
+                    *normalPath = DrivePath(drive);
+                    for (int i = 0; i < count; ++i) {
+                        if (i > 0)
+                            *normalPath += u'\\';
+                        *normalPath += QStringView(path).mid(names[i].pos, names[i].length);
+                    }
+                }
+                return node;
+            }
+        }
+    }
+    return FindParsed(path, normalPath);
+}
+
+MemWinFs::Node* MemWinFs::FindParsed(const QString& path, QString* normalPath) const
 {
     const auto parts = WinPathParts::Parse(path);
     if (!parts)
         return nullptr;
+    if (normalPath)
+        *normalPath = parts->Path();
     Node* node = RootOf(*parts);
     for (const QString& n : parts->names) {
         if (!node || !node->folder)
@@ -291,16 +391,22 @@ std::optional<WinFindData> MemWinFs::GetFindData(const QString& path) const
 bool MemWinFs::Enumerate(const QString& folder, bool foldersOnly,
                          const std::function<bool(const QString&, const WinFindData&)>& cb) const
 {
-    const auto parts = WinPathParts::Parse(folder);
-    const Node* node = Find(folder);
+    QString path;
+    const Node* node = Find(folder, &path);
     if (!node || !node->folder || node->unreadable)
         return false;
+    // An entry's own path is longer than a path may be: asked for it,
+    // IsFolderHasSubfolders finds nothing, so the hint is left unknown.
+    const qsizetype entryPathBase = AppendBackSlash(path).size();
     // A snapshot, so that the callback may change the file system.
     std::vector<WinFindData> entries;
+    entries.reserve(node->children.size());
     for (const auto& [key, child] : node->children)
-        if (!foldersOnly || child->folder)
+        if (!foldersOnly || child->folder) {
             entries.push_back(DataOf(*child));
-    const QString path = parts->Path();
+            if (entryPathBase + child->name.size() <= MAX_PATH)
+                entries.back().hasSubfolders = child->HasSubfolders() ? 1 : 0;
+        }
     for (const WinFindData& e : entries)
         if (!cb(path, e))
             break;

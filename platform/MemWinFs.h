@@ -83,7 +83,11 @@ private:
         std::shared_ptr<Node> root;
     };
 
-    Node* Find(const QString& path) const;
+    // The entry at path, or null. normalPath, when given, gets the path as
+    // WinPathParts::Path() writes it once the entry is found.
+    Node* Find(const QString& path, QString* normalPath = nullptr) const;
+    // Find through WinPathParts, for any path.
+    Node* FindParsed(const QString& path, QString* normalPath) const;
     Node* RootOf(const WinPathParts& parts) const;
     Node* MakeFolders(const WinPathParts& parts, uint32_t attributes);
     // The existing folder that holds parts' last name, or null.

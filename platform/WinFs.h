@@ -65,6 +65,9 @@ struct WinFindData {
     uint64_t nFileSize = 0;
     QString cFileName;
     QString cAlternateFileName; // 8.3 name, empty when the long name fits
+    // What IsFolderHasSubfolders would answer for this entry's path, when the
+    // listing knows it already: 1 or 0, or -1 when unknown (ask then).
+    int8_t hasSubfolders = -1;
 };
 
 class WinFs {

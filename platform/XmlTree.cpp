@@ -506,7 +506,8 @@ struct XmlTreeStore {
     const char16_t* Text(QStringView s)
     {
         char16_t* p = BeginText(static_cast<size_t>(s.size()));
-        std::memcpy(p, s.utf16(), static_cast<size_t>(s.size()) * sizeof(char16_t));
+        if (!s.isEmpty()) // an empty view may have no data at all
+            std::memcpy(p, s.utf16(), static_cast<size_t>(s.size()) * sizeof(char16_t));
         return CommitText(p, static_cast<size_t>(s.size()));
     }
 
@@ -1313,6 +1314,12 @@ QString XmlTreeItem::GetAttr(const QString& name) const
 {
     const Attr* attr = FindAttr(name);
     return attr ? TextView(attr->value).toString() : QString();
+}
+
+QStringView XmlTreeItem::GetAttrView(const QString& name) const
+{
+    const Attr* attr = FindAttr(name);
+    return attr ? TextView(attr->value) : QStringView();
 }
 
 std::vector<std::pair<QString, QString>> XmlTreeItem::Attrs() const

@@ -4,6 +4,7 @@
 // subtree of child elements. Its text form is XML 1.0 in UTF-8.
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,10 @@ public:
     void SetAttrInt(const QString& name, int32_t value);
     void SetAttrUInt(const QString& name, uint32_t value);
     QString GetAttr(const QString& name) const;
+    // The same text without a copy ("" when absent). It points into the tree's
+    // store, so it must not outlive the tree (or the item of its own); setting
+    // the attribute again leaves it showing the old text.
+    QStringView GetAttrView(const QString& name) const;
     int32_t GetAttrInt(const QString& name) const;
     uint32_t GetAttrUInt(const QString& name) const;
     bool HasAttr(const QString& name) const;

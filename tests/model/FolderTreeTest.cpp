@@ -360,6 +360,160 @@ TEST(FolderTreeCompareTest, CompareTreeItemNames)
     EXPECT_EQ(FolderTree::CompareTreeItemNames(&a, nullptr), 0);
 }
 
+int Sign(int v)
+{
+    return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
+
+// Siblings are ordered with full case folding; the quick comparison must give
+// the same sign on every pair, ASCII or not.
+TEST(FolderTreeCompareTest, SiblingNameOrderAgreesWithPathCompare)
+{
+    QStringList names = {
+        u""_qs,
+        u"a"_qs,
+        u"A"_qs,
+        u"b"_qs,
+        u"B"_qs,
+        u"_"_qs,
+        u"a_"_qs,
+        u"a_b"_qs,
+        u"aB"_qs,
+        u"ab"_qs,
+        u"AB"_qs,
+        u"a["_qs,
+        u"A["_qs,
+        u"a]"_qs,
+        u"Z"_qs,
+        u"z"_qs,
+        u"["_qs,
+        u"`"_qs,
+        u"{"_qs,
+        u"~"_qs,
+        u"@"_qs,
+        u"^"_qs,
+        u"0"_qs,
+        u"9"_qs,
+        u"10"_qs,
+        u"2"_qs,
+        u"a1"_qs,
+        u"A01"_qs,
+        u"a.b"_qs,
+        u"a b"_qs,
+        u"a-b"_qs,
+        u"a~"_qs,
+        u" a"_qs,
+        u"a "_qs,
+        u"Project 01"_qs,
+        u"project 1"_qs,
+        u"Leaf 00"_qs,
+        u"LEAF 00"_qs,
+        u"Leaf 0"_qs,
+        u"\u00DF"_qs,
+        u"ss"_qs,
+        u"SS"_qs,
+        u"Stra\u00DFe"_qs,
+        u"STRASSE"_qs,
+        u"strasse"_qs,
+        u"\u1E9E"_qs,
+        u"\u00E9"_qs,
+        u"\u00C9"_qs,
+        u"e"_qs,
+        u"E"_qs,
+        u"f"_qs,
+        u"\u00E9t\u00E9"_qs,
+        u"\u00C9T\u00C9"_qs,
+        u"ete"_qs,
+        u"\u03A3"_qs,
+        u"\u03C3"_qs,
+        u"\u03C2"_qs,
+        u"K"_qs,
+        u"k"_qs,
+        u"\u212A"_qs,
+        u"\u212Aa"_qs,
+        u"ka"_qs,
+        u"\u017F"_qs,
+        u"s"_qs,
+        u"S"_qs,
+        u"\u0130"_qs,
+        u"\u0131"_qs,
+        u"i"_qs,
+        u"I"_qs,
+        u"\u01C4"_qs,
+        u"\u01C5"_qs,
+        u"\u01C6"_qs,
+        u"\u00FF"_qs,
+        u"\u0178"_qs,
+        u"\u007F"_qs,
+        u"\u0080"_qs,
+        u"a\u0080"_qs,
+        u"A\u00C0"_qs,
+        u"a\u00E0"_qs,
+        u"\uFF21"_qs,
+        u"\uFF41"_qs,
+        u"\u00B5"_qs,
+        u"\u03BC"_qs,
+        u"\u039C"_qs,
+        u"\U0001F600"_qs,
+        u"\U00010400"_qs,
+        u"\U00010428"_qs,
+        u"a\U00010400"_qs,
+        u"A\U00010428"_qs,
+        u"\uFFFF"_qs,
+    };
+    // Lone surrogates.
+    names.append(QString(QChar(char16_t(0xD801))));
+    names.append(QString(QChar(char16_t(0xDC00))));
+    names.append(u"x"_qs + QChar(char16_t(0xD801)));
+    names.append(QString(QChar(char16_t(0xDC00))) + u"a"_qs);
+    // Every ASCII unit alone and after a letter.
+    for (char16_t c = 1; c < 0x80; ++c) {
+        names.append(QString(QChar(c)));
+        names.append(u"m"_qs + QChar(c));
+        names.append(u"M"_qs + QChar(c) + u"x"_qs);
+    }
+    for (const QString& a : names)
+        for (const QString& b : names)
+            ASSERT_EQ(Sign(FolderTree::CompareSiblingNames(a, b)), Sign(PathCompare(a, b)))
+                << a.toStdString() << " | " << b.toStdString();
+}
+
+// A fill inserts the sub-folders in the order the file system lists them,
+// which need not be the tree's order; each still goes before the first
+// sibling whose name sorts after its own.
+TEST_F(FolderTreeTest, FillOrderIsTheSortedInsertOrder)
+{
+    const QStringList names = {
+        u"a_b"_qs,         u"aB"_qs,      u"A["_qs,         u"a]"_qs, u"_x"_qs,  u"Zed"_qs,    u"zz"_qs, u"\u00DF"_qs,
+        u"Stra\u00DFe"_qs, u"strasse"_qs, u"\u00C9"_qs,     u"e"_qs,  u"K"_qs,   u"\u212A"_qs, u"10"_qs, u"9"_qs,
+        u"\u03C3"_qs,      u"\u03A3x"_qs, u"\U00010400"_qs, u"~"_qs,  u"a b"_qs, u"a.b"_qs};
+    for (const QString& n : names)
+        ASSERT_TRUE(m_fs.AddFolder(u"C:\\Order\\"_qs + n)) << n.toStdString();
+    ASSERT_TRUE(m_fs.AddFolder(u"C:\\Order\\zz\\inner"_qs));
+    ASSERT_TRUE(m_fs.AddFolder(u"C:\\Order\\aB\\inner"_qs));
+    ASSERT_TRUE(m_tree.ResetTree(nullptr));
+
+    QStringList expected;
+    m_fs.ForEachSubfolder(u"C:\\Order"_qs, [&](const QString&, const WinFindData& e) {
+        qsizetype row = 0;
+        while (row < expected.size() && PathCompare(e.cFileName, expected[row]) >= 0)
+            ++row;
+        expected.insert(row, e.cFileName);
+        return true;
+    });
+    ASSERT_EQ(expected.size(), names.size());
+
+    FolderNode* order = Path(u"C:\\Order"_qs);
+    ASSERT_NE(order, nullptr);
+    m_tree.ExpandItem(order);
+    EXPECT_EQ(ChildNames(order), expected);
+    ExpectConsistent(order);
+    for (const FolderNode* c : order->Children()) {
+        const QString path = u"C:\\Order\\"_qs + c->Data().GetName();
+        EXPECT_EQ(c->HasChildrenFlag() == 1, m_fs.IsFolderHasSubfolders(path)) << path.toStdString();
+    }
+}
+
 // A small tree of folders under C: built without the disk.
 class InheritanceTest : public FolderTreeTest {
 protected:

@@ -105,6 +105,114 @@ TEST(MemWinFs, FindsNamesWithoutRegardToCaseAndKeepsTheirCase)
     EXPECT_EQ(fs.GetLogicalDrives(), QStringList{u"C:\\"_qs});
 }
 
+// A path on a drive is looked up where it lies unless one of its names is
+// "." or ".."; with "\." after the drive it is always parsed first. Both
+// ways must find the same entry, with the same case rules.
+TEST(MemWinFs, LookupInPlaceFindsWhatTheParsedPathFinds)
+{
+    MemWinFs fs;
+    fs.AddDrive(u'C');
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\Sub"_qs, FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\Stra\u00DFe\\x"_qs));
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\\u00C9t\u00E9"_qs, FILE_ATTRIBUTE_SYSTEM));
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\\u03C3\u03AF\u03C3\u03C5\u03C6\u03BF\u03C2"_qs));
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\\u212A"_qs));
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\a b\\...\\ x "_qs));
+    ASSERT_TRUE(fs.AddFile(u"C:\\Top\\file.txt"_qs, "data"));
+    const QString deep = u"C:\\"_qs + QString(MAX_PATH - 3, u'd');
+    ASSERT_TRUE(fs.AddFolder(deep));
+
+    const uint32_t dir = FILE_ATTRIBUTE_DIRECTORY;
+    const uint32_t none = INVALID_FILE_ATTRIBUTES;
+    const struct {
+        QString path;
+        uint32_t attributes;
+    } cases[] = {
+        {u"C:"_qs, dir},
+        {u"c:\\"_qs, dir},
+        {u"C:\\top\\SUB"_qs, dir | FILE_ATTRIBUTE_HIDDEN},
+        {u"c:/top/sub/"_qs, dir | FILE_ATTRIBUTE_HIDDEN},
+        {u"C:\\\\TOP\\\\sub\\\\"_qs, dir | FILE_ATTRIBUTE_HIDDEN},
+        {u"C:\\top\\STRA\u00DFE\\X"_qs, dir},
+        {u"C:\\top\\STRASSE"_qs, none}, // each character on its own: no SS for the sharp s
+        {u"C:\\top\\\u00E9T\u00C9"_qs, dir | FILE_ATTRIBUTE_SYSTEM},
+        {u"C:\\top\\ETE"_qs, none},
+        {u"C:\\top\\\u03A3\u038A\u03A3\u03A5\u03A6\u039F\u03A3"_qs, dir},
+        {u"C:\\top\\\u03C3\u03AF\u03C3\u03C5\u03C6\u03BF\u03C3"_qs, dir},
+        {u"C:\\top\\\u212A"_qs, dir},
+        {u"C:\\top\\k"_qs, none}, // the Kelvin sign is not a K
+        {u"C:\\top\\A B\\...\\ X "_qs, dir},
+        {u"C:\\top\\a b\\..."_qs, dir},
+        {u"C:\\top\\a b\\ x"_qs, none},
+        {u"C:\\top\\FILE.TXT"_qs, FILE_ATTRIBUTE_NORMAL},
+        {u"C:\\top\\file.txt\\"_qs, FILE_ATTRIBUTE_NORMAL},
+        {u"C:\\top\\file.txt\\x"_qs, none},
+        {u"C:\\top\\missing\\..\\sub"_qs, dir | FILE_ATTRIBUTE_HIDDEN},
+        {u"C:\\top\\sub\\..\\..\\..\\TOP"_qs, dir},
+        {u"C:\\top\\.\\sub\\."_qs, dir | FILE_ATTRIBUTE_HIDDEN},
+        {u"C:\\top\\a<b"_qs, none},
+        {u"C:\\top\\sub\\..\\a|b\\..\\sub"_qs, none},
+        {u"C:\\top\\a:b"_qs, none},
+        {u"C:\\top\\a\u0001"_qs, none},
+        {u"C:\\missing\\sub"_qs, none},
+        {u"D:\\top"_qs, none},
+        {deep, dir},
+        {deep + u"\\"_qs, none}, // longer than a path may be
+        {deep.toLower(), dir},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs.GetFileAttributes(c.path), c.attributes) << c.path.toStdString();
+        if (c.path.size() + 2 <= MAX_PATH) {
+            const QString parsed = c.path.left(2) + u"\\."_qs + c.path.mid(2);
+            EXPECT_EQ(fs.GetFileAttributes(parsed), c.attributes) << parsed.toStdString();
+        }
+    }
+    // Not a path on a drive at all.
+    for (const QString& path : {u"c:top"_qs, u"1:\\top"_qs, u"C"_qs, u""_qs, u"\\top"_qs})
+        EXPECT_EQ(fs.GetFileAttributes(path), none) << path.toStdString();
+}
+
+// A listing tells for each entry what IsFolderHasSubfolders would say of its
+// path, or leaves it unknown.
+TEST(MemWinFs, ListingTellsWhatIsFolderHasSubfoldersSays)
+{
+    MemWinFs fs;
+    fs.AddDrive(u'C');
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\WithSub\\Sub"_qs));
+    ASSERT_TRUE(fs.AddFile(u"C:\\Top\\OnlyFiles\\a.txt"_qs));
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\Empty"_qs));
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\Locked\\Sub"_qs));
+    ASSERT_TRUE(fs.SetUnreadable(u"C:\\Top\\Locked"_qs));
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\Junction"_qs, FILE_ATTRIBUTE_REPARSE_POINT));
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\Junction\\Sub"_qs));
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\ToJunction\\Link"_qs, FILE_ATTRIBUTE_REPARSE_POINT));
+    ASSERT_TRUE(fs.AddFile(u"C:\\Top\\file.txt"_qs));
+    // Moved below a longer name, c's own path is longer than a path may be.
+    ASSERT_TRUE(fs.AddFolder(u"C:\\"_qs + QString(250, u'a') + u"\\b\\c\\d"_qs));
+    const QString moved = u"C:\\"_qs + QString(255, u'x');
+    ASSERT_TRUE(fs.RenameFile(u"C:\\"_qs + QString(250, u'a'), moved));
+
+    int known = 0;
+    int entries = 0;
+    auto check = [&](const QString& folder, const WinFindData& e) {
+        ++entries;
+        const QString path = MakePath(folder, e.cFileName);
+        EXPECT_TRUE(e.hasSubfolders >= -1 && e.hasSubfolders <= 1) << path.toStdString();
+        if (e.hasSubfolders >= 0) {
+            ++known;
+            EXPECT_EQ(e.hasSubfolders == 1, fs.IsFolderHasSubfolders(path)) << path.toStdString();
+        }
+        return true;
+    };
+    for (const QString& folder :
+         {u"C:\\Top"_qs, u"c:/top/"_qs, u"C:\\"_qs, u"C:\\Top\\Junction"_qs, moved, moved + u"\\b"_qs}) {
+        fs.ForEachSubfolder(folder, check);
+        fs.ForEachEntry(folder, check);
+    }
+    EXPECT_EQ(entries, 2 * (6 + 7) + 2 * 2 + 2 + 2 + 2);
+    EXPECT_EQ(known, entries - 2); // all but c, twice
+}
+
 TEST(MemWinFs, SubfoldersComeInNameOrderWithTheirAttributesAndStopWhenAsked)
 {
     MemWinFs fs;
