@@ -2,6 +2,7 @@
 
 #include "StandardLayout.h"
 #include "WinPath.h"
+#include "WinPathParts.h"
 
 #include <algorithm>
 #include <iterator>
@@ -22,23 +23,6 @@ struct KeyLess {
     using is_transparent = void;
     bool operator()(QStringView a, QStringView b) const { return a.compare(b) < 0; }
 };
-
-// A character that no name may hold; the separators are told apart before.
-bool IsBadNameChar(char16_t u)
-{
-    switch (u) {
-    case u':':
-    case u'*':
-    case u'?':
-    case u'"':
-    case u'<':
-    case u'>':
-    case u'|':
-        return true;
-    default:
-        return u < 0x20;
-    }
-}
 
 constexpr FileTime kDefaultTime = 132223104000000000ULL; // 2020-01-01 00:00 UTC
 constexpr uint32_t kSettable =
@@ -172,7 +156,7 @@ MemWinFs::Node* MemWinFs::Find(const QString& path, QString* normalPath) const
                     ++pos;
                 qsizetype end = pos;
                 for (; end < size && !IsSep(path[end]); ++end)
-                    if (IsBadNameChar(path[end].unicode()))
+                    if (WinPathParts::IsBadNameChar(path[end].unicode()))
                         return nullptr;
                 if (end == pos)
                     break;

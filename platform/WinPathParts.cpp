@@ -2,28 +2,31 @@
 
 #include "WinPath.h"
 
+bool WinPathParts::IsBadNameChar(char16_t u)
+{
+    switch (u) {
+    case u'\\':
+    case u'/':
+    case u':':
+    case u'*':
+    case u'?':
+    case u'"':
+    case u'<':
+    case u'>':
+    case u'|':
+        return true;
+    default:
+        return u < 0x20;
+    }
+}
+
 bool WinPathParts::IsValidName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
     for (QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u < 0x20)
+        if (IsBadNameChar(c.unicode()))
             return false;
-        switch (u) {
-        case u'\\':
-        case u'/':
-        case u':':
-        case u'*':
-        case u'?':
-        case u'"':
-        case u'<':
-        case u'>':
-        case u'|':
-            return false;
-        default:
-            break;
-        }
     }
     return true;
 }

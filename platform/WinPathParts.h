@@ -28,4 +28,6 @@ struct WinPathParts {
     static std::optional<WinPathParts> Parse(const QString& path);
     // True when a Windows folder entry may be called name.
     static bool IsValidName(const QString& name);
+    // A character that no file or folder name may hold (separators included).
+    static bool IsBadNameChar(char16_t u);
 };
