@@ -210,6 +210,7 @@ bool MasterPasswordService::ChangeAdminPW(const void* owner, KEY_PW_DATA_EX& rec
     if (ok) {
         record.m_kpwd = block;
         record.m_password = *entry;
+        ForgetKpwdKeys(); // the old password's keys have no further use
     }
     SecureWipe(*entry);
     return ok;

@@ -10,6 +10,7 @@
 // The questions go through a PasswordPrompt: real dialogs in a run, a
 // scripted queue in tests.
 #include "model/MasterPassword.h"
+#include "platform/Crypto.h"
 
 #include <QDialog>
 #include <QString>
@@ -105,7 +106,12 @@ public:
 
     // The library's copy of the record for the other components.
     void SetKeyPW(const KEY_PW_DATA_EX& record) { m_cached = record; }
-    void ClearKeyPW() { m_cached.Clear(); }
+    // Forgets the record and the keys derived from the master password.
+    void ClearKeyPW()
+    {
+        m_cached.Clear();
+        ForgetKpwdKeys();
+    }
     const KEY_PW_DATA_EX& CachedKeyPW() const { return m_cached; }
 
     // The stored (enciphered) block; nothing when none is stored or the
