@@ -19,8 +19,7 @@ void BuildPopup(QMenu* menu, const std::vector<MenuItemDef>& items, QWidget* par
             menu->addSeparator();
         } else {
             QAction* a = menu->addAction(item.text);
-            a->setData(item.id);
-            a->setProperty(kCommandProperty, item.id);
+            SetActionCommandId(a, item.id);
         }
     }
 }
@@ -34,10 +33,15 @@ void BuildMenuBar(QMenuBar* bar, const MenuDef& def, QWidget* parent)
             bar->addMenu(sub);
         } else if (item.id != 0) {
             QAction* a = bar->addAction(item.text);
-            a->setData(item.id);
-            a->setProperty(kCommandProperty, item.id);
+            SetActionCommandId(a, item.id);
         }
     }
+}
+
+void SetActionCommandId(QAction* action, int id)
+{
+    action->setData(id);
+    action->setProperty(kCommandProperty, id);
 }
 
 int ActionCommandId(const QAction* action)

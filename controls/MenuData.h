@@ -32,5 +32,6 @@ void BuildPopup(QMenu* menu, const std::vector<MenuItemDef>& items, QWidget* par
 
 // The command id of an action, 0 for separators and popups.
 int ActionCommandId(const QAction* action);
+void SetActionCommandId(QAction* action, int id);
 // The first action (searched through sub-menus too) with that command.
 QAction* FindCommandAction(const QWidget* menuOrBar, int id);

@@ -37,6 +37,10 @@ std::vector<MenuItemState> SnapshotMenu(const QMenu& menu)
         s.checked = a->isChecked();
         s.separator = a->isSeparator();
         s.submenu = a->menu() != nullptr;
+        s.hasIcon = !a->icon().isNull();
+        s.isDefault = menu.defaultAction() == a;
+        if (s.submenu)
+            s.children = SnapshotMenu(*a->menu());
         items.push_back(s);
     }
     return items;

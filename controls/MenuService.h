@@ -35,6 +35,9 @@ struct MenuItemState {
     bool checked = false;
     bool separator = false;
     bool submenu = false;
+    bool hasIcon = false;
+    bool isDefault = false;
+    std::vector<MenuItemState> children; // a sub-menu's items
 };
 
 // Test double: records each popup and answers from a queue (0 when empty).

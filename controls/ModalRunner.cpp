@@ -1,0 +1,27 @@
+#include "controls/ModalRunner.h"
+
+#include <QDialog>
+
+namespace {
+ExecModalRunner g_execRunner;
+ModalRunner* g_runner = nullptr;
+} // namespace
+
+ModalRunner* GetModalRunner()
+{
+    return g_runner ? g_runner : &g_execRunner;
+}
+void SetModalRunner(ModalRunner* runner)
+{
+    g_runner = runner;
+}
+
+int RunModal(QDialog& dialog)
+{
+    return GetModalRunner()->Run(dialog);
+}
+
+int ExecModalRunner::Run(QDialog& dialog)
+{
+    return dialog.exec();
+}
