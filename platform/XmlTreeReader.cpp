@@ -1,0 +1,866 @@
+#include "platform/XmlTree.h"
+#include "platform/XmlTreeStore.h"
+
+#include "platform/XmlChars.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+// Reading is strict: the input must be well-formed UTF-8 without characters
+// that XML forbids, without DOCTYPE or other declarations, with only the five
+// predefined entities and references to allowed characters, and with no text
+// outside the elements. Size, node count and depth are bounded. One pass
+// checks and parses the markup and decodes every text and value straight
+// into the tree's store; the text is never rewritten.
+
+namespace {
+
+using xmlchars::Hex4;
+using xmlchars::kEsc;
+using xmlchars::ReferenceLength;
+using xmlchars::Utf8CharLength;
+using xmltree::kNoString;
+using xmltree::kNoText;
+
+// ---------------------------------------------------------------- checking
+
+QString Located(const char* data, size_t size, size_t offset, const QString& what)
+{
+    offset = std::min(offset, size);
+    int line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < offset; ++i) {
+        if (data[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return QStringLiteral("line %1, column %2: %3").arg(line).arg(offset - lineStart + 1).arg(what);
+}
+
+// ---------------------------------------------------------------- reading
+
+// Decodes one raw text of n bytes (a value or a piece of element text as it
+// stands in the input) into out, which has room for n units, and returns the
+// number of units. References are decoded where refs is set (not in CDATA).
+// On a fault it returns SIZE_MAX with the fault's byte offset in bad and its
+// reason in what.
+struct DecodeFault {
+    size_t at = 0;
+    const char* what = nullptr;
+};
+
+// Printable ASCII that stands for itself in any text.
+struct TextPlainTable {
+    bool plain[256] = {};
+    constexpr TextPlainTable()
+    {
+        for (int c = 0x20; c < 0x7F; ++c)
+            plain[c] = c != '&';
+    }
+};
+constexpr TextPlainTable kTextPlain;
+
+size_t DecodeText(const char* s, size_t n, bool refs, char16_t* out, DecodeFault& fault)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(s);
+    size_t i = 0;
+    size_t o = 0;
+    bool escapes = false;
+    auto put = [&](uint32_t cp) {
+        if (cp >= 0x10000) {
+            out[o++] = QChar::highSurrogate(cp);
+            out[o++] = QChar::lowSurrogate(cp);
+        } else {
+            out[o++] = static_cast<char16_t>(cp);
+            escapes = escapes || cp == kEsc;
+        }
+    };
+    while (i < n) {
+#ifdef __SSE2__
+        // Sixteen plain bytes at a time: printable ASCII other than '&'.
+        while (n - i >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+            const __m128i plain = _mm_andnot_si128(
+                _mm_cmpeq_epi8(x, _mm_set1_epi8('&')),
+                _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x7F))));
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(plain));
+            // Every byte gives at most one unit, so out has room for all 16.
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_unpacklo_epi8(x, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 8), _mm_unpackhi_epi8(x, zero));
+            if (mask != 0xFFFF) {
+                const auto k = static_cast<size_t>(__builtin_ctz(~mask));
+                i += k;
+                o += k;
+                break;
+            }
+            i += 16;
+            o += 16;
+        }
+#endif
+        while (i < n && kTextPlain.plain[u[i]])
+            out[o++] = u[i++];
+        if (i == n)
+            break;
+        const unsigned c = u[i];
+        if (c >= 0x80) {
+            const size_t len = Utf8CharLength(u + i, n - i);
+            if (len == 0) {
+                fault = {i, "invalid UTF-8 or a character that XML does not allow"};
+                return SIZE_MAX;
+            }
+            uint32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+            for (size_t k = 1; k < len; ++k)
+                cp = (cp << 6) | (u[i + k] & 0x3F);
+            put(cp);
+            i += len;
+        } else if (c == '&' && refs) {
+            uint32_t cp = 0;
+            const size_t len = ReferenceLength(s + i, n - i, cp);
+            if (len == 0) {
+                fault = {i, "an unknown entity, a bad character reference or a bare '&'"};
+                return SIZE_MAX;
+            }
+            put(cp);
+            i += len;
+        } else if (c == '&' || c == '\t' || c == '\n' || c == '\r' || c == 0x7F) {
+            out[o++] = static_cast<char16_t>(c);
+            ++i;
+        } else {
+            fault = {i, "a control character that XML does not allow"};
+            return SIZE_MAX;
+        }
+    }
+    if (!escapes)
+        return o;
+    // Our escape of units that XML cannot carry: U+241B and four hex digits.
+    size_t w = 0;
+    for (size_t r = 0; r < o; ++r) {
+        if (out[r] == kEsc && r + 4 < o) {
+            const int v = Hex4(reinterpret_cast<const QChar*>(out + r + 1));
+            if (v >= 0) {
+                out[w++] = static_cast<char16_t>(v);
+                r += 4;
+                continue;
+            }
+        }
+        out[w++] = out[r];
+    }
+    return w;
+}
+
+// A name as spelt in the text (checked UTF-8). QString::fromUtf8 drops one
+// leading U+FEFF; here it is part of the name.
+QString DecodeName(const char* s, size_t n)
+{
+    const std::string_view raw(s, n);
+    if (raw == "_x_")
+        return {};
+    QString in = QString::fromUtf8(s, static_cast<qsizetype>(n));
+    if (raw.substr(0, 3) == "\xEF\xBB\xBF")
+        in.prepend(QChar(0xFEFF));
+    if (raw.find("_x") == std::string_view::npos)
+        return in;
+    QString out;
+    out.reserve(in.size());
+    const qsizetype count = in.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (in[i] == u'_' && i + 6 < count && in[i + 1] == u'x' && in[i + 6] == u'_') {
+            const int v = Hex4(in.constData() + i + 2);
+            if (v >= 0) {
+                out.append(QChar(static_cast<char16_t>(v)));
+                i += 6;
+                continue;
+            }
+        }
+        out.append(in[i]);
+    }
+    return out;
+}
+
+// Bytes of the markup: blanks, and the bytes a name may start with or go on
+// with. Every byte of a multi-byte character is a name byte; the character
+// itself is checked as UTF-8 when the name is first seen.
+enum : uint8_t { kBlank = 1, kNameStart = 2, kNameByte = 4 };
+struct ByteClasses {
+    uint8_t of[256] = {};
+    constexpr ByteClasses()
+    {
+        for (int c : {' ', '\t', '\n', '\r'})
+            of[c] = kBlank;
+        for (int c = 0; c < 256; ++c) {
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80)
+                of[c] = kNameStart | kNameByte;
+            else if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+                of[c] = kNameByte;
+        }
+    }
+};
+constexpr ByteClasses kBytes;
+
+uint64_t Load8(const unsigned char* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint32_t Load4(const unsigned char* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A hash of every byte of the slice.
+uint32_t HashBytes(const unsigned char* p, size_t n)
+{
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t h;
+    if (n >= 8) {
+        h = (Load8(p) * kMul) ^ (Load8(p + n - 8) * 0xC2B2AE3D27D4EB4Full) ^ n;
+        for (size_t i = 8; i + 8 < n; i += 8)
+            h = (h ^ Load8(p + i)) * kMul;
+    } else if (n >= 4) {
+        h = ((Load4(p) | static_cast<uint64_t>(Load4(p + n - 4)) << 32) ^ n) * kMul;
+    } else {
+        h = ((n > 0 ? p[0] | p[n / 2] << 8 | p[n - 1] << 16 : 0) ^ n) * kMul;
+    }
+    return static_cast<uint32_t>((h >> 32) ^ h);
+}
+
+// Whether two slices of n bytes are equal; short names and values are
+// compared in a few loads instead of a call.
+bool SameBytes(const unsigned char* a, const unsigned char* b, size_t n)
+{
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            if (Load8(a + i) != Load8(b + i))
+                return false;
+        }
+        return Load8(a + n - 8) == Load8(b + n - 8);
+    }
+    if (n >= 4)
+        return Load4(a) == Load4(b) && Load4(a + n - 4) == Load4(b + n - 4);
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// One pass over the text: the markup is checked and parsed, texts and values
+// are decoded into the store as they are met, and each level's items are
+// gathered on a stack and given to their tree, in one array of the right
+// size, when the level ends. Nothing is attached to the tree being read
+// before the whole text has been accepted.
+class XmlTreeIo::Reader {
+public:
+    Reader(XmlTree& tree, const char* data, size_t size)
+        : m_tree(tree), m_store(*tree.m_store), m_begin(reinterpret_cast<const Byte*>(data)), m_end(m_begin + size)
+    {
+        m_slots.resize(64);
+    }
+
+    bool Run();
+
+    QString m_what;
+    size_t m_where = SIZE_MAX;
+
+private:
+    using Byte = unsigned char;
+
+    struct Open {
+        const Byte* name;
+        size_t nameLength;
+        XmlTreeItem* item;
+        size_t firstChild; // in m_children
+        size_t bodyStart;  // in m_body
+        bool hasNodes;     // a text, CDATA section or element inside it so far
+    };
+    // A name as spelt in the text, and the held name it stands for. Spellings
+    // that decode to the same name share one held name, so that names
+    // compare by address.
+    struct NameSlot {
+        size_t at = 0; // in m_nameBytes
+        size_t length = 0;
+        uint32_t hash = 0;
+        const QString* name = nullptr;
+    };
+    // Values repeat (flags, attribute texts): the last decoded value of each
+    // short spelling, by hash. The spellings are kept here, close together,
+    // rather than looked up where they stand in the text.
+    static constexpr size_t kLongestCachedValue = 32;
+    struct ValueSlot {
+        Byte raw[kLongestCachedValue];
+        size_t length = 0;
+        const char16_t* text = nullptr;
+    };
+    static constexpr size_t kValueSlots = 1024;
+
+    bool Fail(const Byte* at, const char* what)
+    {
+        m_where = static_cast<size_t>(at - m_begin);
+        m_what = QString::fromLatin1(what);
+        return false;
+    }
+    bool FailAt(const Byte* at, QString what)
+    {
+        m_where = static_cast<size_t>(at - m_begin);
+        m_what = std::move(what);
+        return false;
+    }
+    bool FailCharacter(const Byte* at);
+
+    const Byte* SkipBlanks(const Byte* p) const
+    {
+        while (p < m_end && (kBytes.of[*p] & kBlank))
+            ++p;
+        return p;
+    }
+    const Byte* NameEnd(const Byte* p) const
+    {
+        while (p < m_end && (kBytes.of[*p] & kNameByte))
+            ++p;
+        return p;
+    }
+    const Byte* FindChecked(const Byte* p, const char* end, size_t endLength, const char* missing);
+
+    const QString* Intern(const Byte* raw, const Byte* rawEnd);
+    const QString* NewName(NameSlot& slot, const Byte* raw);
+    const char16_t* Value(const Byte* raw, const Byte* rawEnd);
+    bool AppendText(const Byte* raw, const Byte* rawEnd, bool refs);
+
+    bool StartTag(const Byte*& s);
+    bool Attribute(const Byte*& p);
+    bool EndTag(const Byte*& s);
+    bool Exclamation(const Byte*& s);
+    bool Question(const Byte*& s);
+    bool Declaration(const Byte* s, const Byte* p, const Byte* end);
+    void Close();
+
+    XmlTree& m_tree;
+    XmlTreeStore& m_store;
+    const Byte* const m_begin;
+    const Byte* const m_end;
+    qint64 m_nodes = 0;
+    std::vector<Open> m_open;
+    std::vector<XmlTreeItem*> m_children;
+    std::vector<char16_t> m_body;
+    std::vector<XmlTreeItem::Attr> m_attrs;
+    QSet<const QString*> m_attrNames; // of a tag with many attributes
+    std::vector<NameSlot> m_slots;
+    std::vector<Byte> m_nameBytes;
+    size_t m_slotsUsed = 0;
+    QHash<QString, const QString*> m_heldNames;
+    ValueSlot m_values[kValueSlots];
+};
+
+// A byte that may not stand where it stands: say why.
+bool XmlTreeIo::Reader::FailCharacter(const Byte* at)
+{
+    if (*at >= 0x80 && Utf8CharLength(at, static_cast<size_t>(m_end - at)) == 0)
+        return Fail(at, "invalid UTF-8 or a character that XML does not allow");
+    if (*at < 0x20 && !(kBytes.of[*at] & kBlank))
+        return Fail(at, "a control character that XML does not allow");
+    return Fail(at, "text outside the root element");
+}
+
+// The first place from p on where end starts; every character before it must
+// be one that XML allows. Null (with the fault noted) otherwise.
+const unsigned char* XmlTreeIo::Reader::FindChecked(const Byte* p, const char* end, size_t endLength,
+                                                    const char* missing)
+{
+    const auto first = static_cast<Byte>(end[0]);
+    for (;;) {
+        if (p == m_end) {
+            Fail(p, missing);
+            return nullptr;
+        }
+        const Byte c = *p;
+        if (c == first && static_cast<size_t>(m_end - p) >= endLength && std::memcmp(p, end, endLength) == 0)
+            return p;
+        if (c >= 0x80) {
+            const size_t length = Utf8CharLength(p, static_cast<size_t>(m_end - p));
+            if (length == 0) {
+                FailCharacter(p);
+                return nullptr;
+            }
+            p += length;
+        } else if (c < 0x20 && !(kBytes.of[c] & kBlank)) {
+            FailCharacter(p);
+            return nullptr;
+        } else {
+            ++p;
+        }
+    }
+}
+
+const QString* XmlTreeIo::Reader::Intern(const Byte* raw, const Byte* rawEnd)
+{
+    const auto length = static_cast<size_t>(rawEnd - raw);
+    const uint32_t hash = HashBytes(raw, length);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        NameSlot& slot = m_slots[i];
+        if (!slot.name)
+            return NewName(slot = {0, length, hash, nullptr}, raw);
+        if (slot.hash == hash && slot.length == length && SameBytes(m_nameBytes.data() + slot.at, raw, length))
+            return slot.name;
+    }
+}
+
+// A spelling seen for the first time: check it and hold its name.
+const QString* XmlTreeIo::Reader::NewName(NameSlot& slot, const Byte* raw)
+{
+    for (const Byte* p = raw; p < raw + slot.length;) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const size_t length = Utf8CharLength(p, static_cast<size_t>(m_end - p));
+        if (length == 0) {
+            FailCharacter(p);
+            slot = NameSlot();
+            return nullptr;
+        }
+        p += length;
+    }
+    const QString decoded = DecodeName(reinterpret_cast<const char*>(raw), slot.length);
+    const QString*& held = m_heldNames[decoded];
+    if (!held)
+        held = m_store.Hold(decoded);
+    slot.name = held;
+    slot.at = m_nameBytes.size();
+    m_nameBytes.insert(m_nameBytes.end(), raw, raw + slot.length);
+    if (++m_slotsUsed * 2 > m_slots.size()) {
+        // Grow, and place every spelling again.
+        std::vector<NameSlot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const NameSlot& s : old) {
+            if (!s.name)
+                continue;
+            size_t i = s.hash & mask;
+            while (m_slots[i].name)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+    return held;
+}
+
+const char16_t* XmlTreeIo::Reader::Value(const Byte* raw, const Byte* rawEnd)
+{
+    const auto length = static_cast<size_t>(rawEnd - raw);
+    if (length == 0)
+        return kNoText + 2;
+    ValueSlot* slot = nullptr;
+    if (length <= kLongestCachedValue) {
+        slot = &m_values[HashBytes(raw, length) % kValueSlots];
+        if (slot->length == length && SameBytes(slot->raw, raw, length))
+            return slot->text;
+    }
+    char16_t* text = m_store.BeginText(length);
+    DecodeFault fault;
+    const size_t units = DecodeText(reinterpret_cast<const char*>(raw), length, true, text, fault);
+    if (units == SIZE_MAX) {
+        m_store.CommitText(text, 0);
+        Fail(raw + fault.at, fault.what);
+        return nullptr;
+    }
+    const char16_t* value = m_store.CommitText(text, units);
+    if (slot) {
+        std::memcpy(slot->raw, raw, length);
+        slot->length = length;
+        slot->text = value;
+    }
+    return value;
+}
+
+// Appends a piece of element text (a run of text or a CDATA section) to the
+// body of the innermost open element.
+bool XmlTreeIo::Reader::AppendText(const Byte* raw, const Byte* rawEnd, bool refs)
+{
+    const auto length = static_cast<size_t>(rawEnd - raw);
+    const size_t old = m_body.size();
+    m_body.resize(old + length);
+    DecodeFault fault;
+    const size_t units = DecodeText(reinterpret_cast<const char*>(raw), length, refs, m_body.data() + old, fault);
+    if (units == SIZE_MAX)
+        return Fail(raw + fault.at, fault.what);
+    m_body.resize(old + units);
+    m_open.back().hasNodes = true;
+    return true;
+}
+
+bool XmlTreeIo::Reader::StartTag(const Byte*& s)
+{
+    if (m_open.size() + 1 > static_cast<size_t>(XMLTREE_MAX_DEPTH))
+        return Fail(s, "elements nested too deeply");
+    if (++m_nodes > XMLTREE_MAX_NODES)
+        return Fail(s, "too many elements and attributes");
+    const Byte* name = s + 1;
+    const Byte* p = NameEnd(name);
+    const auto nameLength = static_cast<size_t>(p - name);
+    const QString* itemName = Intern(name, p);
+    if (!itemName)
+        return false;
+    XmlTreeItem* item;
+    if (m_open.empty()) {
+        item = m_tree.CreateItem(*itemName, kNoString); // a derived tree makes its own items
+    } else {
+        item = new (m_store.Allocate(sizeof(XmlTreeItem), alignof(XmlTreeItem)))
+            XmlTreeItem(m_store, kNoString, kNoString);
+        m_open.back().hasNodes = true;
+    }
+    item->m_name = itemName;
+    m_children.push_back(item);
+
+    m_attrs.clear();
+    bool empty = false;
+    for (;;) {
+        if (p == m_end)
+            return Fail(p, "a start tag is not closed");
+        const Byte c = *p;
+        if (c == '>') {
+            ++p;
+            break;
+        }
+        if (c == '/') {
+            if (m_end - p < 2 || p[1] != '>')
+                return Fail(p, "a '/' in a start tag that does not end it");
+            p += 2;
+            empty = true;
+            break;
+        }
+        if (!(kBytes.of[c] & kBlank))
+            return Fail(p, "a start tag is malformed");
+        p = SkipBlanks(p);
+        if (p < m_end && (kBytes.of[*p] & kNameStart)) {
+            if (!Attribute(p))
+                return false;
+            if (p < m_end && (kBytes.of[*p] & kNameStart))
+                return Fail(p, "no blank between attributes");
+        }
+    }
+    if (const size_t count = m_attrs.size()) {
+        auto* attrs = m_store.AllocateArray<XmlTreeItem::Attr>(count);
+        std::copy(m_attrs.begin(), m_attrs.end(), attrs);
+        item->m_attrs = attrs;
+        item->m_attrCount = item->m_attrCapacity = static_cast<uint32_t>(count);
+    }
+    if (!empty)
+        m_open.push_back({name, nameLength, item, m_children.size(), m_body.size(), false});
+    s = p;
+    return true;
+}
+
+bool XmlTreeIo::Reader::Attribute(const Byte*& p)
+{
+    const Byte* raw = p;
+    p = NameEnd(p);
+    const QString* name = Intern(raw, p);
+    if (!name)
+        return false;
+    p = SkipBlanks(p);
+    if (p == m_end || *p != '=')
+        return Fail(p, "an attribute without a value");
+    if (++m_nodes > XMLTREE_MAX_NODES)
+        return Fail(p, "too many elements and attributes");
+    p = SkipBlanks(p + 1);
+    if (p == m_end || (*p != '"' && *p != '\''))
+        return Fail(p, "an attribute value without quotes");
+    const Byte* value = p + 1;
+    const auto* close = static_cast<const Byte*>(std::memchr(value, *p, static_cast<size_t>(m_end - value)));
+    if (!close)
+        return Fail(p, "an attribute value is not closed");
+    bool twice = false;
+    if (m_attrs.size() < 16) {
+        for (const XmlTreeItem::Attr& a : m_attrs)
+            twice = twice || a.name == name;
+    } else {
+        if (m_attrs.size() == 16) {
+            m_attrNames.clear();
+            for (const XmlTreeItem::Attr& a : m_attrs)
+                m_attrNames.insert(a.name);
+        }
+        twice = m_attrNames.contains(name);
+        m_attrNames.insert(name);
+    }
+    if (twice)
+        return FailAt(raw, QStringLiteral("attribute \"%1\" appears twice").arg(*name));
+    const char16_t* text = Value(value, close);
+    if (!text)
+        return false;
+    m_attrs.push_back({name, text});
+    p = close + 1;
+    return true;
+}
+
+bool XmlTreeIo::Reader::EndTag(const Byte*& s)
+{
+    if (m_open.empty())
+        return Fail(s, "an end tag without its start tag");
+    const Open& open = m_open.back();
+    const Byte* p = s + 2;
+    size_t i = 0;
+    for (; p < m_end && (kBytes.of[*p] & kNameByte); ++p, ++i) {
+        if (i == open.nameLength || *p != open.name[i])
+            return Fail(s, "the end tag does not match the start tag");
+    }
+    if (i != open.nameLength)
+        return Fail(s, "the end tag does not match the start tag");
+    p = SkipBlanks(p);
+    if (p == m_end || *p != '>')
+        return Fail(p, "an end tag is not closed");
+    Close();
+    s = p + 1;
+    return true;
+}
+
+// Ends the innermost open element: its children and body go to it.
+void XmlTreeIo::Reader::Close()
+{
+    const Open& open = m_open.back();
+    if (const size_t count = m_children.size() - open.firstChild) {
+        XmlTree& sub = open.item->EnsureSubTree();
+        auto* items = m_store.AllocateArray<XmlTreeItem*>(count);
+        std::copy(m_children.begin() + static_cast<ptrdiff_t>(open.firstChild), m_children.end(), items);
+        sub.m_items = items;
+        sub.m_count = sub.m_capacity = static_cast<uint32_t>(count);
+        m_children.resize(open.firstChild);
+    }
+    if (const size_t units = m_body.size() - open.bodyStart) {
+        open.item->m_body = m_store.Hold(
+            QString(reinterpret_cast<const QChar*>(m_body.data() + open.bodyStart), static_cast<qsizetype>(units)));
+        m_body.resize(open.bodyStart);
+    }
+    m_open.pop_back();
+}
+
+// Comments and CDATA sections; every other "<!" is refused.
+bool XmlTreeIo::Reader::Exclamation(const Byte*& s)
+{
+    const auto left = static_cast<size_t>(m_end - s);
+    if (left >= 4 && std::memcmp(s, "<!--", 4) == 0) {
+        const Byte* end = FindChecked(s + 4, "-->", 3, "a comment is not closed");
+        if (!end)
+            return false;
+        s = end + 3;
+        return true;
+    }
+    if (left >= 9 && std::memcmp(s, "<![CDATA[", 9) == 0) {
+        if (m_open.empty())
+            return Fail(s, "text outside the root element");
+        const Byte* end = s + 9;
+        for (;; ++end) {
+            end = static_cast<const Byte*>(std::memchr(end, ']', static_cast<size_t>(m_end - end)));
+            if (!end || m_end - end < 3)
+                return Fail(s, "a CDATA section is not closed");
+            if (end[1] == ']' && end[2] == '>')
+                break;
+        }
+        if (!AppendText(s + 9, end, false))
+            return false;
+        s = end + 3;
+        return true;
+    }
+    return Fail(s, "DOCTYPE and markup declarations are not allowed");
+}
+
+// Processing instructions (skipped) and the XML declaration.
+bool XmlTreeIo::Reader::Question(const Byte*& s)
+{
+    const Byte* target = s + 2;
+    if (target == m_end || !(kBytes.of[*target] & kNameStart))
+        return Fail(s, "a processing instruction without a target");
+    const Byte* targetEnd = NameEnd(target);
+    const Byte* end = FindChecked(target, "?>", 2, "a processing instruction is not closed");
+    if (!end)
+        return false;
+    const bool declaration =
+        targetEnd - target == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l';
+    if (declaration && !Declaration(s, targetEnd, end))
+        return false;
+    s = end + 2;
+    return true;
+}
+
+// The pseudo-attributes of an XML declaration, which must all stand before
+// its "?>"; only UTF-8 may be declared.
+bool XmlTreeIo::Reader::Declaration(const Byte* s, const Byte* p, const Byte* end)
+{
+    if (!m_open.empty())
+        return Fail(s, "an XML declaration inside an element");
+    if (p < end && !(kBytes.of[*p] & kBlank))
+        return Fail(p, "a malformed XML declaration");
+    bool encodingSeen = false;
+    for (;;) {
+        while (p < end && (kBytes.of[*p] & kBlank))
+            ++p;
+        if (p == end)
+            return true;
+        if (!(kBytes.of[*p] & kNameStart))
+            return Fail(p, "a malformed XML declaration");
+        const Byte* name = p;
+        p = NameEnd(p);
+        const Byte* nameEnd = p;
+        while (p < end && (kBytes.of[*p] & kBlank))
+            ++p;
+        if (p == end || *p != '=')
+            return Fail(p, "a malformed XML declaration");
+        ++p;
+        while (p < end && (kBytes.of[*p] & kBlank))
+            ++p;
+        if (p == end || (*p != '"' && *p != '\''))
+            return Fail(p, "a malformed XML declaration");
+        const Byte* value = p + 1;
+        const auto* close = static_cast<const Byte*>(std::memchr(value, *p, static_cast<size_t>(end - value)));
+        if (!close)
+            return Fail(p, "a malformed XML declaration");
+        if (!encodingSeen && nameEnd - name == 8 && std::memcmp(name, "encoding", 8) == 0) {
+            encodingSeen = true;
+            const QByteArray encoding(reinterpret_cast<const char*>(value), close - value);
+            if (!encoding.isEmpty() && qstricmp(encoding.constData(), "UTF-8") != 0 &&
+                qstricmp(encoding.constData(), "UTF8") != 0)
+                return FailAt(value, QStringLiteral("the text declares the encoding \"%1\"; only UTF-8 is read")
+                                         .arg(QString::fromUtf8(encoding)));
+        }
+        p = close + 1;
+        if (p < end && (kBytes.of[*p] & kNameStart))
+            return Fail(p, "a malformed XML declaration");
+    }
+}
+
+bool XmlTreeIo::Reader::Run()
+{
+    const Byte* s = m_begin;
+    if (m_end - s >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF)
+        s += 3;
+    for (;;) {
+        if (m_open.empty()) {
+            s = SkipBlanks(s);
+            if (s == m_end)
+                break;
+            if (*s != '<')
+                return FailCharacter(s);
+        } else {
+            const Byte* text = s;
+            s = SkipBlanks(s);
+            if (s == m_end)
+                return Fail(s, "an element is not closed");
+            if (*s != '<') {
+                const auto* lt = static_cast<const Byte*>(std::memchr(s, '<', static_cast<size_t>(m_end - s)));
+                if (!lt)
+                    lt = m_end;
+                if (!AppendText(text, lt, true))
+                    return false;
+                if (lt == m_end)
+                    return Fail(lt, "an element is not closed");
+                s = lt;
+            } else if (s != text && m_end - s >= 2 && s[1] == '/' && !m_open.back().hasNodes) {
+                // Blanks are the body only when they are all the element holds.
+                m_body.insert(m_body.end(), text, s);
+                m_open.back().hasNodes = true;
+            }
+        }
+        if (m_end - s < 2)
+            return Fail(s, "a '<' at the end of the text");
+        const Byte c = s[1];
+        bool ok;
+        if (kBytes.of[c] & kNameStart)
+            ok = StartTag(s);
+        else if (c == '/')
+            ok = EndTag(s);
+        else if (c == '!')
+            ok = Exclamation(s);
+        else if (c == '?')
+            ok = Question(s);
+        else
+            ok = Fail(s, "a '<' that starts no markup");
+        if (!ok)
+            return false;
+    }
+    if (m_children.empty()) {
+        m_what = QStringLiteral("no root element");
+        m_where = SIZE_MAX;
+        return false;
+    }
+    m_tree.Reserve(static_cast<uint32_t>(m_tree.m_count + m_children.size()));
+    std::copy(m_children.begin(), m_children.end(), m_tree.m_items + m_tree.m_count);
+    m_tree.m_count += static_cast<uint32_t>(m_children.size());
+    return true;
+}
+// Fills the tree from the text at data. On failure the tree is empty, what
+// says why and where is the byte offset the failure was found at (or
+// SIZE_MAX when it has no place).
+bool XmlTreeIo::Read(XmlTree& tree, const char* data, size_t size, QString& what, size_t& where)
+{
+    tree.Clear();
+    where = SIZE_MAX;
+    if (size > static_cast<size_t>(XMLTREE_MAX_SIZE)) {
+        what = QStringLiteral("the text is larger than %1 bytes").arg(XMLTREE_MAX_SIZE);
+        return false;
+    }
+    Reader reader(tree, data, size);
+    if (reader.Run())
+        return true;
+    tree.Clear();
+    what = reader.m_what;
+    where = reader.m_where;
+    return false;
+}
+
+bool ReadTreeFromBuffer(XmlTree& tree, const QByteArray& data, QString* error)
+{
+    const size_t size = static_cast<size_t>(data.size());
+    QString what;
+    size_t where = 0;
+    if (XmlTreeIo::Read(tree, data.constData(), size, what, where))
+        return true;
+    if (error)
+        *error = where == SIZE_MAX ? what : Located(data.constData(), size, where, what);
+    return false;
+}
+
+bool ReadTreeFromFile(XmlTree& tree, const QString& hostPath, QString* error)
+{
+    tree.Clear();
+    auto fail = [&](const QString& message) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(hostPath, message);
+        return false;
+    };
+    QFile file(hostPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    const qint64 size = file.size();
+    if (size > XMLTREE_MAX_SIZE)
+        return fail(QStringLiteral("the file is larger than %1 bytes").arg(XMLTREE_MAX_SIZE));
+    QByteArray data(size, Qt::Uninitialized);
+    const qint64 got = file.read(data.data(), size);
+    if (got < 0)
+        return fail(file.errorString());
+    data.resize(got);
+    QString what;
+    size_t where = 0;
+    if (XmlTreeIo::Read(tree, data.data(), static_cast<size_t>(data.size()), what, where))
+        return true;
+    if (where != SIZE_MAX)
+        what = Located(data.constData(), static_cast<size_t>(data.size()), where, what);
+    return fail(what);
+}
