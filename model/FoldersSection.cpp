@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 
 namespace {
@@ -224,13 +225,17 @@ bool IsPasswordNode(const XmlTreeItem& item)
 // ---------------------------------------------------------------- matching
 
 // Finds the first child of a parent whose path component equals a stored
-// name (letters A to Z without regard to case). Large levels get a table of
-// the children's folded-name hashes, sorted, rebuilt when the level has grown
-// since. Stored items usually come in the children's own order, so the child
+// name (letters A to Z without regard to case). Large levels get a hash table
+// of the first child of each folded name. A child appended to the level (a
+// kept missing item) joins the table; any other change of the level rebuilds
+// it. Stored items usually come in the children's own order, so the child
 // after the last one found is tried first.
 class FoldersSection::ChildIndex {
 public:
-    ChildIndex(const FolderTree& tree, FolderNode* parent) : m_tree(tree), m_parent(parent) {}
+    ChildIndex(const FolderTree& tree, FolderNode* parent, int& builds)
+        : m_tree(tree), m_parent(parent), m_builds(builds)
+    {
+    }
 
     FolderNode* Find(const QString& name)
     {
@@ -246,23 +251,22 @@ public:
         if (m_next < m_names.size() && m_hashes[m_next] == hash && m_first[m_next] &&
             EqualsAsciiNoCase(m_names[m_next], name))
             return Found(m_next);
-        auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), Entry{hash, 0});
-        for (; it != m_sorted.end() && it->hash == hash; ++it)
-            if (EqualsAsciiNoCase(m_names[it->index], name))
-                return Found(it->index); // the lowest index of equal names
-        return nullptr;
+        const uint32_t* slot = Slot(hash, name);
+        return *slot ? Found(*slot - 1) : nullptr;
+    }
+
+    // item has just been added to the parent. When it is the only change
+    // since the table was made, it joins the table.
+    void Added(const FolderNode* item)
+    {
+        if (m_count < 0 || item->Parent() != m_parent || m_parent->ChildCount() != m_count + 1 ||
+            m_parent->Child(m_count) != item)
+            return;
+        Add(item);
+        ++m_count;
     }
 
 private:
-    struct Entry {
-        uint64_t hash;
-        size_t index;
-        friend bool operator<(const Entry& a, const Entry& b)
-        {
-            return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
-        }
-    };
-
     // FNV-1a over the folded units.
     static uint64_t FoldHash(const QString& text)
     {
@@ -280,30 +284,64 @@ private:
         return m_parent->Child(int(index));
     }
 
+    // The slot that holds the first child of that name, or the empty slot
+    // where it would go. Slots hold a child index plus one; 0 is empty.
+    uint32_t* Slot(uint64_t hash, const QString& name)
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+            uint32_t& slot = m_slots[i];
+            if (!slot || (m_hashes[slot - 1] == hash && EqualsAsciiNoCase(m_names[slot - 1], name)))
+                return &slot;
+        }
+    }
+
+    // A child whose name an earlier child has too is never found: the first
+    // of equal names wins.
+    void Add(const FolderNode* child)
+    {
+        const size_t index = m_names.size();
+        m_names.push_back(Component(child));
+        m_hashes.push_back(FoldHash(m_names.back()));
+        if ((m_used + 1) * 2 > m_slots.size())
+            Grow();
+        uint32_t* slot = Slot(m_hashes.back(), m_names.back());
+        m_first.push_back(*slot == 0);
+        if (!*slot) {
+            *slot = uint32_t(index + 1);
+            ++m_used;
+        }
+    }
+
+    void Grow()
+    {
+        std::vector<uint32_t> old(std::max<size_t>(64, m_slots.size() * 2), 0);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const uint32_t entry : old) {
+            if (!entry)
+                continue;
+            size_t i = size_t(m_hashes[entry - 1]) & mask;
+            while (m_slots[i])
+                i = (i + 1) & mask;
+            m_slots[i] = entry;
+        }
+    }
+
     void Build()
     {
-        const size_t n = size_t(m_parent->ChildCount());
+        ++m_builds;
+        const int n = m_parent->ChildCount();
         m_names.clear();
-        m_names.reserve(n);
-        m_hashes.resize(n);
-        m_sorted.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            m_names.push_back(Component(m_parent->Child(int(i))));
-            m_hashes[i] = FoldHash(m_names[i]);
-            m_sorted[i] = {m_hashes[i], i};
-        }
-        std::sort(m_sorted.begin(), m_sorted.end());
-        // A child whose name an earlier child has too is never found: the
-        // first of equal names wins.
-        m_first.assign(n, true);
-        for (size_t k = 1; k < n; ++k)
-            for (size_t j = k; j-- > 0 && m_sorted[j].hash == m_sorted[k].hash;)
-                if (m_first[m_sorted[j].index] &&
-                    EqualsAsciiNoCase(m_names[m_sorted[j].index], m_names[m_sorted[k].index])) {
-                    m_first[m_sorted[k].index] = false;
-                    break;
-                }
-        m_count = m_parent->ChildCount();
+        m_hashes.clear();
+        m_first.clear();
+        m_names.reserve(size_t(n));
+        m_hashes.reserve(size_t(n));
+        m_used = 0;
+        m_slots.assign(std::bit_ceil(size_t(n) * 2 + 2), 0);
+        for (int i = 0; i < n; ++i)
+            Add(m_parent->Child(i));
+        m_count = n;
         m_next = 0;
     }
 
@@ -314,10 +352,12 @@ private:
 
     const FolderTree& m_tree;
     FolderNode* m_parent;
+    int& m_builds;
     std::vector<QString> m_names; // by child index
     std::vector<uint64_t> m_hashes;
     std::vector<bool> m_first;
-    std::vector<Entry> m_sorted;
+    std::vector<uint32_t> m_slots; // a power of two, at most half used
+    size_t m_used = 0;
     size_t m_next = 0;
     int m_count = -1;
 };
@@ -463,7 +503,7 @@ void FoldersSection::LoadFolderNodes(const XmlTree& elements, FolderNode* parent
 
 void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent)
 {
-    ChildIndex index(m_tree, parent);
+    ChildIndex index(m_tree, parent, m_indexBuilds);
     uint32_t counter = 0;
     for (const auto& element : elements) {
         if (IsPasswordNode(*element)) {
@@ -535,7 +575,10 @@ FolderNode* FoldersSection::ReadItem(const XmlTreeItem& element, FolderNode* par
         m_tree.NotifyItemChanged(item);
         return item;
     }
-    return MissingItem(parent, name, flags, attr.toString(), isFile);
+    FolderNode* item = MissingItem(parent, name, flags, attr.toString(), isFile);
+    if (item)
+        index.Added(item);
+    return item;
 }
 
 bool FoldersSection::PathExists(const QString& path, bool isFile) const

@@ -81,6 +81,10 @@ public:
     // Deletes the item's children and fills them again from the disk.
     void ResetBranchChildren(FolderNode* item);
 
+    // How often a level's name table was made from scratch since this
+    // section was created (a large level once per load, whatever is missing).
+    int IndexBuilds() const { return m_indexBuilds; }
+
 private:
     struct Answers {
         bool keepAll = false;
@@ -113,6 +117,7 @@ private:
     TrustedLists* m_trusted;
     std::function<void(bool)> m_setModified;
     Answers m_answers;
+    int m_indexBuilds = 0;
 };
 
 // Test double of the missing-item question: answers from a queue (keep this

@@ -41,6 +41,7 @@ protected:
         ASSERT_TRUE(ReadTreeFromBuffer(in, text.toUtf8()));
         FoldersSection section(m_tree, m_key, m_fs, m_options, &m_missing, &m_host);
         section.LoadFolders(in);
+        m_indexBuilds = section.IndexBuilds();
     }
 
     static QString Stored(const QString& name, const QString& attr)
@@ -56,6 +57,7 @@ protected:
     KPWD m_key;
     AppOpts m_options{QStringLiteral("HKCU\\Software\\Test\\FoldersMatch")};
     ScriptedMissingItems m_missing;
+    int m_indexBuilds = 0;
 };
 
 TEST_F(FoldersMatchTest, StoredItemsInAnyOrderAndCaseFindTheirChild)
@@ -98,6 +100,35 @@ TEST_F(FoldersMatchTest, InsertedMissingItemIsFoundByALaterEntry)
     EXPECT_EQ(Item(QStringLiteral("C:\\Big\\") + Child(1))->Data().FormatAttrText(), "3,3");
     EXPECT_EQ(Item(QStringLiteral("C:\\Big\\") + Child(kChildren - 1))->Data().FormatAttrText(), "1,2");
     EXPECT_EQ(Item(QStringLiteral("C:\\Big\\") + Child(2))->Data().FormatAttrText(), "0,0");
+}
+
+TEST_F(FoldersMatchTest, ManyKeptMissingItemsJoinTheLevelsTableWithoutRebuildingIt)
+{
+    // Every present child, each followed by missing ones that are kept and
+    // appended, then every missing one again in upper case: each must find
+    // the item kept for it, while the level's table is made only once.
+    constexpr int kMissing = 300;
+    auto gone = [](int i) { return QStringLiteral("Gone %1").arg(i, 3, 10, QLatin1Char('0')); };
+    QString items;
+    for (int i = 0; i < kMissing; ++i) {
+        if (i < kChildren)
+            items += Stored(Child(i), "1,1");
+        items += Stored(gone(i), "2,2");
+    }
+    for (int i = 0; i < kMissing; ++i)
+        items += Stored(gone(i).toUpper(), QStringLiteral("2,2;%1:3,3").arg(i + 1));
+    Load(items);
+
+    EXPECT_EQ(m_indexBuilds, 1);
+    EXPECT_EQ(int(m_missing.m_questions.size()), kMissing);
+    FolderNode* big = Item("C:\\Big");
+    ASSERT_EQ(big->ChildCount(), kChildren + kMissing);
+    for (int i = 0; i < kMissing; ++i) {
+        const FolderNode* c = big->Child(kChildren + i);
+        EXPECT_EQ(c->Data().GetName(), gone(i));
+        EXPECT_EQ(c->Data().FormatAttrText(), QStringLiteral("2,2;%1:3,3").arg(i + 1)) << i;
+    }
+    EXPECT_EQ(Item(QStringLiteral("C:\\Big\\") + Child(kChildren - 1))->Data().FormatAttrText(), "1,1");
 }
 
 TEST_F(FoldersMatchTest, SaveWritesEveryItemWithItsOwnText)
