@@ -70,6 +70,47 @@ void AttrItemData::ReplaceUserId(uint16_t oldId, uint16_t newId)
             e.m_userId = newId;
 }
 
+UserIdMap::UserIdMap() : m_first(0x10000, 0) {}
+
+void UserIdMap::Add(uint16_t oldId, uint16_t newId)
+{
+    if (newId == 0)
+        return;
+    if (m_first[oldId] == 0)
+        m_first[oldId] = newId;
+    else
+        m_copies.emplace_back(oldId, newId);
+}
+
+void AttrItemData::RemapUserIds(const UserIdMap& map)
+{
+    if (!m_users)
+        return;
+    std::vector<AttrUserEntry>& v = *m_users;
+    const size_t n = v.size();
+    std::vector<AttrUserEntry> copies;
+    if (map.HasCopies())
+        for (const auto& [oldId, newId] : map.Copies())
+            for (size_t i = 0; i < n; ++i)
+                if (v[i].m_userId == oldId)
+                    copies.push_back({newId, v[i].m_access, v[i].m_visibility});
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        AttrUserEntry e = v[i];
+        // Id 0 does not belong in the list; nothing of a renumbering is its.
+        if (e.m_userId != 0) {
+            e.m_userId = map.First(e.m_userId);
+            if (e.m_userId == 0)
+                continue;
+        }
+        v[kept++] = e;
+    }
+    v.resize(kept);
+    v.insert(v.end(), copies.begin(), copies.end());
+    if (v.empty())
+        m_users.reset();
+}
+
 const std::vector<AttrUserEntry>& AttrItemData::GetUserEntries() const
 {
     static const std::vector<AttrUserEntry> none;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct AttrUserEntry {
@@ -23,6 +24,24 @@ struct AttrPair {
     uint8_t m_access = 0;
     uint8_t m_visibility = 0;
     friend bool operator==(const AttrPair&, const AttrPair&) = default;
+};
+
+// Old user id -> new user ids of a renumbering. An id without a new id is
+// dropped; an old id given two or more new ids (users that shared one id)
+// keeps its entry under the first and gets a copy under each further one.
+class UserIdMap {
+public:
+    UserIdMap();
+    void Add(uint16_t oldId, uint16_t newId);
+    // 0: dropped.
+    uint16_t First(uint16_t oldId) const { return m_first[oldId]; }
+    bool HasCopies() const { return !m_copies.empty(); }
+    // The (old, further new) pairs in the order they were added.
+    const std::vector<std::pair<uint16_t, uint16_t>>& Copies() const { return m_copies; }
+
+private:
+    std::vector<uint16_t> m_first;
+    std::vector<std::pair<uint16_t, uint16_t>> m_copies;
 };
 
 // word := word | bits when set, else word & ~bits.
@@ -83,6 +102,10 @@ public:
     }
     // Every entry of oldId gets newId; nothing is merged or reordered.
     void ReplaceUserId(uint16_t oldId, uint16_t newId);
+    // Every per-user entry renumbered through the map in one pass: entries
+    // of dropped ids go, copies for shared ids are appended in map order.
+    // The Default pair stays.
+    void RemapUserIds(const UserIdMap& map);
     bool IsEmpty() const { return m_default.m_access == 0 && m_default.m_visibility == 0 && !m_users; }
     bool HasUserEntries() const { return m_users && !m_users->empty(); }
     // The per-user entries in the order they were first set (empty when none).

@@ -117,6 +117,12 @@ void FilterList::ReplaceUserId(uint16_t oldId, uint16_t newId)
         row.m_data->ReplaceUserId(oldId, newId);
 }
 
+void FilterList::RemapUserIds(const UserIdMap& map)
+{
+    for (FilterRow& row : m_rows)
+        row.m_data->RemapUserIds(map);
+}
+
 void FilterList::CollectUsers(const UserList& users, std::vector<const UserRecord*>& out) const
 {
     const int count = users.GetUserCount();

@@ -12,6 +12,7 @@
 #include <vector>
 
 class FilterItemData;
+class UserIdMap;
 class UserList;
 struct UserRecord;
 class WinFs;
@@ -65,6 +66,7 @@ public:
     // Copies fromUser's own pair to toUser on every row where they differ.
     void CopyUserAttributes(uint16_t fromUser, uint16_t toUser);
     void ReplaceUserId(uint16_t oldId, uint16_t newId);
+    void RemapUserIds(const UserIdMap& map);
     // For every per-user entry whose id is below the user count:
     // out[id] := users.FindUser(id). out must have GetUserCount() slots.
     void CollectUsers(const UserList& users, std::vector<const UserRecord*>& out) const;

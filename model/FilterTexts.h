@@ -2,6 +2,7 @@
 // The eight texts of a filter, in column order: the name, six pattern lists
 // and the comment.
 #include <QString>
+#include <QStringView>
 
 #include <array>
 
@@ -18,6 +19,45 @@ enum FilterColumn {
 };
 
 using FilterTexts = std::array<QString, FC_Count>;
+
+// The characters between the items of a filter's lists: TAB, LF, CR, space,
+// ',' and ';'.
+inline bool IsFilterListSeparator(QChar c)
+{
+    return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ' || c == u',' || c == u';';
+}
+
+// Calls f(item) for each item of a filter list in order: separators between
+// items are skipped; an item that starts with a double quote runs to the
+// next double quote (the quotes are not part of it), any other item to the
+// next separator. f returns false to stop; the result is false when it did.
+template <typename F> bool ForEachFilterListItem(QStringView text, F&& f)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    for (;;) {
+        while (i < n && IsFilterListSeparator(text[i]))
+            ++i;
+        if (i >= n)
+            return true;
+        QStringView token;
+        if (text[i] == u'"') {
+            const qsizetype from = ++i;
+            while (i < n && text[i] != u'"')
+                ++i;
+            token = text.mid(from, i - from);
+            if (i < n)
+                ++i; // the closing quote
+        } else {
+            const qsizetype from = i;
+            while (i < n && !IsFilterListSeparator(text[i]))
+                ++i;
+            token = text.mid(from, i - from);
+        }
+        if (!f(token))
+            return false;
+    }
+}
 
 // The element name of each column in the configuration tree ("Name" is an
 // attribute; the other seven are child elements of a filter "Item").

@@ -849,6 +849,15 @@ void FolderTree::ReplaceUserId(FolderNode* item, uint16_t oldId, uint16_t newId)
     ForEachInSubtree(item, f);
 }
 
+void FolderTree::RemapUserIds(const UserIdMap& map)
+{
+    if (!m_root)
+        return;
+    auto f = [&](FolderNode* n) { n->m_data.RemapUserIds(map); };
+    ForEachInSubtree(m_root.get(), f);
+    Notify([this](FolderTreeObserver* o) { o->SubtreeChanged(m_root.get()); });
+}
+
 int FolderTree::RemoveUserAttributes(FolderNode* item, uint16_t user, bool recurse)
 {
     if (!item)

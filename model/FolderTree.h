@@ -274,6 +274,9 @@ public:
 
     // --- per-user operations (null: from the root)
     void ReplaceUserId(FolderNode* item, uint16_t oldId, uint16_t newId);
+    // Every item's per-user entries renumbered through the map, items with
+    // passwords included; nothing is recomputed.
+    void RemapUserIds(const UserIdMap& map);
     // Number of items whose pair for user was cleared; items with passwords
     // keep theirs.
     int RemoveUserAttributes(FolderNode* item, uint16_t user, bool recurse);

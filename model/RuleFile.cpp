@@ -1,16 +1,12 @@
 #include "model/RuleFile.h"
 
+#include "model/FilterTexts.h"
 #include "platform/Crypto.h"
 #include "platform/WinPath.h"
 
 #include <algorithm>
 
 namespace {
-
-bool IsPatternSeparator(QChar c)
-{
-    return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ' || c == u',' || c == u';';
-}
 
 void SetError(RuleBuildError* error, RuleBuildError::Kind kind, const QString& item)
 {
@@ -65,45 +61,28 @@ size_t PackRuleEntry(QStringView shortName, QStringView longName, uint16_t acces
 bool PackPatternList(QStringView text, const PatternConverter& convert, RuleWords& out, RuleBuildError* error)
 {
     const size_t start = out.size();
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    for (;;) {
-        while (i < n && IsPatternSeparator(text[i]))
-            ++i;
-        if (i >= n)
-            break;
-        QStringView token;
-        if (text[i] == u'"') {
-            const qsizetype from = ++i;
-            while (i < n && text[i] != u'"')
-                ++i;
-            token = text.mid(from, i - from);
-            if (i < n)
-                ++i; // the closing quote
-        } else {
-            const qsizetype from = i;
-            while (i < n && !IsPatternSeparator(text[i]))
-                ++i;
-            token = text.mid(from, i - from);
-        }
+    const bool done = ForEachFilterListItem(text, [&](QStringView token) {
         if (token.size() > RULE_MAX_NAME) {
             SetError(error, RuleBuildError::NameTooLong, token.toString());
-            out.resize(start);
             return false;
         }
         QString item = convert ? convert(token.toString()) : token.toString();
         if (item.isEmpty())
-            continue;
+            return true;
         item = StripBackSlash(item);
         MyDriverCore::Uppercase(item);
         if (item.size() > RULE_MAX_NAME) {
             SetError(error, RuleBuildError::NameTooLong, item);
-            out.resize(start);
             return false;
         }
         out.push_back(uint16_t(item.size() + 1));
         PutChars(out, item);
         out.push_back(0);
+        return true;
+    });
+    if (!done) {
+        out.resize(start);
+        return false;
     }
     if (out.size() > start)
         out.push_back(0);

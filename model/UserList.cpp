@@ -40,6 +40,22 @@ int UserList::AppendUser(uint16_t id, const QString& name)
     return GetUserCount() - 1;
 }
 
+void UserList::RebuildUsers(const std::vector<UserEditItem>& items)
+{
+    std::vector<std::unique_ptr<UserRecord>> old = std::move(m_entries);
+    m_entries.clear();
+    m_entries.push_back(std::move(old.front()));
+    for (const UserEditItem& item : items) {
+        std::unique_ptr<UserRecord> rec;
+        if (item.m_key && *item.m_key > 0 && *item.m_key < int(old.size()))
+            rec = std::move(old[size_t(*item.m_key)]);
+        if (!rec)
+            rec = std::make_unique<UserRecord>();
+        rec->m_name = item.m_name;
+        m_entries.push_back(std::move(rec));
+    }
+}
+
 bool UserList::RemoveUser(int i)
 {
     if (i <= 0 || i >= GetUserCount())

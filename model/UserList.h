@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Option words of a user; only the legacy import fills them.
@@ -23,6 +24,13 @@ struct UserRecord {
     UserOptions m_options;
 
     uint16_t Id() const { return static_cast<uint16_t>(m_id); }
+};
+
+// One user of the user manager's result: its (possibly new) name and, for a
+// user that was in the list, the index of the entry it came from.
+struct UserEditItem {
+    QString m_name;
+    std::optional<int> m_key;
 };
 
 // Language text of the Default entry.
@@ -51,6 +59,11 @@ public:
     // Ids are kept as given: the per-user values of the other sections refer
     // to them.
     int AppendUser(uint16_t id, const QString& name);
+    // Entries 1.. become the items in their order: an item with the key of
+    // an entry keeps that entry's record (its options) under the item's
+    // name, any other item gets a new record. Ids are left to the caller.
+    // A key outside the users, or one used before, counts as a new user.
+    void RebuildUsers(const std::vector<UserEditItem>& items);
     // Removes entry i (never the Default entry); false when out of range.
     bool RemoveUser(int i);
 

@@ -1,0 +1,91 @@
+#include "model/UserListEdit.h"
+
+#include "model/DataFilesBuild.h"
+#include "model/FilterList.h"
+#include "model/FolderTree.h"
+#include "platform/Texts.h"
+
+#include <QHash>
+
+void ModifyUserList(UserList& users, FolderTree& tree, FilterList& filters, const std::vector<UserEditItem>& items)
+{
+    const int oldCount = users.GetUserCount();
+    std::vector<bool> taken(size_t(oldCount), false);
+    std::vector<UserEditItem> resolved = items;
+    UserIdMap map;
+    const uint16_t current = users.GetCurrentUser();
+    uint16_t newCurrent = 0;
+    for (size_t i = 0; i < resolved.size(); ++i) {
+        UserEditItem& item = resolved[i];
+        const uint16_t newId = uint16_t(i + 1);
+        if (item.m_key && *item.m_key > 0 && *item.m_key < oldCount && !taken[size_t(*item.m_key)]) {
+            taken[size_t(*item.m_key)] = true;
+            const uint16_t oldId = users.GetUser(*item.m_key)->Id();
+            // A stored id of 0 would be the Default pair: such a user has no
+            // entries of its own to carry over.
+            if (oldId != 0)
+                map.Add(oldId, newId);
+            if (oldId == current && current != 0 && newCurrent == 0)
+                newCurrent = newId;
+        } else {
+            item.m_key.reset();
+        }
+    }
+    tree.RemapUserIds(map);
+    filters.RemapUserIds(map);
+    users.RebuildUsers(resolved);
+    for (int i = 1; i < users.GetUserCount(); ++i)
+        users.GetUser(i)->m_id = int16_t(i);
+    users.SetCurrentUser(newCurrent);
+}
+
+UserNameProblem CheckUserNames(const QStringList& names, bool forUsers)
+{
+    const QString defaultText = GetLangString(TEXT_DEFAULT_USER);
+    QHash<QString, int> seen;     // folded name -> index
+    QHash<QString, int> fileSeen; // upper-case file name -> index
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        if (name.trimmed().isEmpty())
+            return {IDS_USER_NAME_EMPTY, name, {}, i};
+        if (name.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0 ||
+            name.compare(defaultText, Qt::CaseInsensitive) == 0)
+            return {IDS_USER_NAME_DEFAULT, name, {}, i};
+        const QString folded = name.toCaseFolded();
+        if (const auto it = seen.constFind(folded); it != seen.constEnd())
+            return {IDS_USER_NAME_TWICE, name, names[*it], i};
+        seen.insert(folded, i);
+        if (!forUsers)
+            continue;
+        const std::optional<QString> file = DataFilesBuild::DataFileName(name);
+        if (!file)
+            return {IDS_USER_NAME_NO_FILE, name, {}, i};
+        const QString key = file->toUpper();
+        if (const auto it = fileSeen.constFind(key); it != fileSeen.constEnd())
+            return {IDS_USER_NAME_SAME_FILE, name, names[*it], i};
+        fileSeen.insert(key, i);
+    }
+    return {};
+}
+
+int RemoveAllRestrictionsForUser(FolderTree& tree, FilterList& filters, uint16_t user)
+{
+    int items = 0;
+    if (FolderNode* root = tree.GetRootItem()) {
+        for (const FolderListRow& row : tree.CollectListRows(false, user))
+            items += tree.RemoveUserAttributes(row.m_item, user, false);
+        items += tree.RemoveUserAttributes(root, user, false);
+        if (items > 0)
+            tree.ComputeEffectiveAttributes(nullptr, user, 0, 0);
+    }
+    const int rows = filters.RemoveUserAttributes(user);
+    if (rows > 0)
+        filters.RefreshAllRows(user);
+    return items + rows;
+}
+
+void CopyAllRestrictions(FolderTree& tree, FilterList& filters, uint16_t fromUser, uint16_t toUser)
+{
+    tree.CopyUserAttributes(nullptr, fromUser, toUser);
+    filters.CopyUserAttributes(fromUser, toUser);
+}
