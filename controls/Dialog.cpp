@@ -2,6 +2,7 @@
 
 #include "controls/HelpService.h"
 #include "controls/ModalRunner.h"
+#include "controls/WindowHelpers.h"
 #include "platform/Texts.h"
 
 #include <QDialogButtonBox>
@@ -30,13 +31,7 @@ void CDialog::EndDialog(int code)
 
 QWidget* CDialog::GetDlgItem(int controlId) const
 {
-    return findChild<QWidget*>(QString::number(controlId));
-}
-
-void CDialog::SetDlgItemId(QWidget* w, int controlId)
-{
-    if (w)
-        w->setObjectName(QString::number(controlId));
+    return ::GetDlgItem(this, controlId);
 }
 
 QDialogButtonBox* CDialog::CreateStandardButtons(bool withHelp)

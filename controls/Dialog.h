@@ -5,13 +5,14 @@
 // dialog's help (0x20000 + id). OnInitDialog runs once, before the dialog is
 // first shown by DoModal; OnOK takes the data and may refuse, keeping the
 // dialog open. DoModal runs through the modal-run seam.
+#include "platform/MsgService.h"
+
 #include <QDialog>
 
 class QDialogButtonBox;
 class QPushButton;
 
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
+// IDOK and IDCANCEL come with the message boxes.
 constexpr int IDHELP = 9;
 
 class CDialog : public QDialog {
@@ -24,10 +25,8 @@ public:
     int DoModal();
     void EndDialog(int code);
 
-    // The child whose object name is the control id; null when there is none.
+    // The child with that control id (see SetDlgItemId); null when none.
     QWidget* GetDlgItem(int controlId) const;
-    // Gives a widget its control id as object name.
-    static void SetDlgItemId(QWidget* w, int controlId);
 
     // OK, Cancel and, when wanted, Help, with their texts and ids, wired to
     // OnOK, OnCancel and OnHelp.

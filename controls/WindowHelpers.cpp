@@ -51,8 +51,11 @@ constexpr const char* kDlgIdProperty = "qvDlgItemId";
 
 void SetDlgItemId(QWidget* item, int id)
 {
-    if (item)
+    if (item) {
         item->setProperty(kDlgIdProperty, id);
+        // Tests and stylesheets find a control by its id too.
+        item->setObjectName(QString::number(id));
+    }
 }
 
 int GetDlgItemId(const QWidget* item)

@@ -25,7 +25,8 @@ void RemoveFileSpec(QString& path);
 void RemoveTrailingBackslash(QString& path);
 int FindLastSeparator(const QString& path);
 
-// Dialog items: a child window carries its id as a property.
+// Dialog items: a child window carries its id as a property and as its
+// object name.
 void SetDlgItemId(QWidget* item, int id);
 int GetDlgItemId(const QWidget* item);
 QWidget* GetDlgItem(const QWidget* parent, int id);

@@ -2,6 +2,7 @@
 #include "controls/Dialog.h"
 #include "controls/IconMenu.h"
 #include "controls/MenuService.h"
+#include "controls/WindowHelpers.h"
 #include "platform/Texts.h"
 #include "support/FakeHelpService.h"
 #include "support/ScriptedModalRunner.h"
