@@ -29,6 +29,7 @@ class CMainFrame;
 class CSingleDocTemplate;
 class CView;
 class DriverSim;
+class FrameBar;
 class FileDialogService;
 class KeyStateService;
 class MasterPasswordService;
@@ -127,6 +128,19 @@ public:
     // A null text puts the idle prompt back.
     void SetStatusText(const QString& text = QString());
     void SetStatusTextById(int id);
+
+    // --- the main window's bars
+    // The main toolbar's buttons (ended by 0) and default layout (0 a
+    // separator, ended by 0xFFFF).
+    static const uint16_t* GetMainToolbarIds();
+    static const uint16_t* GetMainToolbarLayout();
+    // The images of the main toolbar (128) or the view bar (206); always
+    // true.
+    static bool LoadToolbarImages(FrameBar* bar, int toolbarId);
+    // The main toolbar's images, layout and sizes and the view bar's sizes;
+    // with creating false the frame is laid out again.
+    void SetupMainToolbar(bool creating);
+    static void SetupMainToolbar(CMainFrame& frame, bool creating);
 
     // --- accessors
     bool SetDocPath(const QString& path);

@@ -3,13 +3,16 @@
 #include "app/AdminApp.h"
 #include "app/AdminSettings.h"
 #include "app/KeyStateService.h"
+#include "app/MainBars.h"
 #include "app/MainFrameHost.h"
 #include "app/MainMenu.h"
 #include "app/PlaceholderView.h"
 #include "app/Resource.h"
 #include "app/StartupServices.h"
 #include "controls/DocTemplate.h"
+#include "controls/Dpi.h"
 #include "controls/FrameworkIds.h"
+#include "controls/IconMenu.h"
 #include "controls/StatusBar.h"
 #include "controls/WaitCursor.h"
 #include "controls/WinApp.h"
@@ -20,6 +23,7 @@
 #include "platform/DriverSim.h"
 #include "platform/MessagePump.h"
 #include "platform/MsgService.h"
+#include "platform/ProductInfo.h"
 #include "platform/Texts.h"
 
 #include <QAction>
@@ -104,6 +108,10 @@ CMainFrame::CMainFrame(QWidget* parent) : CSMainFrame(parent)
         ui.Enable(combo && combo->isVisible());
     });
     AddCommand(ID_SHOW_WARNING, [this] { OnShowWarning(); });
+    AddCommandEx(ID_VIEW_BAR, [this] { return OnBarCheck(ID_VIEW_BAR); });
+    AddUpdate(ID_VIEW_BAR, [this](CCmdUI& ui) { OnUpdateControlBarMenu(ui); });
+    AddCommandEx(ID_USER_BAR, [this] { return OnToggleUserBar(); });
+    AddUpdate(ID_USER_BAR, [this](CCmdUI& ui) { OnUpdateControlBarMenu(ui); });
     AddCommand(CMD_BUILD_DATA_FILES, [this] { OnBuildDataFiles(); });
 
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -139,12 +147,15 @@ int CMainFrame::OnCreate(CCreateContext* context)
     g_pMainFrame = this;
     if (CSMainFrame::OnCreate(context) == -1)
         return -1;
+    PCDPI()->SetWindow(this);
     RestoreWindowPlacement();
     m_wndStatusBar = new CStatusBar(this);
     if (!m_wndStatusBar->SetIndicators({ID_SEPARATOR, IDS_USER_PANE}))
         return -1;
     m_wndStatusBar->SetPaneStyle(1, SBPS_POPOUT);
     SetStatusBar(m_wndStatusBar);
+    if (!CreateBars())
+        return -1;
     SetMessageText(AFX_IDS_IDLEMESSAGE);
     activateWindow();
     return 0;
@@ -232,6 +243,7 @@ int CMainFrame::CreateViews()
         if (view)
             view->hide();
     }
+    UpdateTrustedUserLabel();
     CMainFrameHost* host = Host();
     if (host && !host->IsMonitorRunning())
         Msg(this, MB_ICONHAND | MB_OK, IDS_MONITOR_NOT_RUNNING);
@@ -339,8 +351,10 @@ void CMainFrame::SetModified(bool modified)
 
 void CMainFrame::PrepareClose()
 {
-    // The user bar frees its records, the option store takes the user bar's
-    // visibility and the list views empty themselves here once they exist.
+    // The user bar frees its records and the list views empty themselves
+    // here once they exist.
+    if (AppOpts* opts = Options(); opts && m_wndUserBar)
+        opts->AdminOptions().Set(AO_USER_BAR_VISIBLE, m_wndUserBar->IsVisible());
 }
 
 quint16 CMainFrame::CurrentUser() const
@@ -499,6 +513,15 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup)
     if (m_bTrackingBarsMenu)
         return;
     CSMainFrame::OnInitMenuPopup(popup);
+    if (!m_bViewBarItemRemoved && popup && !ShouldUseViewBar()) {
+        for (QAction* a : popup->actions()) {
+            if (ActionCommandId(a) == ID_VIEW_BAR) {
+                delete a;
+                m_bViewBarItemRemoved = true;
+                break;
+            }
+        }
+    }
 }
 
 QWidget* CMainFrame::UserCombo() const
@@ -517,4 +540,155 @@ void CMainFrame::OnSwitchFocus()
     } else if (combo) {
         combo->setFocus();
     }
+}
+
+// ---------------------------------------------------------------- bars
+
+AppOpts* CMainFrame::Options() const
+{
+    CAdminApp* app = CAdminApp::Get();
+    return app ? &app->m_opts : nullptr;
+}
+
+bool CMainFrame::CreateBars()
+{
+    // The main toolbar; its creation result is not checked.
+    m_wndToolBar = new CMainTB(this);
+    m_wndToolBar->Create(this, true, CBRS_TOP, AFX_IDW_TOOLBAR);
+    m_wndToolBar->m_customHelpId = IDH_MAIN_TOOLBAR;
+    m_wndToolBar->SetStyle(m_wndToolBar->GetStyle() | TBSTYLE_LIST | 0x0010);
+    m_wndToolBar->SetBarStyle(m_wndToolBar->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+    m_wndToolBar->SetFlatStyle(true);
+    m_wndToolBar->setWindowTitle(LoadString(IDS_TOOLBAR_TITLE));
+
+    if (ShouldUseViewBar()) {
+        m_wndViewBar = new CViewBar(this);
+        m_wndViewBar->Create(this, true, CBRS_LEFT, ID_VIEW_BAR);
+        m_wndViewBar->SetStyle(m_wndViewBar->GetStyle() | TBSTYLE_LIST | 0x0010);
+        CAdminApp::LoadToolbarImages(m_wndViewBar, IDR_VIEW_BAR);
+        LoadViewBarResource(m_wndViewBar, IDR_VIEW_BAR);
+        m_wndViewBar->SetBarStyle(m_wndViewBar->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+        static const std::map<int, int> labels = {{ID_VIEW_LOCKED, 40249},
+                                                  {ID_VIEW_RESTRICTED, 40251},
+                                                  {ID_VIEW_FOLDER_TREE, 40253},
+                                                  {ID_VIEW_FILTERS, 40255}};
+        for (int i = 0; i < m_wndViewBar->GetCount(); ++i) {
+            if (m_wndViewBar->GetButtonStyle(i) & TBSTYLE_SEP)
+                continue;
+            m_wndViewBar->SetButtonStyle(i, m_wndViewBar->GetButtonStyle(i) | BTNS_SHOWTEXT);
+            if (auto it = labels.find(m_wndViewBar->GetItemID(i)); it != labels.end())
+                m_wndViewBar->SetButtonText(i, GetLangString(it->second));
+        }
+    }
+
+    if (CAdminApp* app = CAdminApp::Get())
+        app->SetupMainToolbar(true);
+    else
+        CAdminApp::SetupMainToolbar(*this, true);
+    SetMainToolBarTexts();
+
+    m_wndUserBar = new CUserListBar(this);
+    if (!m_wndUserBar->Create(this, UserBarTemplate(), CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_HIDE_INPLACE,
+                              ID_USER_BAR))
+        return false;
+    m_wndUserBar->setWindowTitle(LoadString(IDS_USER_BAR_TITLE));
+    SetWindowTextFmt(GetDlgItem(m_wndUserBar->Body(), IDC_USER_LABEL), GetLangString(40108));
+    SetWindowTextFmt(GetDlgItem(m_wndUserBar->Body(), IDC_TRUSTED_LABEL), GetLangString(40109));
+    if (AppOpts* opts = Options(); opts && !opts->AdminOptions().Get(AO_USER_BAR_VISIBLE))
+        ShowControlBar(m_wndUserBar, false);
+    return true;
+}
+
+bool CMainFrame::LoadViewBarResource(FrameBar* bar, int id)
+{
+    if (!bar)
+        return false;
+    RegisterViewBarResource();
+    bar->m_toolbarResourceId = id;
+    // There is no bitmap of that id: the buttons and sizes are set, and the
+    // images come from the icons already given to the bar.
+    bar->LoadToolBar(id);
+    return true;
+}
+
+void CMainFrame::SetMainToolBarTexts()
+{
+    if (!m_wndToolBar)
+        return;
+    static const std::map<int, int> labels = {{132, 40257},   {133, 40259},   {134, 40261},  {32907, 40263},
+                                              {34205, 40265}, {32901, 40267}, {34103, 40269}};
+    for (int i = 0; i < m_wndToolBar->GetCount(); ++i) {
+        const int id = m_wndToolBar->GetItemID(i);
+        if ((m_wndToolBar->GetButtonStyle(i) & TBSTYLE_SEP) || id == 0)
+            continue;
+        m_wndToolBar->SetButtonStyle(i, m_wndToolBar->GetButtonStyle(i) | BTNS_SHOWTEXT);
+        if (auto it = labels.find(id); it != labels.end())
+            m_wndToolBar->SetButtonText(i, GetLangString(it->second));
+    }
+}
+
+void CMainFrame::AppendBarsMenu(CSMenu* menu)
+{
+    if (!menu)
+        return;
+    if (!menu->IsReady())
+        menu->CreatePopup();
+    else if (menu->GetCount() > 0)
+        menu->AppendSeparator();
+    auto add = [&](int id, int textId) {
+        CControlBar* bar = GetControlBar(id);
+        menu->AppendItem(id, GetLangString(textId), bar && bar->IsVisible() ? MF_CHECKED : 0);
+    };
+    add(AFX_IDW_TOOLBAR, 40221);
+    add(AFX_IDW_STATUS_BAR, 40223);
+    if (ShouldUseViewBar())
+        add(ID_VIEW_BAR, 40225);
+    add(ID_USER_BAR, 40227);
+}
+
+void CMainFrame::TrackBarsMenu(const QPoint& globalPos)
+{
+    CSMenu menu;
+    AppendBarsMenu(&menu);
+    m_bTrackingBarsMenu = true;
+    const int id = TrackPopupMenu(menu.GetMenu(), globalPos);
+    m_bTrackingBarsMenu = false;
+    if (id != 0)
+        PostCommand(this, id);
+}
+
+void CMainFrame::TrackBarPopup(CSMenu& menu, const QPoint& globalPos)
+{
+    // The frame is the owner: the items' update handlers run as the popup
+    // opens.
+    const int id = TrackPopupMenu(menu.GetMenu(), globalPos);
+    if (id != 0)
+        PostCommand(this, id & 0xFFFF);
+}
+
+bool CMainFrame::OnToggleUserBar()
+{
+    const bool result = OnBarCheck(ID_USER_BAR);
+    UpdateTrustedUserLabel();
+    return result;
+}
+
+void CMainFrame::UpdateTrustedUserLabel()
+{
+    if (!m_wndUserBar)
+        return;
+    const bool trusted = m_settings && m_settings->m_trusted.IsTrustedUser(m_settings->m_users.GetCurrentUserName());
+    m_wndUserBar->ShowTrustedLabel(trusted);
+}
+
+bool CMainFrame::OnNotify(NMTTDISPINFO* info)
+{
+    if (info && info->code == TTN_NEEDTEXTW) {
+        const QString text = GetCommandText(static_cast<int>(info->idFrom));
+        if (!text.isNull()) {
+            SetToolTipText(info, text);
+            return true;
+        }
+    }
+    return CSMainFrame::OnNotify(info);
 }

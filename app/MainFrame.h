@@ -19,7 +19,13 @@
 #include <vector>
 
 class AdminSettings;
+class AppOpts;
+class CMainTB;
+class CSMenu;
 class CStatusBar;
+class CUserListBar;
+class CViewBar;
+class FrameBar;
 class DataFilesBuild;
 class QSessionManager;
 enum class DataFilesResult;
@@ -97,6 +103,33 @@ public:
     void OnIdleUpdateCmdUI() override;
     void OnInitMenuPopup(QMenu* popup) override;
 
+    // --- bars
+    CMainTB* MainToolBar() const { return m_wndToolBar; }
+    // Null when the core library forbids the view bar.
+    CViewBar* ViewBar() const { return m_wndViewBar; }
+    CUserListBar* UserBar() const { return m_wndUserBar; }
+    // The main toolbar's labels under the images.
+    void SetMainToolBarTexts();
+    // The view bar's buttons from toolbar resource id.
+    bool LoadViewBarResource(FrameBar* bar, int id);
+    // The bar toggles with a check mark for each visible bar, after a
+    // separator when menu already has items.
+    void AppendBarsMenu(CSMenu* menu);
+    // The main toolbar's menu: the bars popup, its check marks kept while
+    // it is tracked; the chosen command is posted.
+    void TrackBarsMenu(const QPoint& globalPos);
+    // A bar's menu tracked with the frame as owner; the chosen command is
+    // posted.
+    void TrackBarPopup(CSMenu& menu, const QPoint& globalPos);
+    // Command 59396: the bar toggle, then the trusted-user label.
+    bool OnToggleUserBar();
+    // The label shows while the current user is a trusted user.
+    void UpdateTrustedUserLabel();
+    // Tool tips: the command's language text, else the string table's.
+    bool OnNotify(NMTTDISPINFO* info) override;
+    // The option store of the application; null without one.
+    AppOpts* Options() const;
+
     CTitleBar& TitleBar() { return m_wndTitleBar; }
     QMenu* FilterMenu() const { return m_filterMenu; }
 
@@ -112,6 +145,9 @@ protected:
 
 private:
     void OnSessionCommitData(QSessionManager& manager);
+    // Frame creation steps 5 to 8: the main toolbar, the view bar, their
+    // contents, the user bar. False when the user bar cannot be made.
+    bool CreateBars();
     void OnSwitchFocus();
     QWidget* UserCombo() const;
     // Runs job with a build over the settings, the application's file
@@ -125,6 +161,11 @@ private:
     QString m_reselectPath;
     CTitleBar m_wndTitleBar;
     CStatusBar* m_wndStatusBar = nullptr;
+    // Children of the frame, living as long as it.
+    CMainTB* m_wndToolBar = nullptr;
+    CViewBar* m_wndViewBar = nullptr;
+    CUserListBar* m_wndUserBar = nullptr;
+    bool m_bViewBarItemRemoved = false;
     bool m_bMenuLocalised = false;
     std::array<QPointer<CView>, 4> m_views;
     std::array<std::function<CView*()>, 4> m_viewFactories;

@@ -44,3 +44,15 @@ constexpr int IDW_PANE_HIDDEN_BASE = 59649;
 
 // Control of the user bar's combo box.
 constexpr int IDC_USER_COMBO = 3043;
+
+// The bars: the view bar's toolbar resource, the user bar's dialog template
+// and controls, their window texts and the main toolbar's help.
+constexpr int IDR_VIEW_BAR = 206;
+constexpr int IDD_USER_BAR = 501;
+constexpr int IDC_USER_LABEL = 1374;
+constexpr int IDC_USER_BUTTON = 1364;
+constexpr int IDC_TRUSTED_LABEL = 1365;
+constexpr int IDS_TOOLBAR_TITLE = 1046;
+constexpr int IDS_USER_BAR_TITLE = 1048;
+constexpr int IDH_MAIN_TOOLBAR = 7061;
+constexpr int ID_MODIFY_USER_LIST = 34202;

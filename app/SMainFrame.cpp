@@ -126,6 +126,7 @@ void CSMainFrame::SaveWindowPlacement()
         m_placement.SetRect(geometry());
     else if (m_placement.IsEmpty())
         m_placement.SetRect(normalGeometry());
+    SaveBarState(QStringLiteral("Control Bars"));
     CWinApp* app = CWinApp::Instance();
     if (!app)
         return;

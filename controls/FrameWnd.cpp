@@ -1,10 +1,12 @@
 #include "controls/FrameWnd.h"
 
+#include "controls/ControlBar.h"
 #include "controls/FrameworkIds.h"
 #include "controls/MenuService.h"
 #include "controls/StatusBar.h"
 #include "controls/View.h"
 #include "controls/WinApp.h"
+#include "controls/WindowHelpers.h"
 #include "platform/AccelTable.h"
 #include "platform/Document.h"
 #include "platform/MessagePump.h"
@@ -17,6 +19,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QToolBar>
 
 namespace {
 // The client area: the view with the first pane id covers it.
@@ -38,7 +42,7 @@ private:
 // A menu item as an update handler sees it.
 class CMenuCmdUI : public CCmdUI {
 public:
-    explicit CMenuCmdUI(QAction* action) : CCmdUI(ActionCommandId(action)), m_action(action) {}
+    explicit CMenuCmdUI(QAction* action) : CCmdUI(ActionCommandId(action)), m_action(action) { m_pMenu = action; }
     void Enable(bool on) override
     {
         CCmdUI::Enable(on);
@@ -74,6 +78,10 @@ CFrameWnd::CFrameWnd(QWidget* parent) : QMainWindow(parent)
     m_client = new ClientPane(this);
     setCentralWidget(m_client);
     qApp->installEventFilter(this);
+    for (int id : {AFX_IDW_TOOLBAR, AFX_IDW_STATUS_BAR}) {
+        AddCommandEx(id, [this, id] { return OnBarCheck(id); });
+        AddUpdate(id, [this](CCmdUI& ui) { OnUpdateControlBarMenu(ui); });
+    }
 }
 
 CFrameWnd::~CFrameWnd()
@@ -284,12 +292,124 @@ void CFrameWnd::OnIdleUpdateCmdUI()
 {
     if (m_pStatusBar && m_pStatusBar->isVisible())
         m_pStatusBar->OnUpdateCmdUI(this, false);
+    for (const QPointer<QWidget>& w : m_bars) {
+        auto* bar = dynamic_cast<CControlBar*>(w.data());
+        if (bar && bar != m_pStatusBar && w->isVisible())
+            bar->OnUpdateCmdUI(this, true);
+    }
 }
 
 void CFrameWnd::SetStatusBar(CStatusBar* bar)
 {
     m_pStatusBar = bar;
     setStatusBar(bar);
+    if (bar) {
+        bar->SetDlgCtrlID(AFX_IDW_STATUS_BAR);
+        bar->SetBarStyle(bar->GetBarStyle() | CBRS_BOTTOM);
+        AddControlBar(bar);
+    }
+}
+
+void CFrameWnd::AddControlBar(CControlBar* bar)
+{
+    if (!bar || GetControlBar(bar->GetDlgCtrlID()) == bar)
+        return;
+    m_bars.emplace_back(bar->Widget());
+    auto* toolbar = qobject_cast<QToolBar*>(bar->Widget());
+    if (!toolbar)
+        return;
+    const unsigned style = bar->GetBarStyle();
+    Qt::ToolBarArea area = Qt::TopToolBarArea;
+    if (style & CBRS_ALIGN_LEFT)
+        area = Qt::LeftToolBarArea;
+    else if (style & CBRS_ALIGN_RIGHT)
+        area = Qt::RightToolBarArea;
+    else if (style & CBRS_ALIGN_BOTTOM)
+        area = Qt::BottomToolBarArea;
+    // Each bar at the top or bottom takes a row of its own, in the order
+    // the bars were made.
+    const bool rows = area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea;
+    bool areaUsed = false;
+    for (QToolBar* other : findChildren<QToolBar*>()) {
+        if (other != toolbar && toolBarArea(other) == area && other->parentWidget() == this)
+            areaUsed = true;
+    }
+    if (rows && areaUsed)
+        addToolBarBreak(area);
+    addToolBar(area, toolbar);
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+}
+
+CControlBar* CFrameWnd::GetControlBar(int id) const
+{
+    for (const QPointer<QWidget>& w : m_bars) {
+        auto* bar = dynamic_cast<CControlBar*>(w.data());
+        if (bar && bar->GetDlgCtrlID() == id)
+            return bar;
+    }
+    return nullptr;
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* bar, bool show, bool)
+{
+    if (!bar)
+        return;
+    bar->Widget()->setVisible(show);
+    RecalcLayout(true);
+}
+
+bool CFrameWnd::OnBarCheck(int id)
+{
+    CControlBar* bar = GetControlBar(id);
+    if (!bar)
+        return false;
+    ShowControlBar(bar, !bar->IsVisible());
+    return true;
+}
+
+void CFrameWnd::OnUpdateControlBarMenu(CCmdUI& ui)
+{
+    if (CControlBar* bar = GetControlBar(ui.m_nID)) {
+        ui.SetCheck(bar->IsVisible() ? 1 : 0);
+        return;
+    }
+    ui.ContinueRouting();
+}
+
+void CFrameWnd::SaveBarState(const QString& profileName) const
+{
+    CWinApp* app = CWinApp::Instance();
+    if (!app)
+        return;
+    int n = 0;
+    for (const QPointer<QWidget>& w : m_bars) {
+        auto* bar = dynamic_cast<CControlBar*>(w.data());
+        if (!bar)
+            continue;
+        const QString section = QStringLiteral("%1-Bar%2").arg(profileName).arg(n++);
+        const QRect r = w->geometry();
+        app->WriteProfileInt(section, QStringLiteral("BarID"), bar->GetDlgCtrlID());
+        app->WriteProfileInt(section, QStringLiteral("Visible"), bar->IsVisible() ? 1 : 0);
+        app->WriteProfileInt(section, QStringLiteral("XPos"), r.x());
+        app->WriteProfileInt(section, QStringLiteral("YPos"), r.y());
+    }
+    const QString summary = profileName + QStringLiteral("-Summary");
+    app->WriteProfileInt(summary, QStringLiteral("Bars"), n);
+    const QScreen* s = screen();
+    app->WriteProfileInt(summary, QStringLiteral("ScreenCX"), s ? s->geometry().width() : 0);
+    app->WriteProfileInt(summary, QStringLiteral("ScreenCY"), s ? s->geometry().height() : 0);
+}
+
+bool CFrameWnd::OnNotify(NMTTDISPINFO* info)
+{
+    if (!info || (info->code != TTN_NEEDTEXTW && info->code != TTN_NEEDTEXTA))
+        return false;
+    const int id = static_cast<int>(info->idFrom);
+    // At most 255 characters of the string are read, as the framework does.
+    const QString tip = id != 0 ? LoadString(id).left(255).section(QLatin1Char('\n'), 1, 1) : QString();
+    SetToolTipText(info, tip);
+    return true;
 }
 
 void CFrameWnd::SetMessageText(const QString& text)

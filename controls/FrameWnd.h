@@ -12,9 +12,12 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
+class CControlBar;
 class CDocument;
 class CStatusBar;
+struct NMTTDISPINFO;
 class QKeyEvent;
 class QMenu;
 
@@ -75,6 +78,25 @@ public:
 
     CStatusBar* GetStatusBar() const { return m_pStatusBar; }
     void SetStatusBar(CStatusBar* bar);
+
+    // --- control bars, laid out at the frame's edges in the order added
+    // (a second bar at the top takes the next row). Bars never move or
+    // float.
+    void AddControlBar(CControlBar* bar);
+    CControlBar* GetControlBar(int id) const;
+    void ShowControlBar(CControlBar* bar, bool show, bool delay = false);
+    // The bar toggle of the bar with the command's id: false when there is
+    // no such bar.
+    bool OnBarCheck(int id);
+    // Checked while the bar is visible to the frame.
+    void OnUpdateControlBarMenu(CCmdUI& ui);
+    // The bars' placement and visibility into the profile (never read back).
+    void SaveBarState(const QString& profileName) const;
+    // A tool tip asks for its text (TTN_NEEDTEXT): the second part of the
+    // command's string. True when handled.
+    virtual bool OnNotify(NMTTDISPINFO* info);
+    // Qt's own toolbar menu never shows: bars bring their own.
+    QMenu* createPopupMenu() override { return nullptr; }
     // The status bar's message pane.
     void SetMessageText(const QString& text);
     void SetMessageText(int id) { SetMessageText(GetMessageString(id)); }
@@ -106,6 +128,7 @@ private:
     QPointer<CView> m_pActiveView;
     QWidget* m_client = nullptr;
     CStatusBar* m_pStatusBar = nullptr;
+    std::vector<QPointer<QWidget>> m_bars;
     int m_accelTableId = 0;
     int m_resourceId = 0;
     bool m_hasMenu = false;

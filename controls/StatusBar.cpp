@@ -13,6 +13,7 @@ class CStatusCmdUI : public CCmdUI {
 public:
     CStatusCmdUI(CStatusBar* bar, int index) : CCmdUI(bar->GetItemID(index)), m_bar(bar)
     {
+        m_pOther = bar;
         m_nIndex = index;
         m_nIndexMax = bar->GetCount();
     }
@@ -43,7 +44,7 @@ private:
 };
 } // namespace
 
-CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent)
+CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent), CControlBar(this)
 {
     setObjectName(QStringLiteral("statusBar"));
     setSizeGripEnabled(true);

@@ -2,6 +2,8 @@
 // The status bar: a message pane (id ID_SEPARATOR, stretching) and
 // indicator panes whose width comes from the string of their id and whose
 // text their command's update handler sets on idle.
+#include "controls/ControlBar.h"
+
 #include <QStatusBar>
 
 #include <vector>
@@ -13,7 +15,7 @@ constexpr int SBPS_NORMAL = 0;
 constexpr int SBPS_POPOUT = 0x0200;
 constexpr int SBPS_DISABLED = 0x04000000;
 
-class CStatusBar : public QStatusBar {
+class CStatusBar : public QStatusBar, public CControlBar {
     Q_OBJECT
 public:
     explicit CStatusBar(QWidget* parent = nullptr);
@@ -31,7 +33,7 @@ public:
     QLabel* Pane(int index) const;
 
     // Runs the update handlers of the indicator panes through target.
-    void OnUpdateCmdUI(CCmdTarget* target, bool disableIfNoHandler);
+    void OnUpdateCmdUI(CCmdTarget* target, bool disableIfNoHandler) override;
 
 private:
     struct PaneInfo {

@@ -253,8 +253,20 @@ int CImageList::Add(const QPixmap& image)
     return GetImageCount() - 1;
 }
 
+// Outside any namespace, as Q_INIT_RESOURCE requires; the icons live in a
+// static library, whose resource initialiser the linker may leave out.
+static void InitIconResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(icons);
+        return true;
+    }();
+    (void)done;
+}
+
 QIcon LoadIconResource(int id)
 {
+    InitIconResources();
     for (const char* ext : {"png", "svg", "ico"}) {
         const QString path = QStringLiteral(":/icons/%1.%2").arg(id).arg(QLatin1String(ext));
         if (QFile::exists(path))
@@ -285,6 +297,35 @@ bool LoadIconImageList(CImageList* list, const std::vector<int>& ids, int count,
             ok = false;
     }
     return ok;
+}
+
+bool LoadIconImageListKeepingPlaces(CImageList* list, const std::vector<int>& ids, int cx, int cy)
+{
+    if (!list)
+        return false;
+    if (list->HasHandle())
+        return true;
+    list->Create(cx, cy);
+    bool ok = true;
+    for (int id : ids) {
+        const QIcon icon = LoadIconResource(id);
+        QPixmap pm = icon.isNull() ? QPixmap() : icon.pixmap(cx, cy);
+        if (pm.isNull()) {
+            ok = false;
+            pm = QPixmap(cx, cy);
+            pm.fill(Qt::transparent);
+        }
+        list->Add(pm);
+    }
+    return ok;
+}
+
+QSize GetTextSizeForWindow(const QWidget* window, const QString& text)
+{
+    if (!window)
+        return {};
+    const QFontMetrics metrics(window->font());
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
 }
 
 QPixmap LoadBitmapResource(int id)

@@ -51,6 +51,7 @@ constexpr int TTN_NEEDTEXTA = -520;
 constexpr int TTN_NEEDTEXTW = -530;
 struct NMTTDISPINFO {
     QWidget* hwndFrom = nullptr; // the tool tip asking
+    quintptr idFrom = 0;         // the tool: a command id
     int code = TTN_NEEDTEXTW;
     char szTextA[80] = {};
     char16_t szText[80] = {};
@@ -97,6 +98,14 @@ QIcon LoadIconResource(int id);
 // count 0 meaning up to the first 0 id. A missing icon is left out and
 // makes the result false; a list that already exists is left alone (true).
 bool LoadIconImageList(CImageList* list, const std::vector<int>& ids, int count, int cx, int cy);
+
+// The same for a bar's images, whose indexes follow the id list: a missing
+// icon keeps its place as an empty image, so that every later button still
+// gets its own picture.
+bool LoadIconImageListKeepingPlaces(CImageList* list, const std::vector<int>& ids, int cx, int cy);
+
+// The size of text in the window's font.
+QSize GetTextSizeForWindow(const QWidget* window, const QString& text);
 
 // The program's bitmap resource of that id (":/bitmaps/<id>.bmp" or .png),
 // null when there is none.

@@ -31,10 +31,11 @@ bool CCmdUI::DoUpdate(CCmdTarget* target, bool disableIfNoHandler)
     const bool handled = target->OnCmdMsg(m_nID, CmdCall::Update, this);
     // System commands (0xF000 and above) are never disabled for want of a
     // handler.
-    if (disableIfNoHandler && !m_bEnableChanged && m_nID < 0xF000) {
-        if (!target->OnCmdMsg(m_nID, CmdCall::Probe, nullptr))
-            Enable(false);
-    }
+    // Without an update handler that decided, the element is enabled
+    // exactly while a command handler exists: a bar button disabled on one
+    // pass comes back once its handler is there.
+    if (disableIfNoHandler && !m_bEnableChanged && m_nID < 0xF000)
+        Enable(target->OnCmdMsg(m_nID, CmdCall::Probe, nullptr));
     return handled;
 }
 

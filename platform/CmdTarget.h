@@ -11,6 +11,7 @@
 #include <utility>
 
 class CCmdTarget;
+class QObject;
 
 // What an update handler tells one element. The base class only records;
 // derived classes apply the state to their element as it is set.
@@ -41,6 +42,10 @@ public:
     const QString& Text() const { return m_text; }
 
     int m_nID = 0;
+    // The element: a menu item (m_pMenu) or another window, such as a bar
+    // or a dialog control (m_pOther), for handlers that treat them apart.
+    QObject* m_pMenu = nullptr;
+    QObject* m_pOther = nullptr;
     int m_nIndex = 0;
     int m_nIndexMax = 0;
     bool m_bEnableChanged = false;

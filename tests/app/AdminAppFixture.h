@@ -30,6 +30,7 @@ inline const QString kInstallFolder = QStringLiteral("C:\\Program Files\\Arkenva
 inline const QString kProductKey = QStringLiteral("HKCU\\Software\\Arkenvalle\\Quorvanta");
 
 struct TestDoc : CDocument {
+    using CCmdTarget::AddUpdate;
     WinFs& fs;
     StartupServices& log;
     bool failDocuments = false;
@@ -64,7 +65,11 @@ struct TestDoc : CDocument {
     {
         if (refuseClose || !CDocument::CanCloseFrame(frame))
             return false;
-        return CAdminApp::Get()->DecideProtectionOnExit();
+        if (!CAdminApp::Get()->DecideProtectionOnExit())
+            return false;
+        if (CMainFrame* main = CMainFrame::Get())
+            main->PrepareClose();
+        return true;
     }
 };
 
@@ -102,6 +107,14 @@ struct AppFixture {
         driver.SetState(state);
         // A master password set on an earlier run, unless a test clears it.
         StoreMasterPassword(passwords, QStringLiteral("master"));
+        NewApp();
+    }
+    // A new application object over the same services, as at the next start
+    // of the program.
+    void NewApp()
+    {
+        app.reset();
+        QCoreApplication::processEvents();
         AdminAppServices services{fs, driver, startup, passwords, {}, nullptr};
         services.makeDocTemplate = [this] {
             return std::make_unique<CSingleDocTemplate>(

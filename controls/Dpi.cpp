@@ -1,0 +1,7 @@
+#include "controls/Dpi.h"
+
+CDPI* PCDPI()
+{
+    static CDPI dpi;
+    return &dpi;
+}

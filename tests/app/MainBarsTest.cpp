@@ -1,0 +1,505 @@
+// The main window's bars: the main toolbar's stored layout, the bars in
+// order with their texts and sizes, the view bar's buttons, the user bar
+// and its option bit, the bars' shortcut menus, tool tips and prompts, and
+// the localised menu.
+#include "AdminAppFixture.h"
+
+#include "app/AdminSettings.h"
+#include "app/MainBars.h"
+#include "app/MainMenu.h"
+#include "controls/FrameworkIds.h"
+#include "controls/MenuData.h"
+#include "controls/MenuService.h"
+#include "controls/StatusBar.h"
+#include "controls/WindowHelpers.h"
+#include "platform/AppOpts.h"
+#include "platform/ProductInfo.h"
+#include "platform/Texts.h"
+
+#include "support/BarEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QEnterEvent>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <optional>
+
+using namespace apptest;
+
+using namespace barevents;
+
+namespace {
+const QString kLayoutValue = QStringLiteral("ToolBar");
+const std::vector<uint16_t> kDefaultLayout = {132, 133, 134, 0, 32907, 34205, 32901, 0, 34103};
+
+QByteArray Words(const std::vector<uint16_t>& ids)
+{
+    QByteArray bytes;
+    for (uint16_t id : ids) {
+        bytes.append(char(id & 0xFF));
+        bytes.append(char(id >> 8));
+    }
+    return bytes;
+}
+
+RegKey RootKey()
+{
+    return RegKey(GetMyProductInfo().GetAppRootKey());
+}
+
+void RunPostedWork()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+std::vector<int> Ids(const std::vector<MenuItemState>& items)
+{
+    std::vector<int> ids;
+    for (const MenuItemState& s : items)
+        ids.push_back(s.separator ? 0 : s.id);
+    return ids;
+}
+
+std::optional<bool> CheckOf(const std::vector<MenuItemState>& items, int id)
+{
+    for (const MenuItemState& s : items) {
+        if (s.id == id)
+            return s.checked;
+    }
+    return std::nullopt;
+}
+
+// The view bar is allowed or forbidden for the time of a test.
+struct ScopedViewBar {
+    explicit ScopedViewBar(bool use) { SetShouldUseViewBarForTest(use ? 1 : 0); }
+    ~ScopedViewBar() { SetShouldUseViewBarForTest(-1); }
+};
+
+struct ScopedTokens {
+    ScopedTokens() { SetTextTokenMode(true); }
+    ~ScopedTokens() { SetTextTokenMode(false); }
+};
+} // namespace
+
+// ---------------------------------------------------------------- layouts
+
+TEST(MainToolbarLayout, StoredValuesTable)
+{
+    std::vector<uint16_t> tooMany(257, 132);
+    std::vector<uint16_t> atTheBound(256, 133);
+    struct Row {
+        const char* name;
+        std::optional<QByteArray> stored;
+        std::vector<uint16_t> shown;
+    };
+    const Row rows[] = {
+        {"no value", std::nullopt, kDefaultLayout},
+        {"0 bytes", QByteArray(), kDefaultLayout},
+        {"3 bytes", QByteArray("\x84\x00\x85", 3), kDefaultLayout},
+        {"over the bound", Words(tooMany), kDefaultLayout},
+        {"at the bound", Words(atTheBound), atTheBound},
+        {"an empty bar", Words({0}), {}},
+        {"separators kept", Words({132, 0, 0, 134}), {132, 0, 0, 134}},
+        {"unknown id leaves no gap", Words({132, 0, 4711, 0, 134}), {132, 0, 0, 134}},
+        {"any order", Words({34103, 132}), {34103, 132}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        RegKey::DeleteKey(GetMyProductInfo().GetAppRootKey());
+        if (r.stored)
+            RootKey().SetBinary(kLayoutValue, *r.stored);
+        CMainTB bar;
+        bar.SetupLayout(kLayoutValue, CAdminApp::GetMainToolbarLayout(), 0);
+        EXPECT_EQ(bar.CurrentLayout(), r.shown);
+        // Reading never writes back.
+        EXPECT_EQ(RegKey(GetMyProductInfo().GetAppRootKey(), false).HasValue(kLayoutValue), r.stored.has_value());
+        if (r.stored) {
+            EXPECT_EQ(RootKey().GetBinary(kLayoutValue), *r.stored);
+        }
+    }
+}
+
+TEST(MainToolbarLayout, SavingAnEmptyBarWritesOneSeparator)
+{
+    RegKey::DeleteKey(GetMyProductInfo().GetAppRootKey());
+    CMainTB bar;
+    bar.SetupLayout(kLayoutValue, CAdminApp::GetMainToolbarLayout(), 0);
+    bar.ApplyLayout({0});
+    EXPECT_EQ(bar.GetCount(), 0);
+    bar.SaveLayout();
+    EXPECT_EQ(RootKey().GetBinary(kLayoutValue), QByteArray("\x00\x00", 2));
+    bar.ApplyLayout({34205, 0, 132});
+    bar.SaveLayout();
+    EXPECT_EQ(RootKey().GetBinary(kLayoutValue), QByteArray("\x9d\x85\x00\x00\x84\x00", 6));
+}
+
+TEST(MainToolbarLayout, ImagesFollowTheFullList)
+{
+    RegKey::DeleteKey(GetMyProductInfo().GetAppRootKey());
+    RootKey().SetBinary(kLayoutValue, Words({34103, 134, 0, 132}));
+    CMainTB bar;
+    CAdminApp::LoadToolbarImages(&bar, 128);
+    bar.SetupLayout(kLayoutValue, CAdminApp::GetMainToolbarLayout(), 0);
+    auto imageOf = [&](int index) { return bar.ButtonAction(index)->icon().pixmap(32, 32).toImage(); };
+    auto icon = [](int id) { return LoadIconResource(id).pixmap(32, 32).toImage(); };
+    ASSERT_FALSE(icon(264).isNull());
+    EXPECT_EQ(imageOf(0), icon(238));
+    EXPECT_EQ(imageOf(1), icon(264));
+    EXPECT_EQ(imageOf(3), icon(251));
+    TBBUTTON b;
+    bar.GetButton(1, &b);
+    EXPECT_EQ(b.iBitmap, 2);
+}
+
+TEST(MainToolbarLayout, ResetAppliesTheDefaultAndDeletesTheValue)
+{
+    RegKey::DeleteKey(GetMyProductInfo().GetAppRootKey());
+    RootKey().SetBinary(kLayoutValue, Words({132}));
+    {
+        CMainTB bar;
+        bar.SetupLayout(kLayoutValue, CAdminApp::GetMainToolbarLayout(), 0);
+        EXPECT_EQ(bar.CurrentLayout(), std::vector<uint16_t>{132});
+        NMTOOLBAR nm;
+        nm.code = TBN_RESET;
+        bar.OnNotify(&nm);
+        EXPECT_EQ(bar.CurrentLayout(), kDefaultLayout);
+        EXPECT_FALSE(RootKey().HasValue(kLayoutValue));
+    }
+    CMainTB next;
+    next.SetupLayout(kLayoutValue, CAdminApp::GetMainToolbarLayout(), 0);
+    EXPECT_EQ(next.CurrentLayout(), kDefaultLayout);
+}
+
+TEST(MainToolbarLayout, StoredValueSurvivesAStartAndTheSettingsFile)
+{
+    AppFixture f;
+    const std::vector<uint16_t> stored = {34103, 0, 132, 133};
+    RootKey().SetBinary(kLayoutValue, Words(stored));
+    // The older values of the same name one key lower go at start-up.
+    RegKey(GetMyProductInfo().GetAppRootKey() + QStringLiteral("\\Quorvanta"))
+        .SetBinary(QStringLiteral("Toolbar"), Words({134}));
+    ASSERT_TRUE(f.StartNormally());
+    EXPECT_EQ(CMainFrame::Get()->MainToolBar()->CurrentLayout(), stored);
+    EXPECT_FALSE(RegKey(GetMyProductInfo().GetAppRootKey() + QStringLiteral("\\Quorvanta"), false)
+                     .HasValue(QStringLiteral("Toolbar")));
+
+    ASSERT_TRUE(CMainFrame::Get()->close());
+    f.app->ExitInstance();
+    // Exported into the settings file, gone from the registry...
+    EXPECT_TRUE(f.fs.FileExists(kDocFolder + QStringLiteral("\\Qvanta.CFG")));
+    EXPECT_FALSE(RegKey(GetMyProductInfo().GetAppRootKey(), false).HasValue(kLayoutValue));
+    // ...and back at the next start.
+    f.NewApp();
+    ASSERT_TRUE(f.StartNormally());
+    EXPECT_EQ(RootKey().GetBinary(kLayoutValue), Words(stored));
+    EXPECT_EQ(CMainFrame::Get()->MainToolBar()->CurrentLayout(), stored);
+}
+
+// ---------------------------------------------------------------- the main window
+
+TEST(MainWindowBars, BarsInOrderWithTextsAndSizes)
+{
+    for (bool withViewBar : {true, false}) {
+        SCOPED_TRACE(withViewBar ? "with the view bar" : "without the view bar");
+        ScopedViewBar use(withViewBar);
+        AppFixture f;
+        ASSERT_TRUE(f.StartNormally());
+        CMainFrame* frame = CMainFrame::Get();
+        CMainTB* main = frame->MainToolBar();
+        CUserListBar* user = frame->UserBar();
+        ASSERT_TRUE(main && user);
+        EXPECT_EQ(frame->toolBarArea(main), Qt::TopToolBarArea);
+        EXPECT_EQ(frame->toolBarArea(user), Qt::TopToolBarArea);
+        EXPECT_LT(main->geometry().bottom(), user->geometry().top());
+        EXPECT_EQ(main->windowTitle(), LoadString(1046));
+        EXPECT_EQ(user->windowTitle(), LoadString(1048));
+
+        // The main toolbar: its labels under the images, 59 by 54.
+        const std::pair<int, int> labels[] = {{132, 40257},   {133, 40259},   {134, 40261},  {32907, 40263},
+                                              {34205, 40265}, {32901, 40267}, {34103, 40269}};
+        for (auto [id, text] : labels) {
+            const int index = main->CommandToIndex(id);
+            ASSERT_GE(index, 0);
+            EXPECT_EQ(main->GetButtonText(index), GetLangString(text));
+            EXPECT_TRUE(main->GetButtonStyle(index) & BTNS_SHOWTEXT);
+            EXPECT_EQ(main->ButtonWidget(index)->size(), QSize(59, 54));
+            EXPECT_EQ(main->ButtonWidget(index)->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        }
+        EXPECT_EQ(main->iconSize(), QSize(32, 32));
+        EXPECT_EQ(main->m_customHelpId, 7061);
+        EXPECT_TRUE(main->GetStyle() & TBSTYLE_LIST);
+        EXPECT_TRUE(main->GetBarStyle() & CBRS_FLYBY);
+
+        // The user bar's texts.
+        EXPECT_EQ(qobject_cast<QLabel*>(GetDlgItem(user->Body(), 1374))->text(), GetLangString(40108));
+        EXPECT_EQ(user->TrustedLabel()->text(), GetLangString(40109));
+        EXPECT_NE(user->UserCombo(), nullptr);
+        EXPECT_NE(user->UserButton(), nullptr);
+
+        CViewBar* view = frame->ViewBar();
+        EXPECT_EQ(view != nullptr, withViewBar);
+        EXPECT_EQ(frame->GetControlBar(ID_VIEW_BAR) != nullptr, withViewBar);
+        if (!view)
+            continue;
+        EXPECT_EQ(frame->toolBarArea(view), Qt::LeftToolBarArea);
+        EXPECT_EQ(view->m_toolbarResourceId, 206);
+        const std::pair<int, int> views[] = {{32919, 40249}, {32937, 40251}, {34501, 40253}, {34502, 40255}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(view->GetItemID(i), views[i].first);
+            EXPECT_EQ(view->GetButtonText(i), GetLangString(views[i].second));
+        }
+        // A label wider than 52 pixels widens every view bar button by the
+        // difference; the main toolbar keeps its size.
+        struct Size {
+            int pixels;
+        };
+        for (Size s : {Size{6}, Size{24}}) {
+            SCOPED_TRACE(s.pixels);
+            QFont font = view->font();
+            font.setPixelSize(s.pixels);
+            view->setFont(font);
+            int widest = 0;
+            for (int i = 0; i < 4; ++i)
+                widest = std::max(widest, QFontMetrics(font).horizontalAdvance(view->GetButtonText(i)));
+            CAdminApp::SetupMainToolbar(*frame, false);
+            const int expected = 59 + std::max(widest - 52, 0);
+            EXPECT_EQ(view->ButtonWidget(0)->size(), QSize(expected, 59));
+            EXPECT_EQ(view->ButtonWidget(3)->size(), QSize(expected, 59));
+            EXPECT_EQ(main->ButtonWidget(0)->size(), QSize(59, 54));
+            if (s.pixels == 6)
+                EXPECT_LE(widest, 52);
+            else
+                EXPECT_GT(widest, 52);
+        }
+    }
+}
+
+TEST(MainWindowBars, FiltersButtonShowsTheFiltersView)
+{
+    AppFixture f;
+    ASSERT_TRUE(f.StartNormally());
+    CMainFrame* frame = CMainFrame::Get();
+    CViewBar* view = frame->ViewBar();
+    ASSERT_NE(view, nullptr);
+    f.app->RunIdleLoop();
+    EXPECT_TRUE(view->ButtonWidget(0)->isChecked()); // the locked folders
+
+    QTest::mouseClick(view->ButtonWidget(3), Qt::LeftButton);
+    f.app->RunIdleLoop();
+    EXPECT_EQ(frame->ViewMode(), CMainFrame::FiltersView);
+    EXPECT_TRUE(view->ButtonWidget(3)->isChecked());
+    EXPECT_FALSE(view->ButtonWidget(0)->isChecked());
+    EXPECT_EQ(frame->GetMenu()->actions().value(kFilterMenuPosition)->menu(), frame->FilterMenu());
+}
+
+TEST(MainWindowBars, HiddenUserBarStaysHiddenAtTheNextStart)
+{
+    AppFixture f;
+    ASSERT_TRUE(f.StartNormally());
+    CMainFrame* frame = CMainFrame::Get();
+    ASSERT_TRUE(frame->UserBar()->IsVisible());
+    // From the View menu.
+    QAction* item = FindCommandAction(frame->GetMenu(), ID_USER_BAR);
+    ASSERT_NE(item, nullptr);
+    auto* viewMenu = qobject_cast<QMenu*>(item->parent());
+    viewMenu->popup(frame->mapToGlobal(QPoint(20, 20)));
+    EXPECT_TRUE(item->isChecked());
+    // The menu bar reports the chosen item.
+    viewMenu->hide();
+    Q_EMIT frame->GetMenu()->triggered(item);
+    EXPECT_TRUE(frame->UserBar()->isHidden());
+
+    ASSERT_TRUE(frame->close());
+    EXPECT_FALSE(f.app->m_opts.AdminOptions().Get(AO_USER_BAR_VISIBLE));
+    f.app->ExitInstance();
+
+    f.NewApp();
+    ASSERT_TRUE(f.StartNormally());
+    EXPECT_FALSE(f.app->m_opts.AdminOptions().Get(AO_USER_BAR_VISIBLE));
+    EXPECT_TRUE(CMainFrame::Get()->UserBar()->isHidden());
+}
+
+TEST(MainWindowBars, ShowingTheUserBarEvaluatesTheTrustedLabel)
+{
+    AppFixture f;
+    ASSERT_TRUE(f.StartNormally());
+    CMainFrame* frame = CMainFrame::Get();
+    if (!frame->Settings())
+        frame->SetSettings(std::make_shared<AdminSettings>(f.fs, nullptr, kInstallFolder));
+    AdminSettings* settings = frame->Settings();
+    frame->UpdateTrustedUserLabel();
+    EXPECT_TRUE(frame->UserBar()->TrustedLabel()->isHidden()); // Default is never trusted
+
+    EXPECT_TRUE(frame->OnToggleUserBar());
+    EXPECT_TRUE(frame->UserBar()->isHidden());
+    settings->m_users.AppendUser(1, QStringLiteral("alice"));
+    settings->m_users.SetCurrentUser(1);
+    settings->m_trusted.m_users << QStringLiteral("ALICE");
+    EXPECT_TRUE(frame->OnToggleUserBar());
+    EXPECT_FALSE(frame->UserBar()->isHidden());
+    EXPECT_FALSE(frame->UserBar()->TrustedLabel()->isHidden());
+}
+
+// ---------------------------------------------------------------- shortcut menus
+
+TEST(MainWindowBars, ShortcutMenusOfTheBars)
+{
+    for (bool withViewBar : {true, false}) {
+        SCOPED_TRACE(withViewBar ? "with the view bar" : "without the view bar");
+        ScopedViewBar use(withViewBar);
+        FakeMenuService menus;
+        ScopedMenuService useMenus(&menus);
+        AppFixture f;
+        ASSERT_TRUE(f.StartNormally());
+        CMainFrame* frame = CMainFrame::Get();
+        int updates = 0;
+        // A handler that would clear the toolbar's check mark if it ran.
+        f.doc->AddUpdate(AFX_IDW_TOOLBAR, [&](CCmdUI& ui) {
+            ++updates;
+            ui.SetCheck(0);
+        });
+        frame->GetStatusBar()->hide(); // just hidden
+
+        const std::vector<int> bars =
+            withViewBar ? std::vector<int>{59392, 59393, 59402, 59396} : std::vector<int>{59392, 59393, 59396};
+        menus.QueueChoice(AFX_IDW_STATUS_BAR);
+        RightClick(frame->MainToolBar());
+        ASSERT_EQ(menus.Shown().size(), 1u);
+        EXPECT_EQ(Ids(menus.Shown()[0]), bars);
+        EXPECT_EQ(CheckOf(menus.Shown()[0], 59392), true);
+        EXPECT_EQ(CheckOf(menus.Shown()[0], 59393), false);
+        EXPECT_EQ(CheckOf(menus.Shown()[0], 59396), true);
+        EXPECT_EQ(updates, 0);
+        EXPECT_FALSE(frame->m_bTrackingBarsMenu);
+        // The chosen command is posted.
+        EXPECT_TRUE(frame->GetStatusBar()->isHidden());
+        RunPostedWork();
+        EXPECT_FALSE(frame->GetStatusBar()->isHidden());
+
+        // The user bar's menu: the user list command, then the bars; the
+        // frame's update handlers run.
+        menus.QueueChoice(0x10000 | ID_USER_BAR);
+        RightClick(frame->UserBar()->Body());
+        ASSERT_EQ(menus.Shown().size(), 2u);
+        std::vector<int> expected = {34202, 0};
+        expected.insert(expected.end(), bars.begin(), bars.end());
+        EXPECT_EQ(Ids(menus.Shown()[1]), expected);
+        EXPECT_EQ(menus.Shown()[1][0].text, GetLangString(40239));
+        EXPECT_EQ(CheckOf(menus.Shown()[1], 59392), false);
+        EXPECT_EQ(updates, 1);
+        RunPostedWork();
+        EXPECT_TRUE(frame->UserBar()->isHidden());
+
+        if (withViewBar) {
+            RightClick(frame->ViewBar());
+            ASSERT_EQ(menus.Shown().size(), 3u);
+            EXPECT_EQ(Ids(menus.Shown()[2]), bars);
+            EXPECT_EQ(CheckOf(menus.Shown()[2], 59396), false);
+        } else {
+            // The View menu loses its View bar item when it first opens.
+            QMenu* viewMenu = qobject_cast<QMenu*>(FindCommandAction(frame->GetMenu(), 59396)->parent());
+            ASSERT_NE(FindCommandAction(viewMenu, ID_VIEW_BAR), nullptr);
+            frame->OnInitMenuPopup(viewMenu);
+            EXPECT_EQ(FindCommandAction(viewMenu, ID_VIEW_BAR), nullptr);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- tips and prompts
+
+TEST(MainWindowBars, ToolTipsAndPrompts)
+{
+    AppFixture f;
+    ASSERT_TRUE(f.StartNormally());
+    CMainFrame* frame = CMainFrame::Get();
+    CMainTB* main = frame->MainToolBar();
+    EXPECT_EQ(AskToolTip(main, main->ButtonWidget(main->CommandToIndex(132))), GetLangString(40258));
+    EXPECT_EQ(AskToolTip(main, main->ButtonWidget(main->CommandToIndex(133))), GetLangString(40260));
+    EXPECT_EQ(AskToolTip(frame->ViewBar(), frame->ViewBar()->ButtonWidget(2)), GetLangString(40254));
+    // A command outside the table: the string table's tip.
+    NMTTDISPINFO info;
+    info.idFrom = 32874;
+    EXPECT_TRUE(frame->OnNotify(&info));
+    EXPECT_EQ(info.Text(), QStringLiteral("Next view"));
+
+    // Over a button its prompt; away from it the idle prompt.
+    const QString idle =
+        GetLangString(frame->GetMessageString(AFX_IDS_IDLEMESSAGE) == GetLangString(40271) ? 40271 : 40272);
+    QToolButton* apply = main->ButtonWidget(main->CommandToIndex(134));
+    Hover(apply, true);
+    EXPECT_EQ(frame->GetMessageText(), GetLangString(40262));
+    Hover(apply, false);
+    EXPECT_EQ(frame->GetMessageText(), idle);
+
+    // In the filters view the lock button stands for nothing.
+    frame->SwitchView(CMainFrame::FiltersView);
+    Hover(main->ButtonWidget(main->CommandToIndex(34205)), true);
+    EXPECT_EQ(frame->GetMessageText(), idle);
+    EXPECT_TRUE(idle == GetLangString(40271) || idle == GetLangString(40272));
+}
+
+// ---------------------------------------------------------------- the menu
+
+TEST(MainWindowMenu, LocalisedInTokenMode)
+{
+    ScopedTokens tokens;
+    AppFixture f;
+    ASSERT_TRUE(f.StartNormally());
+    CMainFrame* frame = CMainFrame::Get();
+    frame->ShowFilterMenu(true);
+    QStringList titles;
+    for (QAction* a : frame->GetMenu()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"<40173>", "<40174>", "<40175>", "<40176>", "<40177>", "<40178>", "<40179>"}));
+
+    const std::pair<int, int> items[] = {
+        {32907, 40182}, {134, 40183},   {32930, 40184}, {32921, 40186}, {34103, 40188}, {34104, 40189}, {32925, 40191},
+        {57665, 40194}, {34205, 40196}, {32943, 40197}, {32901, 40199}, {32923, 40200}, {34401, 40203}, {34402, 40205},
+        {34403, 40207}, {34404, 40209}, {34405, 40211}, {34406, 40213}, {34407, 40215}, {32919, 40217}, {32937, 40218},
+        {34501, 40219}, {34502, 40220}, {59392, 40221}, {59393, 40223}, {59402, 40225}, {59396, 40227}, {32950, 40229},
+        {32952, 40231}, {34504, 40233}, {34505, 40235}, {32909, 40237}, {34202, 40239}, {32953, 40241}, {34204, 40243},
+        {32910, 40245}, {34709, 40247}, {34605, 50189}, {34604, 50190}, {34602, 50191}, {34601, 50192}, {57667, 50042},
+        {34701, 50044}, {34707, 50016}, {32918, 50020}, {57664, 50058},
+    };
+    for (auto [id, text] : items) {
+        SCOPED_TRACE(id);
+        QAction* a = FindCommandAction(frame->GetMenu(), id);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QStringLiteral("<%1>").arg(text));
+    }
+    EXPECT_EQ(FindCommandAction(frame->GetMenu(), 32955), nullptr);
+    EXPECT_EQ(FindCommandAction(frame->GetMenu(), 34702)->text(), QStringLiteral("&www.arkenvalle.com"));
+    QMenu* tools = frame->GetMenu()->actions()[5]->menu();
+    EXPECT_EQ(tools->actions().last()->text(), QStringLiteral("<50188>"));
+}
+
+TEST(MainWindowMenu, ResourceTextsNameTheirCommands)
+{
+    // What shows where a language text is missing.
+    const std::pair<int, const char*> rows[] = {
+        {32909, "&Emergency recovery..."},   {32910, "S&tealth mode..."},  {32950, "&Add network location..."},
+        {32952, "Re&move network location"}, {32953, "Trusted &users..."}, {34204, "Trusted &programs..."},
+        {34709, "&Go to special folder..."},
+    };
+    std::map<int, QString> texts;
+    std::function<void(const std::vector<MenuItemDef>&)> walk = [&](const std::vector<MenuItemDef>& items) {
+        for (const MenuItemDef& i : items) {
+            texts[i.id] = i.text;
+            walk(i.items);
+        }
+    };
+    walk(MainMenuResource());
+    for (auto [id, text] : rows)
+        EXPECT_EQ(texts[id], QString::fromLatin1(text)) << id;
+}
