@@ -16,7 +16,7 @@
 #include "platform/ProductInfo.h"
 #include "platform/Texts.h"
 
-#include "support/BarEvents.h"
+#include "support/BarTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -36,21 +36,11 @@
 
 using namespace apptest;
 
-using namespace barevents;
+using namespace bartest;
 
 namespace {
 const QString kLayoutValue = QStringLiteral("ToolBar");
 const std::vector<uint16_t> kDefaultLayout = {132, 133, 134, 0, 32907, 34205, 32901, 0, 34103};
-
-QByteArray Words(const std::vector<uint16_t>& ids)
-{
-    QByteArray bytes;
-    for (uint16_t id : ids) {
-        bytes.append(char(id & 0xFF));
-        bytes.append(char(id >> 8));
-    }
-    return bytes;
-}
 
 RegKey RootKey()
 {
@@ -107,12 +97,12 @@ TEST(MainToolbarLayout, StoredValuesTable)
         {"no value", std::nullopt, kDefaultLayout},
         {"0 bytes", QByteArray(), kDefaultLayout},
         {"3 bytes", QByteArray("\x84\x00\x85", 3), kDefaultLayout},
-        {"over the bound", Words(tooMany), kDefaultLayout},
-        {"at the bound", Words(atTheBound), atTheBound},
-        {"an empty bar", Words({0}), {}},
-        {"separators kept", Words({132, 0, 0, 134}), {132, 0, 0, 134}},
-        {"unknown id leaves no gap", Words({132, 0, 4711, 0, 134}), {132, 0, 0, 134}},
-        {"any order", Words({34103, 132}), {34103, 132}},
+        {"over the bound", LayoutBytes(tooMany), kDefaultLayout},
+        {"at the bound", LayoutBytes(atTheBound), atTheBound},
+        {"an empty bar", LayoutBytes({0}), {}},
+        {"separators kept", LayoutBytes({132, 0, 0, 134}), {132, 0, 0, 134}},
+        {"unknown id leaves no gap", LayoutBytes({132, 0, 4711, 0, 134}), {132, 0, 0, 134}},
+        {"any order", LayoutBytes({34103, 132}), {34103, 132}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -147,7 +137,7 @@ TEST(MainToolbarLayout, SavingAnEmptyBarWritesOneSeparator)
 TEST(MainToolbarLayout, ImagesFollowTheFullList)
 {
     RegKey::DeleteKey(GetMyProductInfo().GetAppRootKey());
-    RootKey().SetBinary(kLayoutValue, Words({34103, 134, 0, 132}));
+    RootKey().SetBinary(kLayoutValue, LayoutBytes({34103, 134, 0, 132}));
     CMainTB bar;
     CAdminApp::LoadToolbarImages(&bar, 128);
     bar.SetupLayout(kLayoutValue, CAdminApp::GetMainToolbarLayout(), 0);
@@ -165,7 +155,7 @@ TEST(MainToolbarLayout, ImagesFollowTheFullList)
 TEST(MainToolbarLayout, ResetAppliesTheDefaultAndDeletesTheValue)
 {
     RegKey::DeleteKey(GetMyProductInfo().GetAppRootKey());
-    RootKey().SetBinary(kLayoutValue, Words({132}));
+    RootKey().SetBinary(kLayoutValue, LayoutBytes({132}));
     {
         CMainTB bar;
         bar.SetupLayout(kLayoutValue, CAdminApp::GetMainToolbarLayout(), 0);
@@ -185,10 +175,10 @@ TEST(MainToolbarLayout, StoredValueSurvivesAStartAndTheSettingsFile)
 {
     AppFixture f;
     const std::vector<uint16_t> stored = {34103, 0, 132, 133};
-    RootKey().SetBinary(kLayoutValue, Words(stored));
+    RootKey().SetBinary(kLayoutValue, LayoutBytes(stored));
     // The older values of the same name one key lower go at start-up.
     RegKey(GetMyProductInfo().GetAppRootKey() + QStringLiteral("\\Quorvanta"))
-        .SetBinary(QStringLiteral("Toolbar"), Words({134}));
+        .SetBinary(QStringLiteral("Toolbar"), LayoutBytes({134}));
     ASSERT_TRUE(f.StartNormally());
     EXPECT_EQ(CMainFrame::Get()->MainToolBar()->CurrentLayout(), stored);
     EXPECT_FALSE(RegKey(GetMyProductInfo().GetAppRootKey() + QStringLiteral("\\Quorvanta"), false)
@@ -202,7 +192,7 @@ TEST(MainToolbarLayout, StoredValueSurvivesAStartAndTheSettingsFile)
     // ...and back at the next start.
     f.NewApp();
     ASSERT_TRUE(f.StartNormally());
-    EXPECT_EQ(RootKey().GetBinary(kLayoutValue), Words(stored));
+    EXPECT_EQ(RootKey().GetBinary(kLayoutValue), LayoutBytes(stored));
     EXPECT_EQ(CMainFrame::Get()->MainToolBar()->CurrentLayout(), stored);
 }
 

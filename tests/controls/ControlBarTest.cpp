@@ -11,7 +11,7 @@
 #include "controls/WindowHelpers.h"
 #include "platform/RegKey.h"
 
-#include "support/BarEvents.h"
+#include "support/BarTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
-using namespace barevents;
+using namespace bartest;
 
 namespace {
 struct TestFrame : CFrameWnd {

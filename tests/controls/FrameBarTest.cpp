@@ -7,6 +7,7 @@
 #include "controls/ToolbarResource.h"
 #include "platform/ProductInfo.h"
 #include "platform/RegKey.h"
+#include "support/BarTesting.h"
 #include "support/FakeHelpService.h"
 #include "support/ScriptedModalRunner.h"
 
@@ -17,6 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace bartest;
+
 namespace {
 const uint16_t kFull[] = {132, 133, 134, 32907, 34205, 32901, 34103, 0};
 const uint16_t kDefault[] = {132, 133, 134, 0, 32907, 34205, 32901, 0, 34103, 0xFFFF};
@@ -25,16 +28,6 @@ const QString kValue = QStringLiteral("ToolBar");
 QByteArray Stored()
 {
     return RegKey(GetMyProductInfo().GetAppRootKey(), false).GetBinary(kValue);
-}
-
-QByteArray Words(const std::vector<uint16_t>& ids)
-{
-    QByteArray bytes;
-    for (uint16_t id : ids) {
-        bytes.append(char(id & 0xFF));
-        bytes.append(char(id >> 8));
-    }
-    return bytes;
 }
 
 // Records every notification the bar receives.
@@ -167,7 +160,7 @@ TEST(CustomizeDialog, RemoveAddMoveUpAndClose)
     EXPECT_EQ(f.runner.Runs(), std::vector<QString>{QStringLiteral("Dlg2100")});
     const std::vector<uint16_t> expected = {132, 133, 134, 0, 32907, 32901, 0, 34205, 34103};
     EXPECT_EQ(f.bar->CurrentLayout(), expected);
-    EXPECT_EQ(Stored(), Words(expected));
+    EXPECT_EQ(Stored(), LayoutBytes(expected));
 
     std::vector<int> sequence = {TBN_BEGINADJUST};
     for (int i = 0; i < 8; ++i)
@@ -183,7 +176,7 @@ TEST(CustomizeDialog, RemoveAddMoveUpAndClose)
 TEST(CustomizeDialog, HelpAndReset)
 {
     Fixture f;
-    RegKey(GetMyProductInfo().GetAppRootKey()).SetBinary(kValue, Words({132}));
+    RegKey(GetMyProductInfo().GetAppRootKey()).SetBinary(kValue, LayoutBytes({132}));
     f.bar->SetupLayout(kValue, kDefault, 0);
     ASSERT_EQ(f.bar->CurrentLayout(), std::vector<uint16_t>{132});
     f.runner.Queue([&](QDialog& d) {
@@ -205,7 +198,7 @@ TEST(CustomizeDialog, HelpAndReset)
     EXPECT_EQ(f.bar->codes.back(), TBN_ENDADJUST);
     // Closing saves what the bar shows: the default now.
     EXPECT_EQ(f.bar->CurrentLayout(), (std::vector<uint16_t>{132, 133, 134, 0, 32907, 34205, 32901, 0, 34103}));
-    EXPECT_EQ(Stored(), Words(f.bar->CurrentLayout()));
+    EXPECT_EQ(Stored(), LayoutBytes(f.bar->CurrentLayout()));
 }
 
 TEST(CustomizeDialog, DoubleClickOpensItOnlyOnAnAdjustableBar)

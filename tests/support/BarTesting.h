@@ -1,6 +1,7 @@
 #pragma once
-// Events a user's pointer sends to a bar: entering and leaving a button, a
-// tool-tip request and a right-click.
+// For tests of bars: the events a user's pointer sends to a bar (entering
+// and leaving a button, a tool-tip request, a right-click) and a toolbar
+// layout as the registry value holds it.
 #include "controls/ControlBar.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,10 @@
 #include <QToolTip>
 #include <QWidget>
 
-namespace barevents {
+#include <cstdint>
+#include <vector>
+
+namespace bartest {
 
 inline void Hover(QWidget* w, bool enter)
 {
@@ -43,4 +47,15 @@ inline void RightClick(QWidget* w)
     QApplication::sendEvent(w, &e);
 }
 
-} // namespace barevents
+// Command ids as little-endian 16-bit words.
+inline QByteArray LayoutBytes(const std::vector<uint16_t>& ids)
+{
+    QByteArray bytes;
+    for (uint16_t id : ids) {
+        bytes.append(char(id & 0xFF));
+        bytes.append(char(id >> 8));
+    }
+    return bytes;
+}
+
+} // namespace bartest
