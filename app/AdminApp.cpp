@@ -10,6 +10,7 @@
 #include "app/StartupServices.h"
 #include "controls/DocTemplate.h"
 #include "controls/FrameworkIds.h"
+#include "controls/HtmlHelp.h"
 #include "controls/ProgressWindow.h"
 #include "controls/StatusBar.h"
 #include "controls/WaitCursor.h"
@@ -21,6 +22,7 @@
 #include "platform/WinFs.h"
 #include "platform/WinPath.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace {
@@ -628,4 +630,46 @@ void CAdminApp::SetStatusTextById(int id)
     if (text.isEmpty())
         text = LoadString(id);
     SetStatusText(text.isNull() ? QStringLiteral("") : text);
+}
+
+QString CAdminApp::GetHelpPage(unsigned id)
+{
+    struct Page {
+        unsigned id;
+        const char* page;
+    };
+    static const Page pages[] = {
+        {503, "users-guide_dlg-keep-skip.htm"},
+        {504, "users-guide_overview.htm"},
+        {508, "users-guide_dlg-settings.htm"},
+        {510, "users-guide_dlg-trusted-programs.htm"},
+        {513, "users-guide_dlg-copy-attributes.htm"},
+        {514, "users-guide_dlg-filter-properties.htm"},
+        {524, "users-guide_password-protection.htm"},
+        {532, "users-guide_password-protection.htm"},
+        {537, "users-guide_password-protection.htm"},
+        {539, "users-guide_password-protection.htm"},
+        {525, "users-guide_hide-folder.htm"},
+        {526, "users-guide_hide-folder.htm"},
+        {538, "users-guide_folder-password-properties.htm"},
+        {540, "users-guide_user-specific-restrictions.htm"},
+        {1295, "users-guide_safe-mode.htm"},
+    };
+    for (const Page& p : pages)
+        if (p.id == id)
+            return QString::fromLatin1(p.page);
+    // The core library's own dialogs have no pages of their own here.
+    return QStringLiteral("users-guide_welcome.htm");
+}
+
+void CAdminApp::WinHelpInternal(quintptr data, unsigned /*command*/)
+{
+    if (m_bInHelp)
+        return;
+    m_bInHelp = true;
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = GetMainWnd();
+    GetHtmlHelpService()->ShowHelpPage(owner, GetHelpPage(unsigned(data & 0xFFFF)));
+    m_bInHelp = false;
 }

@@ -125,6 +125,11 @@ public:
     bool RegisterDriverStartup();
     void OnFileNew() override;
     void OnAppExit() override;
+    // Help requests of the frame and of every dialog: the help file's page
+    // for the low 16 bits of data (a dialog asks with 0x20000 + its id).
+    void WinHelp(quintptr data, unsigned command) override { WinHelpInternal(data, command); }
+    void WinHelpInternal(quintptr data, unsigned command);
+    static QString GetHelpPage(unsigned id);
     // A null text puts the idle prompt back.
     void SetStatusText(const QString& text = QString());
     void SetStatusTextById(int id);

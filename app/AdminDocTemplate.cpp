@@ -9,14 +9,17 @@
 #include "app/Resource.h"
 #include "app/StartupServices.h"
 #include "controls/DocTemplate.h"
+#include "dialogs/DlgFindFolder.h"
 
 namespace {
 // Shared by the template's factories. The document is made before the frame
 // and keeps references into the settings; the factories, and with them these
 // parts, outlive the document.
 struct DocParts {
-    explicit DocParts(CAdminApp& app) : host(app) {}
+    explicit DocParts(CAdminApp& app) : host(app), missingItems(app.Services().fs) {}
     AdminDocHost host;
+    // A stored item that no longer exists is asked about.
+    FindFolderService missingItems;
     std::shared_ptr<AdminSettings> settings;
 };
 } // namespace
@@ -27,7 +30,7 @@ std::unique_ptr<CSingleDocTemplate> MakeAdminDocTemplate(CAdminApp& app)
     auto makeDoc = [parts, &app]() -> std::unique_ptr<CDocument> {
         const AdminAppServices& s = app.Services();
         parts->settings = std::make_shared<AdminSettings>(s.fs, &parts->host, s.startup.ProgramFolder());
-        DocServices services{s.fs, app.m_opts, &parts->host, nullptr, &s.passwords, nullptr};
+        DocServices services{s.fs, app.m_opts, &parts->host, &parts->missingItems, &s.passwords, nullptr};
         auto doc = std::make_unique<CAdminDoc>(parts->settings->Holders(app.m_keyPw), services);
         // The caption's modified mark follows at the next idle pass.
         doc->SetModifiedChangedCallback([](bool) {

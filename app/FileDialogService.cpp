@@ -17,32 +17,6 @@ QString FakeFileDialogService::GetSaveFileName(const void*, const QString& propo
     return name;
 }
 
-QString WindowsPathOfHost(const HostMapping& mapping, const QString& hostPath)
-{
-    const QString path = QDir::cleanPath(hostPath);
-    int best = -1;
-    QString bestRelative;
-    qsizetype bestLength = -1;
-    for (int i = 0; i < int(mapping.drives.size()); ++i) {
-        const QString folder = mapping.drives[i].hostFolder;
-        if (folder.isEmpty())
-            continue;
-        const QString root = QDir::cleanPath(folder);
-        const QString relative = QDir(root).relativeFilePath(path);
-        if (relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")) ||
-            QDir::isAbsolutePath(relative))
-            continue;
-        if (root.size() > bestLength) {
-            best = i;
-            bestLength = root.size();
-            bestRelative = relative == QLatin1String(".") ? QString() : relative;
-        }
-    }
-    if (best < 0)
-        return {};
-    return QChar(u'A' + best) + QStringLiteral(":\\") + QString(bestRelative).replace(u'/', u'\\');
-}
-
 QString QtFileDialogService::GetSaveFileName(const void*, const QString& proposed)
 {
     // The document string's filter: "Quorvanta configuration (*.QV)".

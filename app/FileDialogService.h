@@ -41,7 +41,3 @@ public:
 private:
     const HostWinFs& m_fs;
 };
-
-// The Windows path that shows hostPath through the drive mapping (the drive
-// with the longest host folder holding it wins); empty when none holds it.
-QString WindowsPathOfHost(const HostMapping& mapping, const QString& hostPath);

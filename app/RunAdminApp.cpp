@@ -9,6 +9,7 @@
 #include "app/SingleInstance.h"
 #include "app/StartupServices.h"
 #include "controls/FrameWnd.h"
+#include "controls/QtBrowseService.h"
 #include "platform/DriverSim.h"
 #include "platform/HostWinFs.h"
 
@@ -48,6 +49,8 @@ int RunAdminApp(int argc, char** argv)
     startup.SetSingleInstance(&single);
 
     QtFileDialogService fileDialogs(fs);
+    QtBrowseService browsers(fs);
+    ScopedBrowseService useBrowsers(exitAfterShow ? nullptr : &browsers);
     FakeFileDialogService cancelFileDialogs;
     KeyStateService keys;
 

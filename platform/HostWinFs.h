@@ -129,3 +129,7 @@ private:
     QString m_account;
     bool m_failNextWrite = false;
 };
+
+// The Windows path that shows hostPath through the drive mapping (the drive
+// with the longest host folder holding it wins); empty when none holds it.
+QString WindowsPathOfHost(const HostMapping& mapping, const QString& hostPath);

@@ -1,0 +1,146 @@
+#include "controls/QtBrowseService.h"
+
+#include "controls/ModalRunner.h"
+#include "platform/HostWinFs.h"
+#include "platform/MsgService.h"
+#include "platform/Texts.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kWinPathMax = 259;
+constexpr int IDS_BROWSE_OUTSIDE = 7175;
+constexpr int IDS_RUNNING_PROGRAMS = 7176;
+} // namespace
+
+std::optional<QString> QtBrowseService::MapChoice(QWidget* owner, const HostMapping& mapping, const QString& hostPath)
+{
+    const QString path = WindowsPathOfHost(mapping, hostPath);
+    if (path.isEmpty() || path.size() > kWinPathMax) {
+        MsgFmt(owner, MB_OK | MB_ICONEXCLAMATION, IDS_BROWSE_OUTSIDE, {hostPath});
+        return std::nullopt;
+    }
+    return path;
+}
+
+QString QtBrowseService::QtNameFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString name = parts[i];
+        const QString patterns = QString(parts[i + 1]).replace(u';', u' ');
+        // A name that shows its patterns already is Qt's form as it stands.
+        out.append(name.contains(u'(') ? name : QStringLiteral("%1 (%2)").arg(name, patterns));
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString QtBrowseService::HostStart(const QString& windowsPath) const
+{
+    QString host = windowsPath.isEmpty() ? QString() : m_fs.HostPath(windowsPath);
+    if (host.isEmpty())
+        host = m_fs.Mapping().drives[2].hostFolder; // C:
+    return host;
+}
+
+std::optional<QString> QtBrowseService::BrowseForFile(QWidget* owner, const BrowseFileRequest& r)
+{
+    QString start = HostStart(r.path.isEmpty() ? r.startFolder : r.path);
+    QFileDialog dlg(owner, r.title, start, QtNameFilter(r.filter));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!r.defaultExt.isEmpty())
+        dlg.setDefaultSuffix(r.defaultExt);
+    if (RunModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return MapChoice(owner, m_fs.Mapping(), dlg.selectedFiles().front());
+}
+
+std::optional<QString> QtBrowseService::BrowseForFolder(QWidget* owner, const BrowseFolderRequest& r)
+{
+    QFileDialog dlg(owner, r.title, HostStart(r.path));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (RunModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return MapChoice(owner, m_fs.Mapping(), dlg.selectedFiles().front());
+}
+
+std::optional<QStringList> QtBrowseService::BrowseForFilesMulti(QWidget* owner, const QString& startFolder)
+{
+    QFileDialog dlg(owner, QString(), HostStart(startFolder));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    if (RunModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    QStringList out;
+    for (const QString& host : dlg.selectedFiles()) {
+        const std::optional<QString> path = MapChoice(owner, m_fs.Mapping(), host);
+        if (!path)
+            return std::nullopt;
+        out.append(*path);
+    }
+    return out;
+}
+
+QStringList QtBrowseService::RunningModules(const HostMapping& mapping, const QString& moduleFilter)
+{
+    const QStringList own = moduleFilter.split(u'|', Qt::SkipEmptyParts);
+    QStringList out;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        pid.toInt(&number);
+        if (!number)
+            continue;
+        const QString exe = QFileInfo(proc.filePath(pid + QStringLiteral("/exe"))).symLinkTarget();
+        if (exe.isEmpty())
+            continue;
+        const QString path = WindowsPathOfHost(mapping, exe);
+        if (path.isEmpty() || path.size() > kWinPathMax)
+            continue;
+        const QString base = path.section(u'\\', -1).section(u'.', 0, 0);
+        if (own.contains(base, Qt::CaseInsensitive))
+            continue;
+        if (!out.contains(path, Qt::CaseInsensitive))
+            out.append(path);
+    }
+    std::sort(out.begin(), out.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return out;
+}
+
+std::optional<QString> QtBrowseService::BrowseForRunningModule(QWidget* owner, const QString& moduleFilter)
+{
+    QDialog dlg(owner);
+    dlg.setObjectName(QStringLiteral("RunningModules"));
+    dlg.setWindowTitle(LoadString(IDS_RUNNING_PROGRAMS));
+    auto* list = new QListWidget(&dlg);
+    list->setObjectName(QStringLiteral("list"));
+    list->addItems(RunningModules(m_fs.Mapping(), moduleFilter));
+    if (list->count() > 0)
+        list->setCurrentRow(0);
+    auto* box = new QDialogButtonBox(&dlg);
+    box->addButton(GetLangString(50002), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("1"));
+    box->addButton(GetLangString(50003), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
+    QObject::connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->addWidget(list);
+    layout->addWidget(box);
+    dlg.resize(560, 360);
+    if (RunModal(dlg) != QDialog::Accepted || !list->currentItem())
+        return std::nullopt;
+    return list->currentItem()->text();
+}

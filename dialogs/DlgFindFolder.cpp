@@ -1,0 +1,149 @@
+#include "dialogs/DlgFindFolder.h"
+
+#include "controls/BrowseService.h"
+#include "controls/WindowHelpers.h"
+#include "platform/Texts.h"
+#include "platform/WinFs.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kPathMax = 260;
+}
+
+DlgFindFolder::DlgFindFolder(const WinFs& fs, QWidget* parent)
+    : CDialog(IDD_FIND_FOLDER, parent), m_fs(fs), m_edit(new QLineEdit(this))
+{
+    auto button = [this](int id) {
+        auto* b = new QPushButton(this);
+        SetDlgItemId(b, id);
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto* label = new QLabel(this);
+    SetDlgItemId(label, 1353);
+    SetDlgItemId(m_edit, 3003);
+    m_edit->setMaxLength(kPathMax);
+    auto* note = new QLabel(this);
+    SetDlgItemId(note, 1389);
+    note->setWordWrap(true);
+
+    QPushButton* ok = button(IDOK);
+    ok->setDefault(true);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(m_edit, 1);
+    pathRow->addWidget(ok);
+    auto* row1 = new QHBoxLayout;
+    auto* row2 = new QHBoxLayout;
+    for (int id : {3006, 3005, 3007})
+        row1->addWidget(button(id));
+    for (int id : {1352, 3002, 3008})
+        row2->addWidget(button(id));
+    auto* help = button(IDHELP);
+    auto* helpRow = new QHBoxLayout;
+    helpRow->addWidget(note, 1);
+    helpRow->addWidget(help, 0, Qt::AlignTop);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addLayout(pathRow);
+    layout->addLayout(helpRow);
+    layout->addWidget(button(3004), 0, Qt::AlignLeft);
+    layout->addLayout(row1);
+    layout->addLayout(row2);
+    resize(520, 240);
+
+    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+    connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
+    auto on = [this](int id, auto f) {
+        connect(static_cast<QPushButton*>(GetDlgItem(id)), &QPushButton::clicked, this, f);
+    };
+    on(3004, [this] { OnRelocate(); });
+    on(3006, [this] { EndWith(&m_keepIt, nullptr, nullptr); });
+    on(3005, [this] { EndWith(&m_keepAll, nullptr, nullptr); });
+    on(3007, [this] { EndWith(&m_keepAll, &m_alwaysKeepAll, nullptr); });
+    on(1352, [this] { EndWith(&m_skipIt, nullptr, nullptr); });
+    on(3002, [this] { EndWith(&m_skipAll, nullptr, nullptr); });
+    on(3008, [this] { EndWith(&m_skipAll, &m_alwaysSkipAll, nullptr); });
+}
+
+bool DlgFindFolder::OnInitDialog()
+{
+    static const std::pair<int, int> texts[] = {{1389, 40455}, {3004, 40456},  {3006, 40457}, {3005, 40458},
+                                                {3007, 40459}, {1352, 40460},  {3002, 40461}, {3008, 40462},
+                                                {IDOK, 50002}, {IDHELP, 50005}};
+    GetDlgItem(1353)->setProperty("text", GetLangString(m_isFile ? 40454 : 40453));
+    for (const auto& [id, text] : texts)
+        GetDlgItem(id)->setProperty("text", GetLangString(text));
+    m_edit->setText(m_path.left(kPathMax));
+    return true;
+}
+
+bool DlgFindFolder::OnOK()
+{
+    m_path = m_edit->text();
+    return true;
+}
+
+void DlgFindFolder::reject()
+{
+    // Esc and the close box: the administrator must choose.
+}
+
+void DlgFindFolder::EndWith(bool* first, bool* second, bool* third)
+{
+    for (bool* flag : {first, second, third})
+        if (flag)
+            *flag = true;
+    done(IDCANCEL);
+}
+
+void DlgFindFolder::OnRelocate()
+{
+    const QString current = m_edit->text();
+    std::optional<QString> chosen;
+    if (m_isFile) {
+        BrowseFileRequest request;
+        request.path = current;
+        chosen = GetBrowseService()->BrowseForFile(this, request);
+    } else {
+        BrowseFolderRequest request;
+        request.title = GetLangString(50023);
+        request.path = current;
+        chosen = GetBrowseService()->BrowseForFolder(this, request);
+    }
+    if (!chosen)
+        return;
+    m_edit->setText(chosen->left(kPathMax));
+    if (m_isFile ? m_fs.FileExists(*chosen) : m_fs.FolderExists(*chosen))
+        accept();
+}
+
+FindFolderAnswer DlgFindFolder::Answer(int result) const
+{
+    FindFolderAnswer a;
+    if (result == IDOK) {
+        a.relocated = true;
+        a.path = m_path;
+        return a;
+    }
+    a.keepIt = m_keepIt;
+    a.keepAll = m_keepAll;
+    a.alwaysKeepAll = m_alwaysKeepAll;
+    a.skipIt = m_skipIt;
+    a.skipAll = m_skipAll;
+    a.alwaysSkipAll = m_alwaysSkipAll;
+    return a;
+}
+
+FindFolderAnswer FindFolderService::AskMissingItem(const QString& path, bool isFile)
+{
+    DlgFindFolder dlg(m_fs);
+    dlg.m_path = path;
+    dlg.m_isFile = isFile;
+    return dlg.Answer(dlg.DoModal());
+}

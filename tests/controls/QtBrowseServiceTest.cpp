@@ -1,0 +1,136 @@
+// The browsers of a real run over a mapped host folder, driven through the
+// modal-run seam.
+#include "controls/QtBrowseService.h"
+#include "platform/HostWinFs.h"
+#include "platform/MsgService.h"
+#include "platform/Texts.h"
+#include "support/ScriptedModalRunner.h"
+
+#include "TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Types the host path into the dialog's name field, as a person may, and
+// accepts.
+void Choose(QDialog& d, const QString& hostPath)
+{
+    auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(hostPath);
+    d.accept();
+}
+
+class QtBrowseServiceTest : public ::testing::Test {
+protected:
+    QtBrowseServiceTest()
+    {
+        QDir(m_dir.path()).mkpath("C/Tools");
+        QFile f(m_dir.file("C/Tools/a.exe"));
+        f.open(QIODevice::WriteOnly);
+        HostMapping mapping;
+        mapping.drives['C' - 'A'] = {DRIVE_FIXED, m_dir.file("C"), {}};
+        m_fs = std::make_unique<HostWinFs>(mapping);
+        SetTextTokenMode(true);
+    }
+    ~QtBrowseServiceTest() override { SetTextTokenMode(false); }
+
+    testenv::KeptTempDir m_dir;
+    std::unique_ptr<HostWinFs> m_fs;
+    ScriptedModalRunner m_runner;
+    ScopedModalRunner m_useRunner{&m_runner};
+    FakeMsgService m_msgs;
+    ScopedMsgService m_useMsgs{&m_msgs};
+};
+
+TEST_F(QtBrowseServiceTest, FileChoiceComesBackAsAWindowsPath)
+{
+    QtBrowseService browse(*m_fs);
+    m_runner.Queue([&](QDialog& d) {
+        auto& fd = static_cast<QFileDialog&>(d);
+        EXPECT_EQ(QDir::cleanPath(fd.directory().path()), QDir::cleanPath(m_dir.file("C/Tools")));
+        EXPECT_EQ(fd.windowTitle(), "Pick");
+        EXPECT_EQ(fd.nameFilters(), QStringList{"Programs (*.exe)"});
+        Choose(d, m_dir.file("C/Tools/a.exe"));
+    });
+    BrowseFileRequest r;
+    r.startFolder = "C:\\Tools";
+    r.filter = "Programs|*.exe";
+    r.title = "Pick";
+    EXPECT_EQ(browse.BrowseForFile(nullptr, r), std::optional<QString>("C:\\Tools\\a.exe"));
+    m_runner.QueueReject();
+    EXPECT_EQ(browse.BrowseForFile(nullptr, r), std::nullopt);
+}
+
+TEST_F(QtBrowseServiceTest, ChoicesNoDriveHoldsOrTooLongAreACancelWithAMessage)
+{
+    HostMapping mapping = m_fs->Mapping();
+    const QString longName = m_dir.file("C/") + QString(300, u'n');
+    struct Case {
+        QString host;
+        std::optional<QString> path;
+    } cases[] = {
+        {m_dir.file("C/Tools/a.exe"), "C:\\Tools\\a.exe"},
+        {m_dir.file("C"), "C:\\"},
+        {"/elsewhere/x", std::nullopt},
+        {longName, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        m_msgs = FakeMsgService();
+        EXPECT_EQ(QtBrowseService::MapChoice(nullptr, mapping, c.host), c.path) << c.host.toStdString();
+        EXPECT_EQ(m_msgs.Requests().size(), c.path ? 0u : 1u);
+        if (!c.path) {
+            EXPECT_EQ(m_msgs.Requests()[0].textId, 7175);
+        }
+    }
+}
+
+TEST_F(QtBrowseServiceTest, FolderAndSeveralFiles)
+{
+    QtBrowseService browse(*m_fs);
+    m_runner.Queue([&](QDialog& d) {
+        auto& fd = static_cast<QFileDialog&>(d);
+        EXPECT_EQ(fd.fileMode(), QFileDialog::Directory);
+        Choose(d, m_dir.file("C/Tools"));
+    });
+    EXPECT_EQ(browse.BrowseForFolder(nullptr, {"t", "C:\\", false}), std::optional<QString>("C:\\Tools"));
+    m_runner.Queue([&](QDialog& d) {
+        auto& fd = static_cast<QFileDialog&>(d);
+        EXPECT_EQ(fd.fileMode(), QFileDialog::ExistingFiles);
+        Choose(d, m_dir.file("C/Tools/a.exe"));
+    });
+    EXPECT_EQ(browse.BrowseForFilesMulti(nullptr, "C:\\Tools"),
+              std::optional<QStringList>(QStringList{"C:\\Tools\\a.exe"}));
+}
+
+TEST_F(QtBrowseServiceTest, RunningModulesHaveWindowsPathsAndLeaveOutTheFilter)
+{
+    // Z: shows the host's root, so this test program is a running module.
+    HostMapping mapping;
+    mapping.drives['Z' - 'A'] = {DRIVE_FIXED, "/", {}};
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString selfWin = WindowsPathOfHost(mapping, self);
+    const QString selfBase = selfWin.section(u'\\', -1).section(u'.', 0, 0);
+    EXPECT_TRUE(QtBrowseService::RunningModules(mapping, "QVANTA64|QV64").contains(selfWin));
+    EXPECT_FALSE(QtBrowseService::RunningModules(mapping, "QV64|" + selfBase.toUpper()).contains(selfWin));
+
+    HostWinFs fs(mapping);
+    QtBrowseService browse(fs);
+    m_runner.Queue([&](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>("list");
+        list->setCurrentItem(list->findItems(selfWin, Qt::MatchExactly).value(0));
+        d.accept();
+    });
+    EXPECT_EQ(browse.BrowseForRunningModule(nullptr, "QVANTA64|QV64"), std::optional<QString>(selfWin));
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include "DialogTestHelpers.h"
+
+#include "dialogs/DlgUserMgr.h"
+#include "model/UserListEdit.h"
+#include "platform/MemWinFs.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+
+using DlgUserMgrTest = DialogTest;
+
+QString Describe(const std::vector<UserEditItem>& items)
+{
+    QStringList out;
+    for (const UserEditItem& i : items)
+        out.append(i.m_name + (i.m_key ? QStringLiteral("#%1").arg(*i.m_key) : QStringLiteral("#new")));
+    return out.join(u' ');
+}
+
+void TypeName(QDialog& d, const QString& name)
+{
+    auto* combo = d.findChild<QComboBox*>(QStringLiteral("3307"));
+    combo->lineEdit()->clear();
+    QTest::keyClicks(combo->lineEdit(), name);
+}
+
+void Select(QDialog& d, int row)
+{
+    d.findChild<QListWidget*>(QStringLiteral("3301"))->setCurrentRow(row);
+}
+
+TEST_F(DlgUserMgrTest, EditsGiveNamesInOrderWithTheirKeys)
+{
+    MemWinFs fs;
+    fs.SetUserAccounts({QStringLiteral("Admin"), QStringLiteral("Guest")});
+    const std::vector<UserEditItem> in = {{QStringLiteral("alice"), 1}, {QStringLiteral("bob"), 2}};
+    m_runner.Queue([&](QDialog& d) {
+        auto* combo = d.findChild<QComboBox*>(QStringLiteral("3307"));
+        EXPECT_EQ(combo->count(), 2); // the host accounts are offered
+        combo->setCurrentIndex(1);    // Guest
+        Click(d, 3302);
+        Select(d, 0);
+        TypeName(d, QStringLiteral("alicia"));
+        Click(d, 3303); // rename alice
+        Select(d, 1);
+        Click(d, 3304); // remove bob
+        Click(d, 3305); // Guest up
+        Click(d, IDOK);
+    });
+    const auto out = DlgUserMgr::Do(nullptr, DlgUserMgr::UsersMode, in, fs);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(Describe(*out), QStringLiteral("Guest#new alicia#1"));
+    EXPECT_TRUE(m_msgs.Requests().empty());
+}
+
+TEST_F(DlgUserMgrTest, BadNamesKeepTheDialogOpen)
+{
+    MemWinFs fs;
+    struct Case {
+        int mode;
+        const char* name;
+        int textId;
+    } cases[] = {
+        {DlgUserMgr::UsersMode, "", IDS_USER_NAME_EMPTY},
+        {DlgUserMgr::UsersMode, "ALICE", IDS_USER_NAME_TWICE},
+        {DlgUserMgr::UsersMode, "default", IDS_USER_NAME_DEFAULT},
+        {DlgUserMgr::UsersMode, "<40107>", IDS_USER_NAME_DEFAULT},
+        {DlgUserMgr::UsersMode, "a*b", IDS_USER_NAME_NO_FILE},
+        {DlgUserMgr::UsersMode, "DOM.x", IDS_USER_NAME_SAME_FILE},
+        {DlgUserMgr::TrustedUsersMode, "DOM.x", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMsgService msgs;
+        ScopedMsgService useMsgs(&msgs);
+        bool stayedOpen = false;
+        m_runner.Queue([&](QDialog& d) {
+            TypeName(d, QString::fromUtf8(c.name));
+            Click(d, 3302);
+            stayedOpen = d.isVisible();
+            Click(d, IDOK);
+        });
+        const auto out =
+            DlgUserMgr::Do(nullptr, c.mode, {{QStringLiteral("alice"), 1}, {QStringLiteral("DOM\\x"), 2}}, fs);
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(stayedOpen);
+        if (c.textId) {
+            ASSERT_EQ(msgs.Requests().size(), 1u);
+            EXPECT_EQ(msgs.Requests()[0].textId, c.textId);
+            EXPECT_EQ(out->size(), 2u); // nothing was added
+        } else {
+            EXPECT_TRUE(msgs.Requests().empty());
+            EXPECT_EQ(out->size(), 3u);
+        }
+    }
+}
+
+TEST_F(DlgUserMgrTest, CancelGivesNothing)
+{
+    MemWinFs fs;
+    m_runner.Queue([&](QDialog& d) {
+        Click(d, 3304);
+        Click(d, IDCANCEL);
+    });
+    EXPECT_FALSE(DlgUserMgr::Do(nullptr, 0, {{QStringLiteral("alice"), 1}}, fs));
+}
+
+} // namespace
