@@ -453,6 +453,36 @@ bool HostWinFs::ForEachSubfolder(const QString& folder,
     return Enumerate(folder, true, cb);
 }
 
+bool HostWinFs::IsFolderHasSubfolders(const QString& folder) const
+{
+    const auto r = Resolve(folder);
+    if (!r || !r->exists)
+        return false;
+    DIR* dir = ::opendir(QFile::encodeName(r->path).constData());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (!found) {
+        const dirent* e = ::readdir(dir);
+        if (!e)
+            break;
+        // Files, devices and pipes are no folders; a link may lead to one.
+        if (e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+            continue;
+        const auto name = WindowsName(e->d_name);
+        if (!name)
+            continue;
+        if (e->d_type == DT_DIR) {
+            found = true;
+        } else {
+            const auto data = DataOf(Join(r->path, *name), *name);
+            found = data && (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
 bool HostWinFs::ForEachEntry(const QString& folder,
                              const std::function<bool(const QString&, const WinFindData&)>& cb) const
 {

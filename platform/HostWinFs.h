@@ -83,6 +83,9 @@ public:
                           const std::function<bool(const QString&, const WinFindData&)>& cb) const override;
     bool ForEachEntry(const QString& folder,
                       const std::function<bool(const QString&, const WinFindData&)>& cb) const override;
+    // Stops at the first folder among the entries, without sorting them and
+    // without a status call for entries the listing says are folders.
+    bool IsFolderHasSubfolders(const QString& folder) const override;
     bool CreateFolder(const QString& path) override;
     bool DeleteFile(const QString& path, bool force = false) override;
     bool RemoveFolder(const QString& path) override;

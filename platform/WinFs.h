@@ -92,21 +92,22 @@ public:
     // Calls back for each direct sub-folder (not files) of folder in name
     // order, with the folder's path and the entry; stops when cb returns
     // false. Returns false when the folder cannot be listed.
-    virtual bool ForEachSubfolder(
-        const QString& folder,
-        const std::function<bool(const QString& folderPath, const WinFindData& entry)>& cb) const = 0;
+    virtual bool
+    ForEachSubfolder(const QString& folder,
+                     const std::function<bool(const QString& folderPath, const WinFindData& entry)>& cb) const = 0;
     // Every direct entry, files and folders.
-    virtual bool ForEachEntry(
-        const QString& folder,
-        const std::function<bool(const QString& folderPath, const WinFindData& entry)>& cb) const = 0;
-    bool IsFolderHasSubfolders(const QString& folder) const;
+    virtual bool
+    ForEachEntry(const QString& folder,
+                 const std::function<bool(const QString& folderPath, const WinFindData& entry)>& cb) const = 0;
+    // True when the folder holds at least one folder.
+    virtual bool IsFolderHasSubfolders(const QString& folder) const;
     // Last write time; nullopt when missing.
     std::optional<FileTime> GetTime(const QString& path) const;
 
     // --- changes
-    virtual bool CreateFolder(const QString& path) = 0; // with missing parents
+    virtual bool CreateFolder(const QString& path) = 0;                   // with missing parents
     virtual bool DeleteFile(const QString& path, bool force = false) = 0; // force clears read-only
-    virtual bool RemoveFolder(const QString& path) = 0; // empty folders only
+    virtual bool RemoveFolder(const QString& path) = 0;                   // empty folders only
     virtual bool RenameFile(const QString& from, const QString& to, bool replace = true) = 0;
     virtual bool CopyFile(const QString& from, const QString& to, bool failIfExists = false) = 0;
     virtual bool SetFileAttributes(const QString& path, uint32_t attributes) = 0;

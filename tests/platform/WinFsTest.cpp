@@ -472,6 +472,35 @@ TEST(HostWinFs, ShowsHostEntriesAsWindowsEntries)
     EXPECT_TRUE(fs.GetTime(u"D:\\top\\ro.txt"_qs).value_or(0) > 0);
 }
 
+// The has-sub-folder test stops at the first folder it meets; it must agree
+// with the full listing whatever else the folder holds.
+TEST(HostWinFs, HasSubfoldersAgreesWithTheListing)
+{
+    HostFixture f;
+    MakeHostFolder(f.d + u"/target"_qs);
+    ASSERT_TRUE(MakeHostFile(f.d + u"/file.txt"_qs, "f"));
+    const QString cases[] = {u"empty"_qs,    u"files"_qs,   u"dirlink"_qs, u"filelink"_qs,
+                             u"dangling"_qs, u"badname"_qs, u"mixed"_qs};
+    for (const QString& c : cases)
+        MakeHostFolder(f.d + u"/"_qs + c);
+    ASSERT_TRUE(MakeHostFile(f.d + u"/files/a.txt"_qs, "a"));
+    ASSERT_TRUE(MakeHostFile(f.d + u"/files/b.txt"_qs, "b"));
+    ASSERT_TRUE(QFile::link(f.d + u"/target"_qs, f.d + u"/dirlink/in"_qs));
+    ASSERT_TRUE(QFile::link(f.d + u"/file.txt"_qs, f.d + u"/filelink/in"_qs));
+    ASSERT_TRUE(QFile::link(f.d + u"/missing"_qs, f.d + u"/dangling/in"_qs));
+    MakeHostFolder(f.d + u"/badname/bad:name"_qs);
+    ASSERT_TRUE(MakeHostFile(f.d + u"/mixed/a.txt"_qs, "a"));
+    MakeHostFolder(f.d + u"/mixed/sub"_qs);
+    f.Open();
+    for (const QString& c : cases) {
+        const QString path = u"D:\\"_qs + c;
+        EXPECT_EQ(f.fs->IsFolderHasSubfolders(path), !Subfolders(*f.fs, path).isEmpty()) << c.toStdString();
+    }
+    EXPECT_TRUE(f.fs->IsFolderHasSubfolders(u"D:\\mixed"_qs));
+    EXPECT_FALSE(f.fs->IsFolderHasSubfolders(u"D:\\files"_qs));
+    EXPECT_FALSE(f.fs->IsFolderHasSubfolders(u"D:\\nowhere"_qs));
+}
+
 TEST(HostWinFs, SharesAndNetworkDrives)
 {
     HostFixture f;
