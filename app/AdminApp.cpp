@@ -18,6 +18,7 @@
 #include "platform/DriverSim.h"
 #include "platform/MsgService.h"
 #include "platform/RegKey.h"
+#include "platform/RegStore.h"
 #include "platform/Texts.h"
 #include "platform/WinFs.h"
 #include "platform/WinPath.h"
@@ -355,6 +356,8 @@ int CAdminApp::ExitInstance()
     m_services.passwords.ClearKeyPW();
     if (m_bStartupPending)
         return CWinApp::ExitInstance();
+    // Every setting saved on the way out goes to the disk once, at the end.
+    RegBatch batch;
     Logged("SaveOptions", m_opts.Save());
     const int result = CWinApp::ExitInstance();
     SyncConfigFile(false);
@@ -432,6 +435,8 @@ void CAdminApp::RequestExitByMessage()
 void CAdminApp::OnAppExit()
 {
     CFrameWnd* frame = GetMainWnd();
+    // What the closing windows save goes to the disk once.
+    RegBatch batch;
     m_lastExitClosed = frame && frame->close();
 }
 

@@ -307,7 +307,9 @@ bool ConfigFileSync::Export()
     image.name = QString::fromLatin1(kProductSubkey);
     XmlTree tree;
     ImageToTree(image, tree);
-    if (!m_fs.WriteFileAtomic(file, WriteTreeToBuffer(tree)))
+    const QByteArray bytes = WriteTreeToBuffer(tree);
+    // The same settings as last time are not written (and flushed) again.
+    if (m_fs.ReadFile(file) != bytes && !m_fs.WriteFileAtomic(file, bytes))
         return false;
     RegKey parent(QString::fromLatin1(kParentKey), false);
     return parent.IsOpen() && parent.DeleteSubKey(QString::fromLatin1(kProductSubkey));

@@ -81,11 +81,17 @@ bool DriverSim::Write(const DriverState& s) const
     o.insert(QLatin1String("driverInWorkingFolder"), s.driverInWorkingFolder);
     o.insert(QLatin1String("workingFolder"), s.workingFolder);
     o.insert(QLatin1String("unlockFolders"), QJsonArray::fromStringList(s.unlockFolders));
+    const QByteArray bytes = QJsonDocument(o).toJson();
+    // An unchanged state is not written (and flushed) again.
+    QFile current(m_stateFile);
+    if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() && current.readAll() == bytes)
+        return true;
+    current.close();
     QDir().mkpath(QFileInfo(m_stateFile).absolutePath());
     QSaveFile file(m_stateFile);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(QJsonDocument(o).toJson());
+    file.write(bytes);
     return file.commit();
 }
 

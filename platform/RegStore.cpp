@@ -208,6 +208,7 @@ struct RegStore::Hive {
     bool loaded = false;
     bool dirty = false; // changes waiting for the end of a batch
     FileStamp stamp;
+    QByteArray onDisk; // the bytes last read or written, while stamp holds
     RegNode root;
 
     void Load(const QString& path)
@@ -216,6 +217,7 @@ struct RegStore::Hive {
         loaded = true;
         dirty = false;
         root = RegNode();
+        onDisk.clear();
         stamp = StampOf(file);
         if (!stamp.exists)
             return;
@@ -225,6 +227,8 @@ struct RegStore::Hive {
             const QByteArray bytes = f.read(kMaxHiveFileSize + 1);
             f.close();
             ok = ParseHive(bytes, root);
+            if (ok)
+                onDisk = bytes;
         } else if (stamp.size <= kMaxHiveFileSize) {
             return; // unreadable for now (permissions): empty, but leave the file alone
         }
@@ -366,6 +370,12 @@ bool RegStore::Commit(const QString& path)
 bool RegStore::Write(Hive& hive)
 {
     const QByteArray bytes = HiveBytes(hive.name, hive.root);
+    // The file holds these bytes already: writing them again would only cost
+    // a flush.
+    if (hive.stamp.exists && bytes == hive.onDisk && StampOf(hive.file) == hive.stamp) {
+        hive.dirty = false;
+        return true;
+    }
 
     bool ok = bytes.size() <= kMaxHiveFileSize && QDir().mkpath(QFileInfo(hive.file).absolutePath());
     if (ok) {
@@ -373,6 +383,7 @@ bool RegStore::Write(Hive& hive)
         ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
     }
     hive.dirty = false;
+    hive.onDisk = ok ? bytes : QByteArray();
     if (ok)
         hive.stamp = StampOf(hive.file);
     else
