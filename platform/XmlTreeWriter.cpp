@@ -5,6 +5,13 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // Text form
 // ---------
 // XML 1.0 in UTF-8 with a declaration, one element per line, two blanks of
@@ -52,61 +59,147 @@ bool IsNameChar(uint32_t cp)
 
 // ---------------------------------------------------------------- writing
 
+// Printable ASCII that stands for itself: in a body (where '"' does too) and
+// in an attribute value.
+struct PlainTable {
+    bool body[128] = {};
+    bool attr[128] = {};
+    constexpr PlainTable()
+    {
+        for (int c = 0x20; c < 0x7F; ++c) {
+            body[c] = c != '&' && c != '<' && c != '>';
+            attr[c] = body[c] && c != '"';
+        }
+    }
+};
+constexpr PlainTable kPlain;
+
+// Writes the text form straight into the output's bytes: each piece makes
+// room for its longest form once and is then written without checks. Names
+// repeat from element to element, so their encoded form is kept by the
+// address of their characters (the tree does not change while it is
+// written).
 class Writer {
 public:
-    explicit Writer(QByteArray& out) : m_out(out) {}
+    Writer(QByteArray& out, size_t expected) : m_out(out)
+    {
+        const auto used = static_cast<size_t>(m_out.size());
+        m_out.resize(static_cast<qsizetype>(used + std::max<size_t>(expected, 4096)));
+        m_begin = m_out.data();
+        m_p = m_begin + used;
+        m_end = m_begin + m_out.size();
+    }
+    ~Writer() { m_out.resize(m_p - m_begin); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
 
     void Element(const XmlTreeItem& item, int depth);
 
 private:
-    void Indent(int depth) { m_out.append(depth * 2, ' '); }
-    void Utf8(uint32_t cp);
-    void Escape(char16_t unit);
+    struct NameSlot {
+        const QChar* data = nullptr;
+        qsizetype size = -1;
+        QByteArray bytes;
+    };
+    static constexpr size_t kNameSlots = 64;
+
+    char* Room(size_t n)
+    {
+        if (static_cast<size_t>(m_end - m_p) < n)
+            Grow(n);
+        return m_p;
+    }
+    void Grow(size_t n)
+    {
+        const auto used = static_cast<size_t>(m_p - m_begin);
+        const size_t size = std::max(used + n, static_cast<size_t>(m_end - m_begin) * 2);
+        m_out.resize(static_cast<qsizetype>(size));
+        m_begin = m_out.data();
+        m_p = m_begin + used;
+        m_end = m_begin + m_out.size();
+    }
+    template <size_t N> void Put(const char (&text)[N])
+    {
+        std::memcpy(Room(N - 1), text, N - 1);
+        m_p += N - 1;
+    }
+    void Indent(int depth)
+    {
+        const auto n = static_cast<size_t>(depth) * 2;
+        std::memset(Room(n), ' ', n);
+        m_p += n;
+    }
+    static char* Utf8(char* o, uint32_t cp);
+    static char* Escape(char* o, char16_t unit);
     void Name(const QString& name);
+    void EncodeName(const QString& name, QByteArray& out);
     void Text(const QChar* s, qsizetype n, bool attr);
     void Body(const QString& body);
 
     QByteArray& m_out;
+    char* m_begin;
+    char* m_p;
+    char* m_end;
+    NameSlot m_names[kNameSlots];
 };
 
-void Writer::Utf8(uint32_t cp)
+char* Writer::Utf8(char* o, uint32_t cp)
 {
     if (cp < 0x80) {
-        m_out.append(static_cast<char>(cp));
+        *o++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        const char b[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
-        m_out.append(b, 2);
+        *o++ = static_cast<char>(0xC0 | (cp >> 6));
+        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        const char b[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                           static_cast<char>(0x80 | (cp & 0x3F))};
-        m_out.append(b, 3);
+        *o++ = static_cast<char>(0xE0 | (cp >> 12));
+        *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        const char b[4] = {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-                           static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
-        m_out.append(b, 4);
+        *o++ = static_cast<char>(0xF0 | (cp >> 18));
+        *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return o;
 }
 
-void Writer::Escape(char16_t unit)
+char* Writer::Escape(char* o, char16_t unit)
 {
     static const char kHex[] = "0123456789ABCDEF";
     const char b[7] = {
         '\xE2',          '\x90', '\x9B', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
         kHex[unit & 0xF]};
-    m_out.append(b, 7);
+    std::memcpy(o, b, 7);
+    return o + 7;
 }
 
 void Writer::Name(const QString& name)
 {
+    const QChar* data = name.constData();
+    const qsizetype size = name.size();
+    NameSlot& slot = m_names[(reinterpret_cast<uintptr_t>(data) >> 4 ^ static_cast<size_t>(size)) % kNameSlots];
+    if (slot.data != data || slot.size != size) {
+        slot.data = data;
+        slot.size = size;
+        slot.bytes.resize(0);
+        EncodeName(name, slot.bytes);
+    }
+    const auto n = static_cast<size_t>(slot.bytes.size());
+    std::memcpy(Room(n), slot.bytes.constData(), n);
+    m_p += n;
+}
+
+void Writer::EncodeName(const QString& name, QByteArray& out)
+{
     if (name.isEmpty()) {
-        m_out.append("_x_");
+        out.append("_x_");
         return;
     }
     static const char kHex[] = "0123456789ABCDEF";
-    auto escapeUnit = [this](char16_t u) {
+    auto escapeUnit = [&out](char16_t u) {
         const char b[7] = {'_',           'x', kHex[(u >> 12) & 0xF], kHex[(u >> 8) & 0xF], kHex[(u >> 4) & 0xF],
                            kHex[u & 0xF], '_'};
-        m_out.append(b, 7);
+        out.append(b, 7);
     };
     const qsizetype n = name.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -122,7 +215,8 @@ void Writer::Name(const QString& name)
         }
         const bool ok = (i == 0 ? IsNameStart(cp) : IsNameChar(cp)) && !(c == u'_' && i + 1 < n && name[i + 1] == u'x');
         if (ok) {
-            Utf8(cp);
+            char b[4];
+            out.append(b, Utf8(b, cp) - b);
         } else {
             escapeUnit(c);
             if (pair)
@@ -135,50 +229,87 @@ void Writer::Name(const QString& name)
 
 void Writer::Text(const QChar* s, qsizetype n, bool attr)
 {
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = s[i].unicode();
+    // No unit takes more than seven bytes (our escape).
+    char* o = Room(static_cast<size_t>(n) * 7);
+    const bool* plain = attr ? kPlain.attr : kPlain.body;
+    const auto* u = reinterpret_cast<const char16_t*>(s);
+    qsizetype i = 0;
+    while (i < n) {
+#ifdef __SSE2__
+        // Eight plain units at a time: printable ASCII other than & < > ".
+        while (n - i >= 8) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+            const __m128i bytes = _mm_packus_epi16(x, x);
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))),
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+            // Units in 0x20..0x7E: as signed 16-bit numbers above 0x1F and
+            // below 0x7F.
+            const __m128i inRange =
+                _mm_and_si128(_mm_cmpgt_epi16(x, _mm_set1_epi16(0x1F)), _mm_cmplt_epi16(x, _mm_set1_epi16(0x7F)));
+            const auto bad = static_cast<unsigned>(_mm_movemask_epi8(special) & 0xFF) |
+                             (~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(inRange, inRange))) & 0xFF);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
+            if (bad) {
+                const auto k = static_cast<qsizetype>(__builtin_ctz(bad));
+                o += k;
+                i += k;
+                break;
+            }
+            o += 8;
+            i += 8;
+        }
+#endif
+        while (i < n && u[i] < 0x80 && plain[u[i]])
+            *o++ = static_cast<char>(u[i++]);
+        if (i == n)
+            break;
+        const char16_t c = u[i];
         if (c < 0x80) {
+            auto put = [&o](const char* text, size_t len) {
+                std::memcpy(o, text, len);
+                o += len;
+            };
             switch (c) {
             case u'&':
-                m_out.append("&amp;");
+                put("&amp;", 5);
                 break;
             case u'<':
-                m_out.append("&lt;");
+                put("&lt;", 4);
                 break;
             case u'>':
-                m_out.append("&gt;");
+                put("&gt;", 4);
                 break;
             case u'"':
-                if (attr)
-                    m_out.append("&quot;");
-                else
-                    m_out.append('"');
+                put("&quot;", 6); // only attribute values get here
                 break;
             case u'\r':
-                m_out.append("&#13;");
+                put("&#13;", 5);
                 break;
             case u'\t':
             case u'\n':
                 if (attr)
-                    m_out.append(c == u'\t' ? "&#9;" : "&#10;");
+                    put(c == u'\t' ? "&#9;" : "&#10;", c == u'\t' ? 4 : 5);
                 else
-                    m_out.append(static_cast<char>(c));
+                    *o++ = static_cast<char>(c);
                 break;
             default:
                 if (c < 0x20)
-                    Escape(c);
+                    o = Escape(o, c);
                 else
-                    m_out.append(static_cast<char>(c));
+                    *o++ = static_cast<char>(c);
             }
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode())) {
-            Utf8(QChar::surrogateToUcs4(c, s[i + 1].unicode()));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
+            o = Utf8(o, QChar::surrogateToUcs4(c, u[i + 1]));
             ++i;
         } else if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF || c == kEsc) {
-            Escape(c);
+            o = Escape(o, c);
         } else {
-            Utf8(c);
+            o = Utf8(o, c);
         }
+        ++i;
     }
+    m_p = o;
 }
 
 void Writer::Body(const QString& body)
@@ -194,45 +325,45 @@ void Writer::Body(const QString& body)
     for (QChar c : body) {
         switch (c.unicode()) {
         case u' ':
-            m_out.append("&#32;");
+            Put("&#32;");
             break;
         case u'\t':
-            m_out.append("&#9;");
+            Put("&#9;");
             break;
         case u'\n':
-            m_out.append("&#10;");
+            Put("&#10;");
             break;
         default:
-            m_out.append("&#13;");
+            Put("&#13;");
         }
     }
 }
 
 void Writer::Element(const XmlTreeItem& item, int depth)
 {
-    m_out.append('<');
+    Put("<");
     Name(item.Name());
     for (uint32_t k = 0; k < XmlTreeIo::AttrCount(item); ++k) {
-        m_out.append(' ');
+        Put(" ");
         Name(XmlTreeIo::AttrName(item, k));
-        m_out.append("=\"");
+        Put("=\"");
         const QStringView value = XmlTreeIo::AttrValue(item, k);
-        Text(value.data(), value.size(), true);
-        m_out.append('"');
+        Text(reinterpret_cast<const QChar*>(value.utf16()), value.size(), true);
+        Put("\"");
     }
     const XmlTree* sub = item.SubTree();
     const bool children = sub && sub->Count() > 0;
     if (!children && item.Body().isEmpty()) {
-        m_out.append("/>\n");
+        Put("/>\n");
         return;
     }
-    m_out.append('>');
+    Put(">");
     Body(item.Body());
     if (children) {
         // Layout only where it cannot join the body.
         const bool bodyFirst = !item.Body().isEmpty();
         if (!bodyFirst)
-            m_out.append('\n');
+            Put("\n");
         bool first = true;
         for (const auto& child : *sub) {
             if (!first || !bodyFirst)
@@ -242,9 +373,27 @@ void Writer::Element(const XmlTreeItem& item, int depth)
         }
         Indent(depth);
     }
-    m_out.append("</");
+    Put("</");
     Name(item.Name());
-    m_out.append(">\n");
+    Put(">\n");
+}
+
+// About the size of the text form of the elements of level (plain texts and
+// short names), so that the output is made once at about its size.
+size_t ExpectedSize(const XmlTree& level, int depth)
+{
+    size_t size = 0;
+    for (const XmlTreeItem* item : level) {
+        size += static_cast<size_t>(depth) * 2 + static_cast<size_t>(item->Name().size()) + 8 +
+                static_cast<size_t>(item->Body().size());
+        for (uint32_t k = 0; k < XmlTreeIo::AttrCount(*item); ++k)
+            size +=
+                static_cast<size_t>(XmlTreeIo::AttrName(*item, k).size() + XmlTreeIo::AttrValue(*item, k).size()) + 4;
+        if (const XmlTree* sub = item->SubTree(); sub && sub->Count() > 0)
+            size += ExpectedSize(*sub, depth + 1) + static_cast<size_t>(depth) * 2 +
+                    static_cast<size_t>(item->Name().size()) + 4;
+    }
+    return size;
 }
 
 } // namespace
@@ -253,12 +402,14 @@ void Writer::Element(const XmlTreeItem& item, int depth)
 
 QByteArray WriteTreeToBuffer(const XmlTree& tree)
 {
-    QByteArray out;
-    out.reserve(4096);
-    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    Writer writer(out);
-    for (const auto& item : tree)
-        writer.Element(*item, 0);
+    static const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    QByteArray out(kDeclaration);
+    {
+        const size_t expected = ExpectedSize(tree, 0);
+        Writer writer(out, expected + expected / 16);
+        for (const auto& item : tree)
+            writer.Element(*item, 0);
+    }
     return out;
 }
 

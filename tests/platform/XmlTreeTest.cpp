@@ -116,6 +116,27 @@ TEST(XmlTree, AwkwardTextsRoundTrip)
     }
 }
 
+// The writer copies plain runs several units at a time: every awkward text
+// at every place within a run, in values and bodies, and many names in one
+// tree (the writer keeps names it has encoded).
+TEST(XmlTree, AwkwardTextsInsidePlainRunsRoundTrip)
+{
+    const QString plain = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    XmlTree tree;
+    XmlTree& level = tree.AddItem(QStringLiteral("Root"))->EnsureSubTree();
+    int n = 0;
+    for (const QString& text : AwkwardTexts()) {
+        for (int k = 0; k <= 17; ++k) {
+            const QString value = plain.left(k) + text + plain.mid(k, 9);
+            XmlTreeItem* item = level.AddItem(QStringLiteral("E%1").arg(n % 150), value);
+            item->SetAttr(QStringLiteral("a%1").arg(n % 90), value);
+            item->SetAttr(QStringLiteral("Name"), value + text);
+            ++n;
+        }
+    }
+    ExpectRoundTrip(tree);
+}
+
 TEST(XmlTree, AwkwardNamesRoundTrip)
 {
     const std::vector<QString> names = {
