@@ -145,7 +145,14 @@ size_t RuleFileCompiler::WalkItem(Walk& w, FolderNode* item, uint8_t ia, uint8_t
 
     RuleWords& t = *w.m_tree;
     const size_t start = t.size();
-    t.resize(start + 3); // the header, written once an entry is known
+    // Room for the level's header, made before the first child that may give
+    // an entry and filled once the entries are known.
+    bool header = false;
+    auto reserveHeader = [&] {
+        if (!header)
+            t.resize(start + 3);
+        header = true;
+    };
     bool hiddenFlag = false;
     size_t entries = 0;
 
@@ -154,6 +161,18 @@ size_t RuleFileCompiler::WalkItem(Walk& w, FolderNode* item, uint8_t ia, uint8_t
     for (const FolderNode* child : children)
         PrefetchNode(child);
     for (FolderNode* child : children) {
+        FolderItemData& leaf = child->Data();
+        if (leaf.IsEmpty() && child->Children().Empty() && !leaf.HasPasswords()) {
+            // A leaf with nothing of its own takes the level's pair (within
+            // its caps), lists nothing and gives no entry.
+            const AttrPair caps = leaf.GetCaps();
+            const uint8_t la = std::min(a, caps.m_access);
+            const uint8_t lv = std::min(childInheritedEffective, caps.m_visibility);
+            if (leaf.GetEffectiveAccess() != la || leaf.GetEffectiveVisibility() != lv)
+                leaf.SetEffectiveAttr(w.m_user, la, lv);
+            continue;
+        }
+        reserveHeader();
         const size_t childStart = t.size();
         const qsizetype networkAt = w.m_networkLocked ? w.m_networkLocked->size() : 0;
         AttrPair childOwn;
@@ -181,13 +200,15 @@ size_t RuleFileCompiler::WalkItem(Walk& w, FolderNode* item, uint8_t ia, uint8_t
         }
     }
     if (hasPasswords) {
+        reserveHeader();
         hiddenFlag = true;
         PackRuleEntry(QStringView(), QStringView(RULE_DESKTOP_INI), 2, 3, t);
         t.push_back(0);
         ++entries;
     }
     if (entries == 0) {
-        t.resize(start);
+        if (header)
+            t.resize(start);
     } else {
         t[start] = hiddenFlag ? 1 : 0;
         t[start + 1] = a;
