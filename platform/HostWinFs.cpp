@@ -419,8 +419,8 @@ std::optional<WinFindData> HostWinFs::GetFindData(const QString& path) const
     return d;
 }
 
-bool HostWinFs::Enumerate(const QString& folder, bool foldersOnly,
-                          const std::function<bool(const QString&, const WinFindData&)>& cb) const
+bool HostWinFs::ReadListing(const QString& folder,
+                            const std::function<bool(const Resolved&, const dirent&)>& each) const
 {
     const auto r = Resolve(folder);
     if (!r || !r->exists)
@@ -428,21 +428,35 @@ bool HostWinFs::Enumerate(const QString& folder, bool foldersOnly,
     DIR* dir = ::opendir(QFile::encodeName(r->path).constData());
     if (!dir)
         return false;
+    while (const dirent* e = ::readdir(dir))
+        if (!each(*r, *e))
+            break;
+    ::closedir(dir);
+    return true;
+}
+
+bool HostWinFs::Enumerate(const QString& folder, bool foldersOnly,
+                          const std::function<bool(const QString&, const WinFindData&)>& cb) const
+{
     std::vector<std::pair<QString, WinFindData>> entries;
-    while (const dirent* e = ::readdir(dir)) {
-        const auto name = WindowsName(e->d_name);
+    QString winPath;
+    const bool listed = ReadListing(folder, [&](const Resolved& r, const dirent& e) {
+        winPath = r.winPath;
+        const auto name = WindowsName(e.d_name);
         if (!name)
-            continue;
-        auto data = DataOf(Join(r->path, *name), *name);
+            return true;
+        auto data = DataOf(Join(r.path, *name), *name);
         if (data && (!foldersOnly || (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)))
             entries.emplace_back(NameKey(*name), std::move(*data));
-    }
-    ::closedir(dir);
+        return true;
+    });
+    if (!listed)
+        return false;
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second.cFileName < b.second.cFileName;
     });
     for (const auto& [key, data] : entries)
-        if (!cb(r->winPath, data))
+        if (!cb(winPath, data))
             break;
     return true;
 }
@@ -455,31 +469,22 @@ bool HostWinFs::ForEachSubfolder(const QString& folder,
 
 bool HostWinFs::IsFolderHasSubfolders(const QString& folder) const
 {
-    const auto r = Resolve(folder);
-    if (!r || !r->exists)
-        return false;
-    DIR* dir = ::opendir(QFile::encodeName(r->path).constData());
-    if (!dir)
-        return false;
     bool found = false;
-    while (!found) {
-        const dirent* e = ::readdir(dir);
-        if (!e)
-            break;
+    ReadListing(folder, [&](const Resolved& r, const dirent& e) {
         // Files, devices and pipes are no folders; a link may lead to one.
-        if (e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
-            continue;
-        const auto name = WindowsName(e->d_name);
+        if (e.d_type != DT_DIR && e.d_type != DT_LNK && e.d_type != DT_UNKNOWN)
+            return true;
+        const auto name = WindowsName(e.d_name);
         if (!name)
-            continue;
-        if (e->d_type == DT_DIR) {
+            return true;
+        if (e.d_type == DT_DIR) {
             found = true;
         } else {
-            const auto data = DataOf(Join(r->path, *name), *name);
+            const auto data = DataOf(Join(r.path, *name), *name);
             found = data && (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
         }
-    }
-    ::closedir(dir);
+        return !found;
+    });
     return found;
 }
 

@@ -50,6 +50,8 @@ struct HostMapping {
     std::vector<Share> shares;
 };
 
+struct dirent;
+
 class HostWinFs : public WinFs {
 public:
     // "HKCU\\Software\\Arkenvalle\\HostMapping"
@@ -112,6 +114,9 @@ private:
     };
     std::optional<Resolved> Resolve(const QString& path) const;
     std::optional<WinFindData> DataOf(const QString& hostPath, const QString& name) const;
+    // Calls each for every raw entry of the folder until it returns false;
+    // false when the folder cannot be read.
+    bool ReadListing(const QString& folder, const std::function<bool(const Resolved&, const dirent&)>& each) const;
     bool Enumerate(const QString& folder, bool foldersOnly,
                    const std::function<bool(const QString&, const WinFindData&)>& cb) const;
     // True when a change to the entry itself (its parent folder resolved)
