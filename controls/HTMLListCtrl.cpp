@@ -126,7 +126,7 @@ void CHTMLListCtrl::Remeasure()
     // yet; the window's own size stands in.
     const bool pending =
         testAttribute(Qt::WA_PendingResizeEvent) || viewport()->testAttribute(Qt::WA_PendingResizeEvent);
-    const QSize client = pending ? QSize(m_layoutWidth, m_pageHeight) : viewport()->size();
+    const QSize client = pending ? size() : viewport()->size();
     m_pageHeight = client.height();
     m_layoutWidth = client.width();
     m_totalHeight = 0;
