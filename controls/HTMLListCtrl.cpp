@@ -255,7 +255,7 @@ void CHTMLListCtrl::DeleteAllItems()
     m_layoutCursorSet = false;
     m_selection = -1;
     m_hoveredCommand = 0;
-    m_renderer.SetHoveredCommand(0);
+    m_hoveredRow = -1;
     UpdateScrollRange();
     viewport()->update();
 }
@@ -462,7 +462,8 @@ void CHTMLListCtrl::DrawItem(QPainter* painter, const QRect& rect, HTMLLIST_ITEM
                 painter->drawPixmap(at, m_images->Image(image));
         }
     }
-    m_renderer.SetHoveredCommand(m_hoveredCommand);
+    // Only the link under the pointer, not its namesakes in other rows.
+    m_renderer.SetHoveredCommand(item->id == m_hoveredRow ? m_hoveredCommand : 0);
     m_renderer.Draw(DrawHTML::Paint, painter, TextRect(item, rect), item->text, &item->links, m_tools);
     if (m_hasFocus && selected) {
         QStyleOptionFocusRect option;
@@ -497,15 +498,18 @@ bool CHTMLListCtrl::viewportEvent(QEvent* e)
     return QAbstractScrollArea::viewportEvent(e);
 }
 
-int CHTMLListCtrl::LinkAtPoint(const QPoint& point) const
+int CHTMLListCtrl::LinkAtPoint(const QPoint& point, int* row) const
 {
     for (const auto& item : m_items) {
         if (!item->visible || !item->rect.contains(point))
             continue;
         const QRect text = TextRect(item.get(), item->rect);
         if (const DrawHTMLLinkArea* area =
-                DrawHTML::FindLinkArea(&item->links, point.x() - text.left(), point.y() - text.top()))
+                DrawHTML::FindLinkArea(&item->links, point.x() - text.left(), point.y() - text.top())) {
+            if (row)
+                *row = item->id;
             return area->command;
+        }
     }
     return 0;
 }
@@ -525,15 +529,17 @@ QRect CHTMLListCtrl::GetLinkRect(int id, int command) const
 
 void CHTMLListCtrl::UpdateHover(const QPoint& point)
 {
-    const int command = LinkAtPoint(point);
+    int row = -1;
+    const int command = LinkAtPoint(point, &row);
     if (command == 0) {
         ClearHover();
         return;
     }
     if (m_hoveredCommand == 0)
         viewport()->setCursor(Qt::PointingHandCursor);
-    if (command != m_hoveredCommand) {
+    if (command != m_hoveredCommand || row != m_hoveredRow) {
         m_hoveredCommand = command;
+        m_hoveredRow = row;
         viewport()->update();
     }
 }
@@ -543,6 +549,7 @@ void CHTMLListCtrl::ClearHover()
     if (m_hoveredCommand == 0)
         return;
     m_hoveredCommand = 0;
+    m_hoveredRow = -1;
     viewport()->unsetCursor();
     viewport()->update();
 }

@@ -161,7 +161,8 @@ private:
     void UpdateScrollRange();
     // Row rectangles in viewport coordinates at the present scroll position.
     void PositionRows();
-    int LinkAtPoint(const QPoint& point) const;
+    // The command of the link at the point and its row; 0 for none.
+    int LinkAtPoint(const QPoint& point, int* row = nullptr) const;
     void UpdateHover(const QPoint& point);
     void ClearHover();
     void ClickSelect(const QPoint& point);
@@ -188,6 +189,7 @@ private:
     DrawHTML m_renderer{0};
     DrawHTMLTools m_tools;
     int m_hoveredCommand = 0;
+    int m_hoveredRow = -1;
     // Where the next added row goes (content coordinates); unset until the
     // first row is added.
     int m_layoutCursor = 0;

@@ -1,0 +1,434 @@
+#include "views/AdminViewLocked.h"
+
+#include "model/FolderItemData.h"
+#include "model/FolderTree.h"
+#include "platform/CmdTarget.h"
+#include "platform/MemWinFs.h"
+#include "support/FakeProtectionWizard.h"
+
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// Records what the lists ask of the folder tree view and the main frame.
+class FakeHost : public LockedListHost {
+public:
+    explicit FakeHost(FolderTree& tree) : m_tree(tree) {}
+    int GetViewMode() const override { return viewMode; }
+    uint16_t GetCurrentUser() const override { return user; }
+    int GetUserCount() const override { return int(names.size()) + 1; }
+    QString GetUserNameById(uint16_t id) const override { return names.at(id); }
+    QSize GetFolderViewSize() const override { return {520, 360}; }
+    FolderNode* GetSelectedItem() const override { return selected; }
+    void SelectItem(FolderNode* item, bool switchToTree) override
+    {
+        Log(QStringLiteral("SelectItem %1 %2").arg(Path(item)).arg(switchToTree));
+        selected = item;
+    }
+    void SelectFirstTopItem() override { Log(QStringLiteral("SelectFirstTopItem")); }
+    void LockItem(FolderNode* item, int slot, unsigned mask) override
+    {
+        Log(QStringLiteral("LockItem %1 %2 %3").arg(Path(item)).arg(slot).arg(mask));
+    }
+    void RestrictItem(FolderNode* item, int u) override
+    {
+        Log(QStringLiteral("RestrictItem %1 %2").arg(Path(item)).arg(u));
+    }
+    int TrackItemMenu(QWidget*, const QPoint&) override
+    {
+        Log(QStringLiteral("TrackItemMenu %1").arg(Path(selected)));
+        return menuAnswer;
+    }
+    void UpdateAttributeCommand(CCmdUI& ui) override
+    {
+        ui.Enable(true);
+        ui.SetCheck(1);
+    }
+    void SetAttribute(bool isVisibility, uint8_t value, bool toggle) override
+    {
+        Log(QStringLiteral("SetAttribute %1 %2 %3").arg(isVisibility).arg(value).arg(toggle));
+    }
+    void PostToFolderView(int command) override { Log(QStringLiteral("PostToFolderView %1").arg(command)); }
+    void PostToFrame(int command) override { Log(QStringLiteral("PostToFrame %1").arg(command)); }
+    void OnUpdateRemovePasswords(CCmdUI& ui) override { ui.Enable(true); }
+    void OnRemovePasswords() override { Log(QStringLiteral("OnRemovePasswords")); }
+    void OnUpdateUnrestrict(CCmdUI& ui) override { ui.Enable(true); }
+    void OnUnrestrict() override { Log(QStringLiteral("OnUnrestrict")); }
+    void OnDropFile(const QString& hostPath) override { Log(QStringLiteral("OnDropFile %1").arg(hostPath)); }
+
+    QString Path(const FolderNode* item) const
+    {
+        return !item                          ? QStringLiteral("null")
+               : item == m_tree.GetRootItem() ? QStringLiteral("root")
+                                              : m_tree.GetItemPath(item);
+    }
+    void Log(const QString& s) { calls << s; }
+    QStringList Take() { return std::exchange(calls, {}); }
+
+    int viewMode = 0;
+    uint16_t user = 0;
+    std::map<uint16_t, QString> names;
+    FolderNode* selected = nullptr;
+    int menuAnswer = 0;
+    QStringList calls;
+
+private:
+    FolderTree& m_tree;
+};
+
+class AdminViewLockedTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs.AddDrive(u'C');
+        fs.AddFolder(QStringLiteral("C:\\Data"));
+        fs.AddFolder(QStringLiteral("C:\\Work"));
+        fs.AddFolder(QStringLiteral("C:\\Work\\Deep"));
+        fs.AddFile(QStringLiteral("C:\\Work\\notes.txt"));
+        tree = std::make_unique<FolderTree>(fs);
+        ASSERT_TRUE(tree->ResetTree(nullptr));
+        data = tree->FindItemByPath(QStringLiteral("C:\\Data"), true);
+        work = tree->FindItemByPath(QStringLiteral("C:\\Work"), true);
+        deep = tree->FindItemByPath(QStringLiteral("C:\\Work\\Deep"), true);
+        ASSERT_TRUE(data && work && deep);
+        data->Data().EnsurePwList().SetPassword(0, u"pw", 1);
+        host = std::make_unique<FakeHost>(*tree);
+        frame.resize(520, 360);
+        locked = new CAdminViewLocked(*tree, *host, &frame);
+        restricted = new CAdminViewLocked(*tree, *host, &frame);
+        restricted->hide();
+        locked->resize(520, 360);
+        locked->OnInitialUpdate();
+        restricted->resize(520, 0);
+        restricted->OnInitialUpdate();
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    }
+    void TearDown() override
+    {
+        delete locked;
+        delete restricted;
+    }
+    // What the folder tree's list refresh gives the locked-folders list.
+    void FillLocked()
+    {
+        locked->ClearRows();
+        locked->AddRow(data, tree->GetItemPath(data), 1, 1, &data->Data());
+        locked->AddSummaryRow();
+        QCoreApplication::processEvents();
+    }
+    void FillRestricted()
+    {
+        restricted->ClearRows();
+        restricted->AddRow(work, tree->GetItemPath(work), 2, 3, &work->Data());
+        restricted->AddRow(deep, tree->GetItemPath(deep), 3, 2, &deep->Data());
+        restricted->AddSummaryRow();
+    }
+    void ClickLink(CAdminViewLocked* view, int row, int link, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QRect r = view->List()->GetLinkRect(row, CAdminViewLocked::kListId + link);
+        ASSERT_FALSE(r.isEmpty()) << "row " << row << " link " << link;
+        QTest::mouseClick(view->List()->viewport(), button, {}, r.center());
+    }
+
+    MemWinFs fs;
+    std::unique_ptr<FolderTree> tree;
+    std::unique_ptr<FakeHost> host;
+    FolderNode* data = nullptr;
+    FolderNode* work = nullptr;
+    FolderNode* deep = nullptr;
+    QWidget frame;
+    CAdminViewLocked* locked = nullptr;
+    CAdminViewLocked* restricted = nullptr;
+    FakeProtectionWizard wizard;
+    ScopedProtectionWizardService scopedWizard{&wizard};
+};
+
+TEST_F(AdminViewLockedTest, TheFirstViewMadeIsTheLockedList)
+{
+    EXPECT_TRUE(locked->IsLockedList());
+    EXPECT_FALSE(restricted->IsLockedList());
+    EXPECT_EQ(FolderRowList::LockedList(), locked);
+    EXPECT_EQ(FolderRowList::RestrictedList(), restricted);
+}
+
+TEST_F(AdminViewLockedTest, AHiddenEmptyViewGetsItsListAtTheFolderViewSize)
+{
+    ASSERT_NE(restricted->List(), nullptr);
+    EXPECT_EQ(restricted->size(), QSize(520, 360));
+    EXPECT_EQ(restricted->List()->size(), QSize(520, 360));
+    EXPECT_EQ(restricted->Images().GetImageCount(), 11);
+    EXPECT_EQ(restricted->List()->GetListStyle(), CHTMLListCtrl::Edges | CHTMLListCtrl::Images);
+    // A list made hidden still measures its rows at that width.
+    FillRestricted();
+    EXPECT_EQ(restricted->List()->GetItemCount(), 3);
+    EXPECT_GT(restricted->List()->FindItem(0)->height, 32);
+}
+
+TEST_F(AdminViewLockedTest, RowsAndTheSummaryRowFollowTheTreeSelection)
+{
+    host->selected = data;
+    FillLocked();
+    CHTMLListCtrl* list = locked->List();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(0),
+              QStringLiteral("<a>C:\\Data</a><br>Passwords: <A1>1.</A1> <A2>any local user, full access</A2>, "
+                             "<A9>Add a new password...</A9>"));
+    EXPECT_EQ(list->GetItemImage(0), 10);
+    EXPECT_EQ(list->GetItemText(1), QStringLiteral("<a>Lock another folder with a password...</a>"));
+    EXPECT_EQ(list->GetItemImage(1), 0);
+    EXPECT_EQ(list->GetCurSel(), 0);
+    EXPECT_EQ(host->Take(), QStringList{QStringLiteral("SelectItem C:\\Data 0")});
+    EXPECT_EQ(locked->GetSelectedRowData()->m_item, data);
+
+    // The tree's selection has no row: the summary row, and the root.
+    host->selected = work;
+    FillLocked();
+    EXPECT_EQ(list->GetCurSel(), 1);
+    EXPECT_EQ(host->Take(), QStringList{QStringLiteral("SelectItem root 0")});
+    EXPECT_TRUE(locked->GetSelectedRowData()->IsSummary());
+
+    locked->ClearRows();
+    locked->AddSummaryRow();
+    EXPECT_EQ(list->GetItemText(0), QStringLiteral("<a>Lock a folder with a password...</a>"));
+}
+
+TEST_F(AdminViewLockedTest, LockedListLinks)
+{
+    data->Data().GetPwList()->SetPassword(1, u"two", 2 | 4);
+    FillLocked();
+    host->Take();
+    ClickLink(locked, 0, 1);
+    ClickLink(locked, 0, 2);
+    ClickLink(locked, 0, 3);
+    ClickLink(locked, 0, 4);
+    ClickLink(locked, 0, 9);
+    ClickLink(locked, 0, 0);
+    const QStringList expected = {
+        QStringLiteral("SelectItem C:\\Data 0"), QStringLiteral("LockItem C:\\Data 0 64"),
+        QStringLiteral("SelectItem C:\\Data 0"), QStringLiteral("LockItem C:\\Data 0 128"),
+        QStringLiteral("SelectItem C:\\Data 0"), QStringLiteral("LockItem C:\\Data 1 64"),
+        QStringLiteral("SelectItem C:\\Data 0"), QStringLiteral("LockItem C:\\Data 1 128"),
+        QStringLiteral("SelectItem C:\\Data 0"), QStringLiteral("LockItem C:\\Data 2 192"),
+        QStringLiteral("SelectItem C:\\Data 0"), QStringLiteral("SelectItem C:\\Data 1"),
+    };
+    EXPECT_EQ(host->Take(), expected);
+
+    // The summary row's link opens the wizard on the folder choice.
+    ClickLink(locked, 1, 0);
+    ASSERT_EQ(wizard.requests.size(), 1u);
+    EXPECT_EQ(wizard.requests[0].mask, 193u);
+    EXPECT_EQ(wizard.requests[0].item, nullptr);
+    EXPECT_TRUE(wizard.requests[0].path.isEmpty());
+    EXPECT_EQ(wizard.requests[0].slotOrUser, -1);
+    EXPECT_EQ(host->Take(), QStringList{QStringLiteral("SelectItem root 0")});
+}
+
+TEST_F(AdminViewLockedTest, RestrictedRowsLinksImagesAndOverlays)
+{
+    host->viewMode = 1;
+    host->user = 2;
+    host->names = {{1, QStringLiteral("alice")}, {2, QStringLiteral("A&B")}};
+    work->Data().SetUserAttr(2, 0, 3);
+    FillRestricted();
+    CHTMLListCtrl* list = restricted->List();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetItemText(0),
+              QStringLiteral("<a>C:\\Work</a><br>A&amp;B: Hidden. <A1>Change restrictions...</A1>"));
+    // Hidden folder with read-only access; empty with no access.
+    EXPECT_EQ(list->FindItem(0)->image, 3);
+    EXPECT_EQ(list->FindItem(0)->overlay1, 7);
+    EXPECT_EQ(list->FindItem(1)->image, 2);
+    EXPECT_EQ(list->FindItem(1)->overlay1, 8);
+    EXPECT_EQ(list->FindItem(2)->overlay1, -1);
+    EXPECT_EQ(list->GetItemText(2), QStringLiteral("<a>Restrict another folder or file...</a>"));
+
+    restricted->show();
+    QCoreApplication::processEvents();
+    host->Take();
+    ClickLink(restricted, 0, 1);
+    EXPECT_EQ(host->Take(),
+              (QStringList{QStringLiteral("SelectItem C:\\Work 0"), QStringLiteral("RestrictItem C:\\Work 2")}));
+    ClickLink(restricted, 2, 0);
+    ASSERT_EQ(wizard.requests.size(), 1u);
+    EXPECT_EQ(wizard.requests[0].mask, 29u);
+
+    // A file's row shows a document.
+    FolderNode* file = tree->InsertFileItem(work, FolderInsertPos::Sorted(), QStringLiteral("notes.txt"));
+    ASSERT_NE(file, nullptr);
+    restricted->AddRow(file, tree->GetItemPath(file), 1, 3, &file->Data());
+    EXPECT_EQ(list->FindItem(3)->image, 5);
+}
+
+TEST_F(AdminViewLockedTest, RightClickShowsTheTreeMenuForItemRowsOnly)
+{
+    FillLocked();
+    host->Take();
+    host->menuAnswer = 1234;
+    ClickLink(locked, 1, 0, Qt::RightButton);
+    EXPECT_EQ(host->Take(), QStringList{QStringLiteral("SelectItem root 0")}) << "the summary row: no menu";
+    EXPECT_TRUE(wizard.requests.empty()) << "a right release runs no link";
+
+    ClickLink(locked, 0, 0, Qt::RightButton);
+    EXPECT_EQ(host->Take(),
+              (QStringList{QStringLiteral("SelectItem C:\\Data 0"), QStringLiteral("SelectItem C:\\Data 0"),
+                           QStringLiteral("TrackItemMenu C:\\Data"), QStringLiteral("PostToFolderView 1234")}));
+    host->menuAnswer = 32943;
+    QTest::mouseClick(locked->List()->viewport(), Qt::RightButton, {}, QPoint(400, 20));
+    EXPECT_EQ(host->Take().last(), QStringLiteral("PostToFrame 32943"));
+    host->menuAnswer = 0;
+    QTest::mouseClick(locked->List()->viewport(), Qt::RightButton, {}, QPoint(400, 20));
+    EXPECT_EQ(host->Take().last(), QStringLiteral("TrackItemMenu C:\\Data"));
+}
+
+TEST_F(AdminViewLockedTest, CommandsOfTheSelectedRow)
+{
+    FillLocked(); // the summary row is selected
+    host->Take();
+    EXPECT_EQ(RunCommand(*locked, 32901), CmdResult::Ran);
+    ASSERT_EQ(wizard.requests.size(), 1u);
+    EXPECT_EQ(wizard.requests[0].mask, 29u);
+    EXPECT_FALSE(IsCommandEnabled(*locked, 32923));
+    EXPECT_FALSE(IsCommandEnabled(*locked, 34007));
+
+    locked->List()->SetCurSel(0);
+    host->Take();
+    EXPECT_EQ(RunCommand(*locked, 32901), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(*locked, 32923), CmdResult::Ran);
+    // The attribute commands stay off in the locked-folders list.
+    CCmdUI ui(34007);
+    ui.DoUpdate(locked, true);
+    EXPECT_FALSE(ui.IsEnabled());
+    EXPECT_EQ(ui.Check(), 0);
+    EXPECT_EQ(RunCommand(*locked, 34007), CmdResult::Disabled);
+    EXPECT_EQ(host->Take(),
+              (QStringList{QStringLiteral("RestrictItem C:\\Data -1"), QStringLiteral("OnRemovePasswords")}));
+
+    host->viewMode = 1;
+    FillRestricted();
+    restricted->List()->SetCurSel(0);
+    host->Take();
+    EXPECT_EQ(RunCommand(*restricted, 32923), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(*restricted, 34007), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(*restricted, 34025), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(*restricted, 34009), CmdResult::Ran);
+    EXPECT_EQ(host->Take(), (QStringList{QStringLiteral("OnUnrestrict"), QStringLiteral("SetAttribute 1 3 0"),
+                                         QStringLiteral("SetAttribute 0 2 1"), QStringLiteral("SetAttribute 0 0 0")}));
+    EXPECT_FALSE(locked->TranslateViewAccelerator(nullptr));
+}
+
+TEST_F(AdminViewLockedTest, RowsNeverOutliveTheirTreeItems)
+{
+    host->viewMode = 1;
+    FillRestricted();
+    ASSERT_EQ(restricted->List()->GetItemCount(), 3);
+    // Removing C:\Work drops its row and the row of the folder below it.
+    ASSERT_TRUE(tree->DeleteItem(work));
+    EXPECT_EQ(restricted->List()->GetItemCount(), 1);
+    EXPECT_TRUE(restricted->GetSelectedRowData() == nullptr || restricted->GetSelectedRowData()->IsSummary());
+    // A reset empties the list, the summary row too.
+    ASSERT_TRUE(tree->ResetTree(nullptr));
+    EXPECT_EQ(restricted->List()->GetItemCount(), 0);
+    EXPECT_EQ(restricted->RemoveUserAttributesOfRows(0), 0);
+}
+
+TEST_F(AdminViewLockedTest, RemoveUserAttributesOfRows)
+{
+    host->viewMode = 1;
+    work->Data().SetUserAttr(1, 2, 0);
+    deep->Data().SetUserAttr(1, 3, 3);
+    deep->Data().SetUserAttr(2, 3, 3);
+    FillRestricted();
+    EXPECT_EQ(restricted->RemoveUserAttributesOfRows(1), 2);
+    EXPECT_EQ(work->Data().GetUserAttr(1), AttrPair{});
+    EXPECT_EQ(deep->Data().GetUserAttr(1), AttrPair{});
+    EXPECT_EQ(deep->Data().GetUserAttr(2), (AttrPair{3, 3}));
+    EXPECT_EQ(restricted->RemoveUserAttributesOfRows(1), 0);
+}
+
+TEST_F(AdminViewLockedTest, ADroppedFileGoesToTheFrame)
+{
+    EXPECT_TRUE(locked->acceptDrops());
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/some folder"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(locked, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(locked, &drop);
+    EXPECT_EQ(host->Take(), QStringList{QStringLiteral("OnDropFile /tmp/some folder")});
+    delete mime;
+}
+
+TEST_F(AdminViewLockedTest, WithoutAListNothingHappens)
+{
+    FakeHost other(*tree);
+    // Both list places are taken: a third view is neither list.
+    CAdminViewLocked view(*tree, other);
+    view.AddRow(data, QStringLiteral("C:\\Data"), 1, 1, &data->Data());
+    view.AddSummaryRow();
+    view.ClearRows();
+    EXPECT_EQ(view.List(), nullptr);
+    EXPECT_EQ(view.GetSelectedRowData(), nullptr);
+    EXPECT_EQ(view.RemoveUserAttributesOfRows(0), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures for review, saved only when QV_SCREENSHOT_DIR names a folder
+// (scripts/screenshot-lists).
+TEST_F(AdminViewLockedTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "QV_SCREENSHOT_DIR not set";
+    frame.resize(700, 420);
+    locked->resize(700, 420);
+    restricted->resize(700, 420);
+
+    FolderPwList& four = work->Data().EnsurePwList();
+    four.SetPassword(0, u"a", 1);
+    four.SetPassword(1, u"b", 2 | 4);
+    four.SetPassword(2, u"c", 1 | 2);
+    four.SetPassword(3, u"d", 4);
+    locked->ClearRows();
+    locked->AddRow(data, tree->GetItemPath(data), 1, 1, &data->Data());
+    locked->AddRow(work, tree->GetItemPath(work), 1, 1, &work->Data());
+    locked->AddSummaryRow();
+    locked->List()->SetCurSel(0);
+    QCoreApplication::processEvents();
+    QTest::mouseMove(locked->List()->viewport(),
+                     locked->List()->GetLinkRect(0, CAdminViewLocked::kListId + 9).center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(locked->grab().save(dir + QStringLiteral("/locked-list.png")));
+
+    locked->hide();
+    restricted->show();
+    host->viewMode = 1;
+    host->names = {{1, QStringLiteral("alice")}, {2, QStringLiteral("R&D <team>")}, {3, QStringLiteral("bob")}};
+    work->Data().SetUserAttr(0, 2, 1);
+    work->Data().SetUserAttr(1, 3, 0);
+    work->Data().SetUserAttr(2, 0, 3);
+    work->Data().SetUserAttr(3, 1, 2);
+    deep->Data().SetUserAttr(1, 3, 3);
+    restricted->ClearRows();
+    restricted->AddRow(work, tree->GetItemPath(work), 2, 1, &work->Data());
+    restricted->AddRow(deep, tree->GetItemPath(deep), 3, 3, &deep->Data());
+    restricted->AddSummaryRow();
+    QCoreApplication::processEvents();
+    QTest::mouseMove(restricted->List()->viewport(),
+                     restricted->List()->GetLinkRect(0, CAdminViewLocked::kListId).center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(restricted->grab().save(dir + QStringLiteral("/restricted-list.png")));
+}
+
+} // namespace
