@@ -74,11 +74,17 @@ struct World {
         fs.AddDrive(u'C');
         tree = std::make_unique<FolderTree>(fs);
         tree->ResetTree(nullptr);
-        FolderNode* root = tree->FindItemByPath(QStringLiteral("C:\\"), true);
+        fs.AddFolder(QStringLiteral("C:\\Projects"));
+        FolderNode* root = tree->FindItemByPath(QStringLiteral("C:\\Projects"), true);
+        if (!root)
+            qFatal("no C:\\Projects in the tree");
         for (int i = 0; i < kRows; ++i) {
-            FolderNode* item = tree->InsertFolderItem(root, FolderInsertPos::AtLast(),
-                                                      QStringLiteral("Folder %1 of the projects").arg(i, 5, 10, QChar(u'0')));
-            item->Data().EnsurePwList().SetPassword(0, u"pw", (i % 3) + 1);
+            FolderNode* item =
+                tree->InsertFolderItem(root, FolderInsertPos::AtLast(),
+                                       QStringLiteral("Folder %1 of the projects").arg(i, 5, 10, QChar(u'0')));
+            if (!item)
+                qFatal("cannot insert a folder");
+            item->Data().EnsurePwList().SetEntry(0, (i % 3) + 1, FolderPwHash{}, u"pw");
             items.push_back(item);
             paths.push_back(tree->GetItemPath(item));
         }
@@ -169,8 +175,7 @@ void BM_RelayoutAfterResize(benchmark::State& state)
 BENCHMARK(BM_RelayoutAfterResize)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // Scrolls page by page to the end, painting each page at once.
-template <typename View>
-double PaintPages(View* view)
+template <typename View> double PaintPages(View* view)
 {
     QScrollBar* bar = view->verticalScrollBar();
     bar->setValue(0);
@@ -208,6 +213,9 @@ void BM_PaintPages(benchmark::State& state)
     state.counters["pages"] = double(w.view->List()->verticalScrollBar()->maximum() / kHeight + 1);
     state.counters["peer_pages"] = double(peer.verticalScrollBar()->maximum() / kHeight + 1);
     state.counters["paint_vs_listwidget"] = ours / bare;
+    // Our rows are taller (margins): the same comparison per page shown.
+    state.counters["paint_per_page_vs_listwidget"] =
+        (ours / state.counters["pages"]) / (bare / state.counters["peer_pages"]);
 }
 BENCHMARK(BM_PaintPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -148,7 +148,8 @@ int DrawHTML::Draw(DrawMode mode, QPainter* painter, const QRect& rect, const QS
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
-    if (!parsed.links.empty()) {
+    // Underline and colour change no advance: measuring goes without them.
+    if (mode == Paint && !parsed.links.empty()) {
         QList<QTextLayout::FormatRange> formats;
         formats.reserve(static_cast<qsizetype>(parsed.links.size()));
         for (const ParsedHTML::Link& link : parsed.links) {

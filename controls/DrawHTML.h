@@ -77,7 +77,7 @@ public:
 
     // Measure gives the height in pixels of the markup laid out in the
     // rectangle's width; Paint also draws it into the rectangle. Both record
-    // the link areas when links is given.
+    // the link areas when links is given (measuring is cheaper without).
     int Draw(DrawMode mode, QPainter* painter, const QRect& rect, const QString& markup, DrawHTMLLinks* links,
              const DrawHTMLTools& tools) const;
 

@@ -178,7 +178,10 @@ int CHTMLListCtrl::MeasureItem(HTMLLIST_ITEM* item, int width)
         item->imageHeight = m_images->ImageSize().height();
     }
     const QRect text = TextRect(item, QRect(0, 0, width, 0));
-    return m_renderer.Draw(DrawHTML::Measure, nullptr, text, item->text, &item->links, m_tools) + m_marginTop +
+    // The link areas are left to the first paint or hit test.
+    item->links.Clear();
+    item->linksKnown = false;
+    return m_renderer.Draw(DrawHTML::Measure, nullptr, text, item->text, nullptr, m_tools) + m_marginTop +
            m_marginBottom;
 }
 
@@ -289,6 +292,7 @@ void CHTMLListCtrl::SetItemText(int id, const QString& html, bool remeasure)
     if (!item)
         return;
     item->text = html;
+    item->linksKnown = false;
     if (remeasure) {
         item->fixedHeight = false;
         Relayout();
@@ -465,6 +469,7 @@ void CHTMLListCtrl::DrawItem(QPainter* painter, const QRect& rect, HTMLLIST_ITEM
     // Only the link under the pointer, not its namesakes in other rows.
     m_renderer.SetHoveredCommand(item->id == m_hoveredRow ? m_hoveredCommand : 0);
     m_renderer.Draw(DrawHTML::Paint, painter, TextRect(item, rect), item->text, &item->links, m_tools);
+    item->linksKnown = true;
     if (m_hasFocus && selected) {
         QStyleOptionFocusRect option;
         option.initFrom(viewport());
@@ -504,6 +509,7 @@ int CHTMLListCtrl::LinkAtPoint(const QPoint& point, int* row) const
         if (!item->visible || !item->rect.contains(point))
             continue;
         const QRect text = TextRect(item.get(), item->rect);
+        EnsureLinks(item.get(), text);
         if (const DrawHTMLLinkArea* area =
                 DrawHTML::FindLinkArea(&item->links, point.x() - text.left(), point.y() - text.top())) {
             if (row)
@@ -514,12 +520,21 @@ int CHTMLListCtrl::LinkAtPoint(const QPoint& point, int* row) const
     return 0;
 }
 
+void CHTMLListCtrl::EnsureLinks(HTMLLIST_ITEM* item, const QRect& text) const
+{
+    if (item->linksKnown)
+        return;
+    m_renderer.Draw(DrawHTML::Measure, nullptr, text, item->text, &item->links, m_tools);
+    item->linksKnown = true;
+}
+
 QRect CHTMLListCtrl::GetLinkRect(int id, int command) const
 {
-    const HTMLLIST_ITEM* item = FindItem(id);
+    HTMLLIST_ITEM* item = FindItem(id);
     if (!item)
         return {};
     const QRect text = TextRect(item, item->rect);
+    EnsureLinks(item, text);
     for (const DrawHTMLLinkArea& area : item->links.Areas()) {
         if (area.command == command)
             return area.rect.translated(text.topLeft());

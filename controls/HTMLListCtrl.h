@@ -33,6 +33,7 @@ struct HTMLLIST_ITEM {
     int imageWidth = 0;
     int imageHeight = 0;
     DrawHTMLLinks links;
+    bool linksKnown = false; // links match the present text and width
 };
 
 class CHTMLListCtrl;
@@ -163,6 +164,8 @@ private:
     void PositionRows();
     // The command of the link at the point and its row; 0 for none.
     int LinkAtPoint(const QPoint& point, int* row = nullptr) const;
+    // Records the row's link areas when they are not known yet.
+    void EnsureLinks(HTMLLIST_ITEM* item, const QRect& text) const;
     void UpdateHover(const QPoint& point);
     void ClearHover();
     void ClickSelect(const QPoint& point);
