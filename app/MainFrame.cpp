@@ -113,6 +113,7 @@ CMainFrame::CMainFrame(QWidget* parent) : CSMainFrame(parent)
     AddCommandEx(ID_USER_BAR, [this] { return OnToggleUserBar(); });
     AddUpdate(ID_USER_BAR, [this](CCmdUI& ui) { OnUpdateControlBarMenu(ui); });
     AddCommand(CMD_BUILD_DATA_FILES, [this] { OnBuildDataFiles(); });
+    InitUserCommands();
 
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::commitDataRequest, this, &CMainFrame::OnSessionCommitData);
@@ -355,6 +356,8 @@ void CMainFrame::PrepareClose()
     // here once they exist.
     if (AppOpts* opts = Options(); opts && m_wndUserBar)
         opts->AdminOptions().Set(AO_USER_BAR_VISIBLE, m_wndUserBar->IsVisible());
+    if (QComboBox* combo = GetUserCombo())
+        combo->clear();
 }
 
 quint16 CMainFrame::CurrentUser() const
@@ -503,6 +506,8 @@ void CMainFrame::OnShowWarning()
 
 void CMainFrame::OnIdleUpdateCmdUI()
 {
+    // A new, opened or refreshed configuration shows its users.
+    SyncUserCombo();
     m_wndTitleBar.OnIdleUpdate(this, false);
     CSMainFrame::OnIdleUpdateCmdUI();
 }
@@ -596,6 +601,8 @@ bool CMainFrame::CreateBars()
     SetWindowTextFmt(GetDlgItem(m_wndUserBar->Body(), IDC_TRUSTED_LABEL), GetLangString(40109));
     if (AppOpts* opts = Options(); opts && !opts->AdminOptions().Get(AO_USER_BAR_VISIBLE))
         ShowControlBar(m_wndUserBar, false);
+    ConnectUserBar();
+    FillUserCombo();
     return true;
 }
 

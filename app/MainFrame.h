@@ -19,6 +19,7 @@
 #include <vector>
 
 class AdminSettings;
+class QComboBox;
 class AppOpts;
 class CMainTB;
 class CSMenu;
@@ -58,6 +59,27 @@ public:
     int ViewMode() const { return m_viewMode; }
     // The current user of the user list; 0 (Default) without settings.
     quint16 CurrentUser() const;
+
+    // --- the user list and the trusted lists
+    // The user bar's list: a view of the user list (entry i shows the
+    // list's entry text i), refilled when the list changes.
+    QComboBox* GetUserCombo() const;
+    void FillUserCombo();
+    void ResetUserList();
+    // The user list, then the trusted users (a new document).
+    void ResetUsers();
+    void ResetTrustedUsers();
+    bool IsTrustedUser(const QString& name) const;
+    // Makes id current: its entry selected, the trusted label, the tree's
+    // inherited values and the filter rows for it.
+    void SelectUser(uint16_t id);
+    void OnUserSelChange(int index);
+    void OnUserBarMenu();
+    void OnModifyUserList();
+    void OnTrustedUsers();
+    void OnTrustedPrograms();
+    void OnRemoveAllRestrictionsForCurrentUser();
+    void OnCopyAllRestrictionsToAnotherUser();
 
     // The settings of the configuration; null until the document template
     // hands them over.
@@ -150,6 +172,10 @@ private:
     bool CreateBars();
     void OnSwitchFocus();
     QWidget* UserCombo() const;
+    void InitUserCommands();
+    void ConnectUserBar();
+    void SyncUserCombo();
+    void RecomputeForCurrentUser();
     // Runs job with a build over the settings, the application's file
     // system, working folder and document path; false without them.
     bool WithDataFilesBuild(const std::function<void(DataFilesBuild&)>& job);
@@ -165,6 +191,8 @@ private:
     CMainTB* m_wndToolBar = nullptr;
     CViewBar* m_wndViewBar = nullptr;
     CUserListBar* m_wndUserBar = nullptr;
+    // The user list's change count the combo box shows.
+    quint64 m_userComboGeneration = ~quint64(0);
     bool m_bViewBarItemRemoved = false;
     bool m_bMenuLocalised = false;
     std::array<QPointer<CView>, 4> m_views;

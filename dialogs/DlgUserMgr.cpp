@@ -27,6 +27,8 @@ DlgUserMgr::DlgUserMgr(int mode, const std::vector<UserEditItem>& items, const Q
     SetDlgItemId(m_list, 3301);
     SetDlgItemId(m_name, 3307);
     m_name->setEditable(true);
+    // Room for a "DOMAIN\account" name.
+    m_name->setMinimumWidth(m_name->fontMetrics().horizontalAdvance(QStringLiteral("OFFICE\\account-name")) + 40);
     m_name->setInsertPolicy(QComboBox::NoInsert);
     m_name->addItems(accounts);
     m_name->setCurrentIndex(-1);

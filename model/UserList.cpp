@@ -12,6 +12,7 @@ void UserList::ResetUserList()
     m_entries.clear();
     m_entries.push_back(std::make_unique<UserRecord>(0, QStringLiteral("Default")));
     m_currentUser = 0;
+    ++m_generation;
 }
 
 UserRecord* UserList::GetUser(int i)
@@ -37,6 +38,7 @@ QString UserList::GetEntryText(int i) const
 int UserList::AppendUser(uint16_t id, const QString& name)
 {
     m_entries.push_back(std::make_unique<UserRecord>(id, name));
+    ++m_generation;
     return GetUserCount() - 1;
 }
 
@@ -54,6 +56,7 @@ void UserList::RebuildUsers(const std::vector<UserEditItem>& items)
         rec->m_name = item.m_name;
         m_entries.push_back(std::move(rec));
     }
+    ++m_generation;
 }
 
 bool UserList::RemoveUser(int i)
@@ -61,6 +64,7 @@ bool UserList::RemoveUser(int i)
     if (i <= 0 || i >= GetUserCount())
         return false;
     m_entries.erase(m_entries.begin() + i);
+    ++m_generation;
     return true;
 }
 

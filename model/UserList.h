@@ -75,6 +75,10 @@ public:
     // out unchanged. The text is cut to capacity - 1 characters.
     bool GetUserNameById(uint16_t id, QString& out, int capacity = 260) const;
 
+    // Counts the changes of the entries, so that a view of the list knows
+    // when to show it again.
+    uint64_t Generation() const { return m_generation; }
+
     uint16_t GetCurrentUser() const { return m_currentUser; }
     void SetCurrentUser(uint16_t id) { m_currentUser = id; }
     // Empty for the current user 0, else the current user's record name.
@@ -83,4 +87,5 @@ public:
 private:
     std::vector<std::unique_ptr<UserRecord>> m_entries;
     uint16_t m_currentUser = 0;
+    uint64_t m_generation = 0;
 };

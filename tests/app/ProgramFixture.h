@@ -1,0 +1,121 @@
+#pragma once
+// The whole program on its own document template and the host file system,
+// in an empty data folder; only the questions are scripted.
+#include "TestEnv.h"
+#include "app/AdminApp.h"
+#include "app/AdminSettings.h"
+#include "app/FileDialogService.h"
+#include "app/KeyStateService.h"
+#include "app/MainFrame.h"
+#include "app/MasterPasswordDlg.h"
+#include "app/RuleFileValidator.h"
+#include "app/StartupServices.h"
+#include "model/CAdminDoc.h"
+#include "model/DataFilesBuild.h"
+#include "model/FolderTree.h"
+#include "model/RuleFile.h"
+#include "platform/DriverSim.h"
+#include "platform/HostWinFs.h"
+#include "platform/MemWinFs.h"
+#include "platform/MsgService.h"
+#include "platform/Texts.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kDocPath = QStringLiteral("C:\\ProgramData\\Arkenvalle\\Quorvanta\\Quorvanta.QV");
+const QString kWorkingFolder = QStringLiteral("C:\\ProgramData\\Arkenvalle\\Quorvanta\\Working");
+constexpr int kApplyChanges = 57603;
+
+// Points the data folder (registry hives, sandbox drive, driver state)
+// somewhere else for the lifetime of the object.
+class ScopedDataFolder {
+public:
+    explicit ScopedDataFolder(const QString& path) : m_old(qgetenv("QVANTA_HOME"))
+    {
+        qputenv("QVANTA_HOME", QDir(path).absolutePath().toUtf8());
+    }
+    ~ScopedDataFolder() { qputenv("QVANTA_HOME", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+void RunPostedWork()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+struct FirstRun {
+    testenv::KeptTempDir tmp;
+    ScopedDataFolder home{tmp.file(QStringLiteral("home"))};
+    FakeMsgService msgs;
+    ScopedMsgService useMsgs{&msgs};
+    HostWinFs fs; // made after the data folder moved: C: is a fresh sandbox
+    DriverSim driver;
+    StartupServices startup{fs};
+    FakePasswordPrompt prompt;
+    MasterPasswordService passwords{prompt};
+    FakeFileDialogService fileDialogs;
+    FakeKeyState keys;
+    std::vector<int> pauses;
+    std::unique_ptr<CAdminApp> app;
+
+    explicit FirstRun(bool protectionOn)
+    {
+        DriverState state;
+        state.loaded = protectionOn;
+        state.enabled = protectionOn;
+        driver.SetState(state);
+        AdminAppServices services{fs, driver, startup, passwords, {}, nullptr};
+        services.fileDialogs = &fileDialogs;
+        services.keys = &keys;
+        services.sleep = [this](int ms) { pauses.push_back(ms); };
+        app = std::make_unique<CAdminApp>(services);
+    }
+    ~FirstRun()
+    {
+        app.reset();
+        QCoreApplication::processEvents();
+    }
+
+    // Start-up with the new master password given when it is asked for, and
+    // the work it posted done.
+    bool Start()
+    {
+        prompt.QueueAnswer(QStringLiteral("master"));
+        const bool started = app->InitInstance();
+        RunPostedWork();
+        return started;
+    }
+    CMainFrame* Frame() const { return CMainFrame::Get(); }
+    CAdminDoc* Doc() const { return CAdminDoc::Instance(); }
+    AdminSettings& Settings() const { return *Frame()->Settings(); }
+    QString WorkingFile(const QString& name) const { return kWorkingFolder + u'\\' + name; }
+    std::optional<RuleFileContent> ReadRules(const QString& name) const
+    {
+        const std::optional<QByteArray> bytes = fs.ReadFile(WorkingFile(name));
+        return bytes ? ReadRuleFile(*bytes) : std::nullopt;
+    }
+    QString DocText() const { return QString::fromUtf8(fs.ReadFile(kDocPath).value_or(QByteArray())); }
+    // A user with a folder of its own hidden: a change the document keeps.
+    void AddHiddenFolderFor(uint16_t id, const QString& user, const QString& folder)
+    {
+        Settings().m_users.AppendUser(id, user);
+        FolderNode* item = Settings().m_tree.FindItemByPath(folder, true);
+        ASSERT_NE(item, nullptr);
+        FolderTree::GetItemData(item)->SetUserAttr(id, 0, 3);
+        Doc()->SetModifiedFlag(true);
+    }
+};
+
+} // namespace

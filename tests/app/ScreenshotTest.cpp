@@ -1,0 +1,87 @@
+// Pictures of the user bar and the dialogs of the users and trusted lists,
+// saved only when QV_SCREENSHOT_DIR names a folder (scripts/screenshot-users).
+#include "ProgramFixture.h"
+
+#include "app/MainBars.h"
+#include "dialogs/DlgCopyUser.h"
+#include "dialogs/DlgFilterProp.h"
+#include "dialogs/DlgFindFolder.h"
+#include "dialogs/DlgTrusted.h"
+#include "dialogs/DlgUserMgr.h"
+#include "support/ScriptedModalRunner.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+
+namespace {
+
+TEST(Screenshots, UsersAndTrustedLists)
+{
+    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "QV_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    auto save = [&](QWidget& w, const char* name) {
+        EXPECT_TRUE(w.grab().save(QDir(dir).filePath(QString::fromLatin1(name) + ".png"))) << name;
+    };
+
+    FirstRun run(false);
+    ASSERT_TRUE(run.Start());
+    AdminSettings& s = run.Settings();
+    s.m_users.AppendUser(1, "OFFICE\\clerk");
+    s.m_users.AppendUser(2, "backup");
+    s.m_trusted.m_users.append("BACKUP");
+    run.Frame()->resize(900, 560);
+    run.Frame()->show();
+    run.Frame()->FillUserCombo();
+    run.Frame()->SelectUser(2);
+    QCoreApplication::processEvents();
+    save(*run.Frame(), "users-main-window");
+    save(*run.Frame()->UserBar(), "users-user-bar");
+
+    ScriptedModalRunner runner;
+    ScopedModalRunner useRunner(&runner);
+    auto shoot = [&](const char* name) {
+        runner.Queue([&, name](QDialog& d) {
+            QCoreApplication::processEvents();
+            save(d, name);
+        });
+    };
+    const WinFs& fs = run.fs;
+    shoot("users-user-manager");
+    DlgUserMgr::Do(nullptr, DlgUserMgr::UsersMode, {{"OFFICE\\clerk", 1}, {"backup", 2}}, fs);
+
+    DlgTrusted trusted(fs);
+    trusted.m_programs = {"C:\\Program Files\\Backup\\backup.exe", "C:\\Tools\\sync.exe",
+                          "C:\\Windows\\System32\\svchost.exe"};
+    trusted.m_listMode = 0;
+    shoot("users-trusted-programs");
+    trusted.DoModal();
+
+    DlgCopyUser copy;
+    copy.m_users = {GetLangString(40107), "OFFICE\\clerk", "backup"};
+    copy.m_source = 1;
+    copy.m_target = 2;
+    shoot("users-copy-user");
+    copy.DoModal();
+
+    FilterEditorPlacement placement;
+    DlgFilterProp filter(fs, placement);
+    filter.m_strName = "Office documents";
+    filter.m_strApplyToFiles = "*.docx;*.xlsx;*.pptx";
+    filter.m_strExcludeFolders = "\"C:\\Users\\Public\\Documents\"";
+    filter.m_strApplyToPrograms = "winword.exe";
+    filter.m_strComment = "Keeps office documents where they belong.";
+    shoot("users-filter-properties");
+    filter.DoModal();
+
+    DlgFindFolder find(fs);
+    find.m_path = "C:\\Projects\\Old reports";
+    shoot("users-missing-item");
+    find.DoModal();
+    find.EndDialog(IDCANCEL);
+}
+
+} // namespace

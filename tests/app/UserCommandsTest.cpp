@@ -1,0 +1,385 @@
+// The user bar's list and the commands of the user list and the trusted
+// lists, on the whole program: real dialogs driven through the modal-run
+// seam, ending on the saved configuration.
+#include "ProgramFixture.h"
+
+#include "app/MainBars.h"
+#include "model/UserListEdit.h"
+#include "support/FakeAdvisor.h"
+#include "support/FakeBrowseService.h"
+#include "support/ScriptedModalRunner.h"
+
+#include "controls/MenuService.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+constexpr int kModifyUsers = 34202;
+constexpr int kTrustedUsers = 32953;
+constexpr int kTrustedPrograms = 34204;
+constexpr int kCopyAll = 34301;
+constexpr int kRemoveAll = 34302;
+
+void Click(QWidget& dlg, int id)
+{
+    auto* b = dlg.findChild<QAbstractButton*>(QString::number(id));
+    ASSERT_NE(b, nullptr) << id;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QString Entries(const AttrItemData& d)
+{
+    std::vector<AttrUserEntry> v = d.GetUserEntries();
+    std::sort(v.begin(), v.end(),
+              [](const AttrUserEntry& a, const AttrUserEntry& b) { return a.m_userId < b.m_userId; });
+    QStringList parts;
+    for (const AttrUserEntry& e : v)
+        parts.append(QStringLiteral("%1:%2%3").arg(e.m_userId).arg(e.m_access).arg(e.m_visibility));
+    return parts.join(u' ');
+}
+
+// The program with alice 1, bob 2 and carol 3, values of each on a folder,
+// a locked folder and the first filter, bob current.
+struct UsersRun : FirstRun {
+    ScriptedModalRunner runner;
+    ScopedModalRunner useRunner{&runner};
+    FolderNode* folder = nullptr;
+    FolderNode* locked = nullptr;
+
+    UsersRun() : FirstRun(false)
+    {
+        EXPECT_TRUE(Start());
+        fs.CreateFolder("C:\\Data");
+        fs.CreateFolder("C:\\Data\\Locked");
+        AdminSettings& s = Settings();
+        for (uint16_t id : {1, 2, 3})
+            s.m_users.AppendUser(id, QStringList{"", "alice", "bob", "carol"}[id]);
+        folder = s.m_tree.FindItemByPath("C:\\Data", true);
+        locked = s.m_tree.FindItemByPath("C:\\Data\\Locked", true);
+        locked->Data().EnsurePwList().SetPassword(0, u"pw", FOLDER_PW_ANY_LOCAL_USER);
+        folder->Data().SetUserAttr(1, 2, 0);
+        folder->Data().SetUserAttr(2, 0, 3);
+        folder->Data().SetUserAttr(3, 3, 3);
+        locked->Data().SetUserAttr(3, 2, 2);
+        locked->Data().SetUserAttr(1, 3, 0);
+        s.m_filters.GetRowItemData(0)->SetUserAttr(1, 2, 0);
+        s.m_filters.GetRowItemData(0)->SetUserAttr(3, 3, 0);
+        Frame()->FillUserCombo();
+        Frame()->SelectUser(2);
+        Doc()->SetModifiedFlag(false);
+    }
+    QComboBox* Combo() const { return Frame()->GetUserCombo(); }
+    QStringList ComboTexts() const
+    {
+        QStringList out;
+        for (int i = 0; i < Combo()->count(); ++i)
+            out.append(Combo()->itemText(i));
+        return out;
+    }
+    QString Names() const
+    {
+        QStringList out;
+        const UserList& users = Settings().m_users;
+        for (int i = 1; i < users.GetUserCount(); ++i)
+            out.append(QStringLiteral("%1=%2").arg(users.GetUser(i)->m_name).arg(users.GetUser(i)->m_id));
+        return out.join(u' ');
+    }
+    // Apply changes, then the saved file read back into the program.
+    void ApplyAndReload()
+    {
+        EXPECT_EQ(RunCommand(*Frame(), kApplyChanges), CmdResult::Ran);
+        RunPostedWork();
+        EXPECT_FALSE(Doc()->IsModified());
+        ASSERT_TRUE(Doc()->OnOpenDocument(kDocPath));
+        folder = Settings().m_tree.FindItemByPath("C:\\Data", false);
+        locked = Settings().m_tree.FindItemByPath("C:\\Data\\Locked", false);
+        ASSERT_TRUE(folder && locked);
+    }
+    bool TrustedLabelShown() const { return !Frame()->UserBar()->TrustedLabel()->isHidden(); }
+};
+
+TEST(UserBar, ChoosingAUserChangesTheCurrentUserItsValuesAndTheTrustedLabel)
+{
+    UsersRun run;
+    run.Settings().m_trusted.m_users = QStringList{"BOB", "Default"};
+    EXPECT_EQ(run.ComboTexts(), QStringList({GetLangString(40107), "alice", "bob", "carol"}));
+    struct Step {
+        int key;
+        uint16_t user;
+        uint8_t visibility; // the folder's effective visibility
+        bool label;
+    } steps[] = {
+        {Qt::Key_Up, 1, 1, false},   // alice: no value of her own there
+        {Qt::Key_Up, 0, 1, false},   // Default never shows the label
+        {Qt::Key_Down, 1, 1, false}, //
+        {Qt::Key_Down, 2, 3, true},  // bob, trusted as "BOB"
+        {Qt::Key_Down, 3, 3, false}, // carol
+    };
+    for (const Step& s : steps) {
+        QTest::keyClick(run.Combo(), Qt::Key(s.key));
+        EXPECT_EQ(run.Frame()->CurrentUser(), s.user);
+        EXPECT_EQ(run.folder->Data().GetEffectiveVisibility(), s.visibility) << s.user;
+        EXPECT_EQ(run.TrustedLabelShown(), s.label) << s.user;
+    }
+}
+
+TEST(UserBar, ButtonMenuPostsTheChosenCommand)
+{
+    UsersRun run;
+    FakeMenuService menus;
+    ScopedMenuService useMenus(&menus);
+    menus.QueueChoice(kTrustedUsers);
+    run.runner.QueueReject();
+    QTest::mouseClick(run.Frame()->UserBar()->UserButton(), Qt::LeftButton);
+    ASSERT_EQ(menus.Shown().size(), 1u);
+    std::vector<int> ids;
+    for (const MenuItemState& item : menus.Shown()[0])
+        ids.push_back(item.id);
+    EXPECT_EQ(ids, std::vector<int>({kModifyUsers, kTrustedUsers, kRemoveAll, kCopyAll}));
+    RunPostedWork();
+    EXPECT_EQ(run.runner.Runs(), std::vector<QString>{"Dlg560"});
+}
+
+// The user manager as a person uses it.
+void TypeName(QDialog& d, const QString& name)
+{
+    auto* edit = d.findChild<QComboBox*>("3307")->lineEdit();
+    edit->clear();
+    QTest::keyClicks(edit, name);
+}
+void SelectRow(QDialog& d, int row)
+{
+    d.findChild<QListWidget*>("3301")->setCurrentRow(row);
+}
+
+TEST(UserManager, EditSequencesEndInTheSavedConfiguration)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QDialog&)> edit;
+        const char* names;
+        uint16_t current;
+        const char* folder;
+        const char* locked;
+        const char* filter;
+    };
+    const std::vector<Case> cases = {
+        {"add",
+         [](QDialog& d) {
+             TypeName(d, "dave");
+             Click(d, 3302);
+         },
+         "alice=1 bob=2 carol=3 dave=4", 2, "1:20 2:03 3:33", "1:30 3:22", "1:20 3:30"},
+        {"rename",
+         [](QDialog& d) {
+             SelectRow(d, 1);
+             TypeName(d, "robert");
+             Click(d, 3303);
+         },
+         "alice=1 robert=2 carol=3", 2, "1:20 2:03 3:33", "1:30 3:22", "1:20 3:30"},
+        {"reorder",
+         [](QDialog& d) {
+             SelectRow(d, 2);
+             Click(d, 3305);
+             Click(d, 3305);
+         },
+         "carol=1 alice=2 bob=3", 3, "1:33 2:20 3:03", "1:22 2:30", "1:30 2:20"},
+        {"remove the last",
+         [](QDialog& d) {
+             SelectRow(d, 2);
+             Click(d, 3304);
+         },
+         "alice=1 bob=2", 2, "1:20 2:03", "1:30", "1:20"},
+        {"remove the current",
+         [](QDialog& d) {
+             SelectRow(d, 1);
+             Click(d, 3304);
+         },
+         "alice=1 carol=2", 0, "1:20 2:33", "1:30 2:22", "1:20 2:30"},
+        {"combined",
+         [](QDialog& d) {
+             SelectRow(d, 0);
+             Click(d, 3304); // alice
+             TypeName(d, "eve");
+             Click(d, 3302); // eve last
+             SelectRow(d, 1);
+             TypeName(d, "caroline");
+             Click(d, 3303);
+             Click(d, 3305); // caroline first
+         },
+         "caroline=1 bob=2 eve=3", 2, "1:33 2:03", "1:22", "1:30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UsersRun run;
+        run.runner.Queue([&](QDialog& d) {
+            c.edit(d);
+            Click(d, IDOK);
+        });
+        EXPECT_EQ(RunCommand(*run.Frame(), kModifyUsers), CmdResult::Ran);
+        EXPECT_TRUE(run.msgs.Requests().empty());
+        EXPECT_EQ(run.Names(), QString::fromUtf8(c.names));
+        EXPECT_EQ(run.Frame()->CurrentUser(), c.current);
+        EXPECT_EQ(run.Combo()->currentIndex(), c.current);
+        EXPECT_EQ(run.ComboTexts().mid(1).join(u' '), QString::fromUtf8(c.names).remove(QRegularExpression("=\\d+")));
+        EXPECT_TRUE(run.Doc()->IsModified());
+        run.ApplyAndReload();
+        EXPECT_EQ(run.Names(), QString::fromUtf8(c.names));
+        EXPECT_EQ(Entries(run.folder->Data()), QString::fromUtf8(c.folder));
+        EXPECT_EQ(Entries(run.locked->Data()), QString::fromUtf8(c.locked));
+        EXPECT_EQ(Entries(*run.Settings().m_filters.GetRowItemData(0)), QString::fromUtf8(c.filter));
+    }
+}
+
+TEST(UserManager, BadNamesKeepItOpenAndCancelChangesNothing)
+{
+    UsersRun run;
+    bool stayedOpen = false;
+    run.runner.Queue([&](QDialog& d) {
+        TypeName(d, "ALICE");
+        Click(d, 3302);
+        TypeName(d, "");
+        Click(d, 3302);
+        SelectRow(d, 0);
+        Click(d, 3304);
+        stayedOpen = d.isVisible();
+        Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(RunCommand(*run.Frame(), kModifyUsers), CmdResult::Ran);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(run.msgs.Requests().size(), 2u);
+    EXPECT_EQ(run.msgs.Requests()[0].textId, IDS_USER_NAME_TWICE);
+    EXPECT_EQ(run.msgs.Requests()[1].textId, IDS_USER_NAME_EMPTY);
+    EXPECT_EQ(run.Names(), "alice=1 bob=2 carol=3");
+    EXPECT_FALSE(run.Doc()->IsModified());
+}
+
+TEST(TrustedUsers, AddedUserShowsTheLabelAndIsSaved)
+{
+    UsersRun run;
+    EXPECT_FALSE(run.TrustedLabelShown());
+    run.runner.Queue([&](QDialog& d) {
+        TypeName(d, "Bob");
+        Click(d, 3302);
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(RunCommand(*run.Frame(), kTrustedUsers), CmdResult::Ran);
+    EXPECT_TRUE(run.Settings().m_trusted.m_users.contains("Bob"));
+    EXPECT_TRUE(run.TrustedLabelShown());
+    EXPECT_TRUE(run.Doc()->IsModified());
+    run.ApplyAndReload();
+    EXPECT_TRUE(run.Settings().m_trusted.m_users.contains("Bob"));
+    EXPECT_TRUE(run.DocText().contains("Bob"));
+}
+
+TEST(TrustedPrograms, ListModeOneNeedsTheAdvisorAndEndsInDefaultQvd)
+{
+    UsersRun run;
+    FakeAdvisor advisor;
+    ScopedAdvisor useAdvisor(&advisor);
+    FakeBrowseService browse;
+    ScopedBrowseService useBrowse(&browse);
+    run.fs.WriteFileAtomic("C:\\Data\\tool.exe", "x");
+    browse.files = {QStringLiteral("C:\\Data\\tool.exe")};
+    const QStringList before = run.Settings().m_trusted.m_programs;
+    bool stayed = false;
+    advisor.answers = {0, 1};
+    run.runner.Queue([&](QDialog& d) {
+        d.findChild<QListWidget*>("3205")->setCurrentRow(-1);
+        Click(d, 3207);
+        QTest::mouseClick(d.findChild<QRadioButton*>("3236"), Qt::LeftButton);
+        Click(d, IDOK); // refused by the advisor
+        stayed = d.isVisible();
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(RunCommand(*run.Frame(), kTrustedPrograms), CmdResult::Ran);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(advisor.calls.size(), 2u);
+    EXPECT_EQ(advisor.calls[0].textId, 40338u);
+    EXPECT_EQ(advisor.calls[0].kind, 5);
+    EXPECT_EQ(run.Settings().m_trusted.m_programs, QStringList(before) << "C:\\Data\\tool.exe");
+    EXPECT_EQ(run.Settings().m_trusted.m_trustedNotListed, 1);
+    run.ApplyAndReload();
+    EXPECT_EQ(run.Settings().m_trusted.m_trustedNotListed, 1);
+    const std::optional<RuleFileContent> rules = run.ReadRules("Default.QVD");
+    ASSERT_TRUE(rules);
+    EXPECT_EQ(rules->m_trustedNotListed, std::optional<uint16_t>(1));
+    EXPECT_TRUE(std::any_of(rules->m_trustedPrograms.begin(), rules->m_trustedPrograms.end(),
+                            [](const QString& p) { return p.endsWith("\\DATA\\TOOL.EXE", Qt::CaseInsensitive); }))
+        << rules->m_trustedPrograms.join(u'|').toStdString();
+
+    // Cancel changes nothing.
+    run.runner.QueueReject();
+    EXPECT_EQ(RunCommand(*run.Frame(), kTrustedPrograms), CmdResult::Ran);
+    EXPECT_FALSE(run.Doc()->IsModified());
+}
+
+TEST(CopyAll, EqualUsersAreRefusedOtherwiseTheTargetGetsTheSourceValues)
+{
+    UsersRun run;
+    run.runner.Queue([&](QDialog& d) {
+        Click(d, IDOK); // bob to bob
+        EXPECT_TRUE(d.isVisible());
+        d.findChild<QComboBox*>("3191")->setCurrentIndex(3); // from carol
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(RunCommand(*run.Frame(), kCopyAll), CmdResult::Ran);
+    ASSERT_EQ(run.msgs.Requests().size(), 1u);
+    EXPECT_EQ(run.msgs.Requests()[0].textId, 40479);
+    EXPECT_EQ(Entries(run.folder->Data()), "1:20 2:33 3:33");
+    EXPECT_EQ(Entries(run.locked->Data()), "1:30 2:22 3:22");
+    EXPECT_EQ(Entries(*run.Settings().m_filters.GetRowItemData(0)), "1:20 2:30 3:30");
+    EXPECT_EQ(run.folder->Data().GetEffectiveAccess(), 3); // bob's tree recomputed
+    EXPECT_TRUE(run.Doc()->IsModified());
+}
+
+TEST(RemoveAll, SameTrueCountInEveryView)
+{
+    for (int view = 0; view < 4; ++view) {
+        SCOPED_TRACE(view);
+        UsersRun run;
+        run.Frame()->SwitchView(view);
+        run.Frame()->SelectUser(3);
+        // Cancel does nothing.
+        run.msgs.QueueAnswer(IDCANCEL);
+        EXPECT_EQ(RunCommand(*run.Frame(), kRemoveAll), CmdResult::Ran);
+        EXPECT_FALSE(run.Doc()->IsModified());
+        EXPECT_EQ(Entries(run.folder->Data()), "1:20 2:03 3:33");
+        // OK: carol's folder value and filter value go; the locked folder
+        // keeps hers.
+        run.msgs = FakeMsgService();
+        run.msgs.QueueAnswer(IDOK);
+        EXPECT_EQ(RunCommand(*run.Frame(), kRemoveAll), CmdResult::Ran);
+        ASSERT_EQ(run.msgs.Requests().size(), 2u);
+        EXPECT_EQ(run.msgs.Requests()[0].args, QStringList{"carol"});
+        EXPECT_EQ(run.msgs.Requests()[1].textId, 7026);
+        EXPECT_EQ(run.msgs.Requests()[1].args, QStringList({"2", "carol"}));
+        EXPECT_EQ(Entries(run.folder->Data()), "1:20 2:03");
+        EXPECT_EQ(Entries(run.locked->Data()), "1:30 3:22");
+        EXPECT_TRUE(run.Doc()->IsModified());
+    }
+}
+
+TEST(RemoveAll, DefaultIsNamedWithItsText)
+{
+    UsersRun run;
+    run.Frame()->SelectUser(0);
+    run.folder->Data().SetUserAttr(0, 2, 1);
+    run.msgs.QueueAnswer(IDOK);
+    EXPECT_EQ(RunCommand(*run.Frame(), kRemoveAll), CmdResult::Ran);
+    ASSERT_EQ(run.msgs.Requests().size(), 2u);
+    EXPECT_EQ(run.msgs.Requests()[0].args, QStringList{GetLangString(40107)});
+    EXPECT_EQ(run.msgs.Requests()[1].args[1], GetLangString(40107));
+    EXPECT_EQ(run.folder->Data().GetUserAttr(0), AttrPair{});
+}
+
+} // namespace
