@@ -16,6 +16,7 @@
 #include "controls/WaitCursor.h"
 #include "platform/Document.h"
 #include "platform/DriverSim.h"
+#include "platform/MessagePump.h"
 #include "platform/MsgService.h"
 #include "platform/RegKey.h"
 #include "platform/RegStore.h"
@@ -212,6 +213,9 @@ bool CAdminApp::InitInstance()
         return false;
     }
     m_bStartupPending = false;
+    // Between the long steps the splash and the progress window take their
+    // paints, clicks and timers.
+    PumpWaitingMessages();
 
     s.Record(QStringLiteral("LoadStdProfileSettings"), {QStringLiteral("4")});
     AddDocTemplate(m_services.makeDocTemplate ? m_services.makeDocTemplate() : MakeAdminDocTemplate(*this));
@@ -220,6 +224,7 @@ bool CAdminApp::InitInstance()
     s.RegisterVerbs();
 
     const QStringList commandLine = s.CommandLine();
+    PumpWaitingMessages();
     if (m_docPath.isEmpty()) {
         if (m_progress)
             m_progress->HideWindow();
@@ -234,6 +239,7 @@ bool CAdminApp::InitInstance()
     CDocument* doc = OpenDocumentFile(openPath);
     if (!doc && !openPath.isEmpty())
         doc = OpenDocumentFile(QString());
+    PumpWaitingMessages();
     if (!doc)
         return EndStartupAfterDriverLoaded();
 

@@ -7,6 +7,7 @@
 #include "app/MasterPasswordDlg.h"
 #include "app/QtMsgService.h"
 #include "app/SingleInstance.h"
+#include "app/Splash.h"
 #include "app/StartupServices.h"
 #include "controls/FrameWnd.h"
 #include "controls/QtBrowseService.h"
@@ -53,6 +54,10 @@ int RunAdminApp(int argc, char** argv)
     ScopedBrowseService useBrowsers(exitAfterShow ? nullptr : &browsers);
     FakeFileDialogService cancelFileDialogs;
     KeyStateService keys;
+    // The splash lives on this thread; start-up shows and stops it.
+    SetSplashEnvironment({&keys, {}, 5000});
+    startup.m_startSplash = [](int bitmap) { StartSplash(bitmap); };
+    startup.m_stopSplash = [] { StopSplash(); };
 
     AdminAppServices services{fs, driver, startup, passwords, {}, &single};
     services.fileDialogs = exitAfterShow ? static_cast<FileDialogService*>(&cancelFileDialogs) : &fileDialogs;

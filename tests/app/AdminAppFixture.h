@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 
+#include <functional>
 #include <memory>
 
 namespace apptest {
@@ -35,6 +36,8 @@ struct TestDoc : CDocument {
     StartupServices& log;
     bool failDocuments = false;
     bool refuseClose = false;
+    // Runs inside the open, as a long load that lets events through does.
+    std::function<void()> duringLoad;
     TestDoc(WinFs& f, StartupServices& l) : fs(f), log(l) {}
     // As the configuration document does, the frame's other views are made
     // when a document is made or opened.
@@ -53,6 +56,8 @@ struct TestDoc : CDocument {
     {
         MakeViews();
         log.Record(QStringLiteral("OpenDocument"), {path});
+        if (duringLoad)
+            duringLoad();
         return !failDocuments && fs.FileExists(path) && CDocument::OnOpenDocument(path);
     }
     bool OnSaveDocument(const QString& path) override
@@ -95,6 +100,7 @@ struct AppFixture {
     MasterPasswordService passwords{prompt};
     TestDoc* doc = nullptr;
     bool failDocuments = false;
+    std::function<void()> duringLoad;
     std::unique_ptr<CAdminApp> app;
 
     AppFixture()
@@ -122,6 +128,7 @@ struct AppFixture {
                 [this] {
                     auto d = std::make_unique<TestDoc>(fs, startup);
                     d->failDocuments = failDocuments;
+                    d->duringLoad = duringLoad;
                     doc = d.get();
                     return d;
                 },
