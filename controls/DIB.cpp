@@ -1,5 +1,6 @@
 #include "controls/DIB.h"
 
+#include "controls/BrowseService.h"
 #include "platform/MsgService.h"
 #include "platform/WinFs.h"
 #include "platform/WinPath.h"
@@ -175,12 +176,27 @@ void ShowFailure(QWidget* owner, const char* text)
     Msg(owner, MB_OK, QString::fromLatin1(text));
 }
 
-std::optional<QString> AskFileName(QWidget* owner, bool save, const char* filter)
+// The name given, or one the user chooses (nothing on cancel).
+std::optional<QString> FileName(const QString& name, QWidget* owner, bool save, const char* filter)
 {
-    Q_UNUSED(owner);
-    Q_UNUSED(save);
-    Q_UNUSED(filter);
-    return std::nullopt;
+    if (!name.isEmpty())
+        return name;
+    BrowseFileRequest request;
+    request.save = save;
+    request.filter = QString::fromLatin1(filter);
+    return GetBrowseService()->BrowseForFile(owner, request);
+}
+
+// Loads target from a file's bytes; nothing when the file cannot be read.
+template <class T> std::optional<bool> LoadFile(T& target, WinFs& fs, const QString& path)
+{
+    const std::optional<QByteArray> data = fs.ReadFile(path);
+    if (!data)
+        return std::nullopt;
+    QBuffer buffer;
+    buffer.setData(*data);
+    buffer.open(QIODevice::ReadOnly);
+    return target.Load(&buffer);
 }
 
 } // namespace
@@ -353,31 +369,16 @@ bool CDIB::Save(QIODevice* file) const
 
 bool CDIB::Load(WinFs& fs, const QString& name, QWidget* owner)
 {
-    QString path = name;
-    if (path.isEmpty()) {
-        const std::optional<QString> chosen = AskFileName(owner, false, kFileFilter);
-        if (!chosen)
-            return false;
-        path = *chosen;
-    }
-    const std::optional<QByteArray> data = fs.ReadFile(path);
-    if (!data)
-        return false;
-    QBuffer buffer;
-    buffer.setData(*data);
-    buffer.open(QIODevice::ReadOnly);
-    return Load(&buffer);
+    const std::optional<QString> path = FileName(name, owner, false, kFileFilter);
+    return path && LoadFile(*this, fs, *path).value_or(false);
 }
 
 bool CDIB::Save(WinFs& fs, const QString& name, QWidget* owner) const
 {
-    QString path = name;
-    if (path.isEmpty()) {
-        const std::optional<QString> chosen = AskFileName(owner, true, kFileFilter);
-        if (!chosen)
-            return false;
-        path = *chosen;
-    }
+    const std::optional<QString> chosen = FileName(name, owner, true, kFileFilter);
+    if (!chosen)
+        return false;
+    const QString& path = *chosen;
     // A file that cannot be made at all (no folder there, a folder or a
     // read-only file by that name) cannot be opened; a write that fails
     // later is a failed save.
@@ -686,26 +687,15 @@ bool CDIBPal::Load(QIODevice* file)
 
 bool CDIBPal::Load(WinFs& fs, const QString& name, QWidget* owner)
 {
-    QString path = name;
-    if (path.isEmpty()) {
-        const std::optional<QString> chosen = AskFileName(owner, false, kFileFilter);
-        if (!chosen)
-            return false;
-        path = *chosen;
-    }
-    const std::optional<QByteArray> data = fs.ReadFile(path);
-    if (!data) {
+    const std::optional<QString> path = FileName(name, owner, false, kFileFilter);
+    if (!path)
+        return false;
+    const std::optional<bool> loaded = LoadFile(*this, fs, *path);
+    if (!loaded)
         ShowFailure(owner, "Failed to open file");
-        return false;
-    }
-    QBuffer buffer;
-    buffer.setData(*data);
-    buffer.open(QIODevice::ReadOnly);
-    if (!Load(&buffer)) {
+    else if (!*loaded)
         ShowFailure(owner, "Failed to load file");
-        return false;
-    }
-    return true;
+    return loaded.value_or(false);
 }
 
 bool CDIBPal::Save(QIODevice* file) const

@@ -4,6 +4,7 @@
 #include "controls/DIB.h"
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
+#include "support/FakeBrowseService.h"
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,39 @@ TEST(DIB, LoadsAndSavesByWindowsPath)
     EXPECT_EQ(msgs.Requests()[1].text, QStringLiteral("Failed to open file"));
     EXPECT_EQ(msgs.Requests()[2].text, QStringLiteral("Failed to save file"));
     EXPECT_EQ(msgs.Requests()[2].style, MB_OK);
+}
+
+TEST(DIB, AnEmptyNameAsksForTheFile)
+{
+    MemWinFs fs;
+    fs.AddDrive(u'C');
+    fs.AddFile(QStringLiteral("C:\\a.bmp"), ReadFixture(QStringLiteral("ok-8bit.bmp")));
+    fs.AddFile(QStringLiteral("C:\\p.pal"), ReadFixture(QStringLiteral("ok-palette.pal")));
+    FakeBrowseService browse;
+    ScopedBrowseService useBrowse(&browse);
+    FakeMsgService msgs;
+    ScopedMsgService useMsgs(&msgs);
+
+    CDIB dib;
+    browse.files = {std::nullopt, QStringLiteral("C:\\a.bmp"), QStringLiteral("C:\\b.bmp"), std::nullopt};
+    EXPECT_FALSE(dib.Load(fs, QString())); // cancelled
+    EXPECT_EQ(dib.GetWidth(), 16);
+    ASSERT_TRUE(dib.Load(fs, QString()));
+    EXPECT_EQ(dib.GetWidth(), 5);
+    ASSERT_TRUE(dib.Save(fs, QString()));
+    EXPECT_EQ(fs.ReadFile(QStringLiteral("C:\\b.bmp")).value(), SaveBytes(dib));
+    EXPECT_FALSE(dib.Save(fs, QString()));
+    ASSERT_EQ(browse.fileRequests.size(), 4u);
+    EXPECT_FALSE(browse.fileRequests[0].save);
+    EXPECT_TRUE(browse.fileRequests[2].save);
+    EXPECT_EQ(browse.fileRequests[0].filter, "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||");
+
+    CDIBPal pal;
+    browse.files = {QStringLiteral("C:\\p.pal")};
+    EXPECT_TRUE(pal.Load(fs, QString()));
+    EXPECT_EQ(browse.fileRequests.back().filter, "Palette files (*.PAL)|*.PAL|All files (*.*)|*.*||");
+    EXPECT_FALSE(pal.Load(fs, QString())); // cancelled: no message
+    EXPECT_TRUE(msgs.Requests().empty());
 }
 
 TEST(DIB, MapColorsToPaletteRemapsPixelsAndTable)
