@@ -13,6 +13,7 @@
 #include "controls/QtBrowseService.h"
 #include "platform/DriverSim.h"
 #include "platform/HostWinFs.h"
+#include "platform/LargeBlocks.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -31,6 +32,7 @@ public:
 
 int RunAdminApp(int argc, char** argv)
 {
+    KeepLargeBlocksInHeap();
     QApplication qapp(argc, argv);
     const bool exitAfterShow = qEnvironmentVariable("QVANTA_EXIT_AFTER_SHOW") == QLatin1String("1");
 
