@@ -1,13 +1,21 @@
-// Loading and saving a large configuration through the document, each against
-// a bare XML read or write of the same file on the same (in-memory) file
-// system. Goal: counters "load_vs_xml_read" and "save_vs_xml_write" at most 2.
-// Also reports the heap that the loaded configuration holds and the
-// process's peak resident size.
+// Loading and saving a configuration through the document, against pugixml
+// on the same file of the same (in-memory) file system:
+// - load: a bare pugixml parse with its default flags (the file read
+//   included). Goal: "load_vs_pugixml" at most 2. Our own reader's time of
+//   the same file is reported beside it ("reader_ms", "reader_vs_pugixml").
+// - save: pugixml's save of the same document to a file. Goal:
+//   "save_vs_pugixml" at most 2, and linear from 10,000 to 1,000,000 items
+//   ("save_ns_per_item").
+// Every timed parse and load runs warm: one untimed read of the file comes
+// first, and no timing starts right after a large tree was freed.
+// "load_peak_MB" is the growth of the peak resident size during one load;
+// "loaded_heap_MB" the heap that the loaded configuration holds.
 //
-// The configuration: about 100,000 folder items three levels below C:, each
-// with a Default pair and one in ten with values for all 20 users; 50
-// filters (built-in and custom); a master password. Every folder exists on
-// the disk, so loading matches the stored items onto the filled tree.
+// The configuration: folder items three levels below C:, each with a Default
+// pair and one in ten with values for all 20 users; 50 filters (built-in and
+// custom); a master password (argument master 1) or none (0). With missing 1
+// no stored folder exists on the disk: every one is kept as a missing item
+// (goal: no slower per item than with them present, within 1.5).
 #include "model/CAdminDoc.h"
 #include "model/ConfigSections.h"
 #include "model/FilterList.h"
@@ -17,31 +25,43 @@
 #include "model/TrustedLists.h"
 #include "model/UserList.h"
 #include "platform/AppOpts.h"
+#include "platform/LargeBlocks.h"
 #include "platform/MemWinFs.h"
 #include "platform/XmlTree.h"
 
 #include <benchmark/benchmark.h>
 
+#include <pugixml.hpp>
+
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kTop = 40;
 constexpr int kMiddle = 50;
-constexpr int kLeaves = 49; // 40 + 40*50 + 40*50*49 = 100,040 items
+constexpr int kLeaves = 49;
 constexpr int kUsers = 20;
+
+// Folders below C: for about that many items: top + top*50 + top*50*49.
+int TopFolders(int items)
+{
+    return std::max(1, items / (1 + kMiddle + kMiddle * kLeaves));
+}
 constexpr int kFilters = 50;
 
-const QString kPath = QStringLiteral("C:\\ProgramData\\Quorvanta\\Quorvanta.QV");
-const QString kPathNoMaster = QStringLiteral("C:\\ProgramData\\Quorvanta\\NoMaster.QV");
 const QString kBarePath = QStringLiteral("C:\\ProgramData\\Quorvanta\\bare.QV");
 const QString kProgramFolder = QStringLiteral("C:\\Program Files\\Quorvanta");
 
@@ -73,9 +93,11 @@ QString Attr(int n)
     return text;
 }
 
-// The generated configuration under record's master password.
-QByteArray GenerateConfiguration(MemWinFs& fs, const KEY_PW_DATA_EX& record)
+// The generated configuration under record's master password; its folders
+// are made on the disk unless missing is set.
+QByteArray GenerateConfiguration(MemWinFs& fs, const KEY_PW_DATA_EX& record, int items, bool missing)
 {
+    const int tops = TopFolders(items);
     QVTree tree;
     XmlTree& root = *AddRootSection(tree);
     KPWD working;
@@ -97,15 +119,18 @@ QByteArray GenerateConfiguration(MemWinFs& fs, const KEY_PW_DATA_EX& record)
         item->SetAttr(QStringLiteral("Attr"), Attr(n++));
         return item->EnsureSubTree();
     };
-    for (int t = 0; t < kTop; ++t) {
-        const QString top = QStringLiteral("Project %1").arg(t, 2, 10, QLatin1Char('0'));
+    for (int t = 0; t < tops; ++t) {
+        const QString top = QStringLiteral("%1 %2")
+                                .arg(missing ? QLatin1String("Gone") : QLatin1String("Project"))
+                                .arg(t, 3, 10, QLatin1Char('0'));
         XmlTree& topLevel = add(drive, top);
         for (int m = 0; m < kMiddle; ++m) {
             const QString middle = QStringLiteral("Part %1").arg(m, 2, 10, QLatin1Char('0'));
             XmlTree& middleLevel = add(topLevel, middle);
             for (int l = 0; l < kLeaves; ++l) {
                 const QString leaf = QStringLiteral("Leaf %1").arg(l, 2, 10, QLatin1Char('0'));
-                fs.AddFolder(QStringLiteral("C:\\%1\\%2\\%3").arg(top, middle, leaf));
+                if (!missing)
+                    fs.AddFolder(QStringLiteral("C:\\%1\\%2\\%3").arg(top, middle, leaf));
                 add(middleLevel, leaf);
             }
         }
@@ -117,7 +142,7 @@ QByteArray GenerateConfiguration(MemWinFs& fs, const KEY_PW_DATA_EX& record)
         } else {
             FilterTexts texts;
             texts[FC_ApplyToFiles] = QStringLiteral("*.f%1;*.g%1").arg(f);
-            texts[FC_ExcludeFolders] = QStringLiteral("C:\\Project %1").arg(f % kTop);
+            texts[FC_ExcludeFolders] = QStringLiteral("C:\\Project %1").arg(f % tops, 3, 10, QLatin1Char('0'));
             texts[FC_Comment] = QStringLiteral("filter %1").arg(f);
             AddFilterFields(*AddFilterItem(filters, {}, QStringLiteral("Filter %1").arg(f), Attr(f)), texts);
         }
@@ -127,12 +152,13 @@ QByteArray GenerateConfiguration(MemWinFs& fs, const KEY_PW_DATA_EX& record)
     return WriteTreeToBuffer(tree);
 }
 
-// Two files of the same configuration: with a master password and without
-// one. The key derivation of the master-password block runs once for the
-// file's salt; later loads and saves of the same file re-use its keys.
+// One file per configuration (items, master password, missing folders), made
+// on first use. The key derivation of the master-password block runs once for
+// the file's salt; later loads and saves of the same file re-use its keys.
 struct World {
     MemWinFs fs;
     KPWD block;
+    std::map<std::tuple<int, bool, bool>, QString> files;
 
     World()
     {
@@ -140,24 +166,30 @@ struct World {
         fs.AddFolder(kProgramFolder);
         fs.AddFolder(QStringLiteral("C:\\ProgramData\\Quorvanta"));
         MakeKpwd(block.data());
-        for (bool master : {true, false}) {
-            KEY_PW_DATA_EX record;
-            record.m_password = QStringLiteral("bench master");
-            if (master)
-                record.m_kpwd = block;
-            if (!fs.WriteFileAtomic(Path(master), GenerateConfiguration(fs, record)))
-                std::abort();
-            // The program's own save gives the benchmark's file.
-            Program p(fs);
-            Prepare(p, master);
-            if (!p.doc->LoadFromFile(Path(master)) || !p.doc->SaveToFile(Path(master))) {
-                std::fprintf(stderr, "cannot load the generated configuration\n");
-                std::exit(1);
-            }
-        }
     }
 
-    static QString Path(bool master) { return master ? kPath : kPathNoMaster; }
+    const QString& File(int items, bool master, bool missing)
+    {
+        QString& path = files[{items, master, missing}];
+        if (!path.isEmpty())
+            return path;
+        path = QStringLiteral("C:\\ProgramData\\Quorvanta\\%1-%2-%3.QV").arg(items).arg(master).arg(missing);
+        KEY_PW_DATA_EX record;
+        record.m_password = QStringLiteral("bench master");
+        if (master)
+            record.m_kpwd = block;
+        if (!fs.WriteFileAtomic(path, GenerateConfiguration(fs, record, items, missing)))
+            std::abort();
+        // The program's own save gives the benchmark's file.
+        Program p(fs);
+        Prepare(p, master);
+        if (!p.doc->LoadFromFile(path) || !p.doc->SaveToFile(path)) {
+            std::fprintf(stderr, "cannot load the generated configuration\n");
+            std::exit(1);
+        }
+        return path;
+    }
+
     void Prepare(Program& p, bool master) const
     {
         if (master)
@@ -176,30 +208,83 @@ double Seconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
-// Argument: 1 with a master password, 0 without.
+// Bytes of the process's resident memory: now, and the peak since the last
+// ResetPeakResident.
+struct Resident {
+    double now = 0;
+    double peak = 0;
+};
+Resident ReadResident()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    Resident r;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            r.now = std::stod(line.substr(6)) * 1024;
+        else if (line.rfind("VmHWM:", 0) == 0)
+            r.peak = std::stod(line.substr(6)) * 1024;
+    }
+    return r;
+}
+void ResetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The bare parse: the file read from the same file system and parsed by
+// pugixml with its default flags.
+bool PugiParse(const MemWinFs& fs, const QString& path, pugi::xml_document& doc)
+{
+    const std::optional<QByteArray> bytes = fs.ReadFile(path);
+    return bytes && doc.load_buffer(bytes->constData(), size_t(bytes->size()));
+}
+
+constexpr double kMB = 1024.0 * 1024.0;
+
+// Arguments: items, master password (1) or none (0), folders missing (1).
 void BM_LoadConfiguration(benchmark::State& state)
 {
     World& w = TheWorld();
-    const bool master = state.range(0) != 0;
-    const QString path = World::Path(master);
+    const int items = int(state.range(0));
+    const bool master = state.range(1) != 0;
+    const QString path = w.File(items, master, state.range(2) != 0);
     double loadTime = 0;
-    double readTime = 0;
+    double pugiTime = 0;
+    double readerTime = 0;
     double heldBytes = 0;
+    double peakBytes = 0;
+    auto warm = [&] {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(PugiParse(w.fs, path, doc));
+    };
     for (auto _ : state) {
         state.PauseTiming();
-        // The bare read: the file into a tree, nothing applied.
+        warm();
         const auto r0 = Clock::now();
         {
-            XmlTree bare;
-            const std::optional<QByteArray> bytes = w.fs.ReadFile(path);
-            if (!bytes || !ReadTreeFromBuffer(bare, *bytes))
-                state.SkipWithError("bare read failed");
-            benchmark::DoNotOptimize(bare.Count());
+            pugi::xml_document doc;
+            if (!PugiParse(w.fs, path, doc))
+                state.SkipWithError("pugixml parse failed");
+            const auto r1 = Clock::now();
+            pugiTime += Seconds(r0, r1);
         }
-        const auto r1 = Clock::now();
+        warm();
+        const auto o0 = Clock::now();
+        {
+            XmlTree tree;
+            const std::optional<QByteArray> bytes = w.fs.ReadFile(path);
+            if (!bytes || !ReadTreeFromBuffer(tree, *bytes))
+                state.SkipWithError("read failed");
+            readerTime += Seconds(o0, Clock::now());
+        }
+        warm();
+        malloc_trim(0);
         const size_t heapBefore = mallinfo2().uordblks;
         auto p = std::make_unique<Program>(w.fs);
         w.Prepare(*p, master);
+        const Resident before = ReadResident();
+        ResetPeakResident();
         state.ResumeTiming();
 
         const auto l0 = Clock::now();
@@ -208,51 +293,97 @@ void BM_LoadConfiguration(benchmark::State& state)
         const auto l1 = Clock::now();
 
         state.PauseTiming();
+        peakBytes = std::max(peakBytes, ReadResident().peak - before.now);
         heldBytes = double(mallinfo2().uordblks - heapBefore);
         p.reset();
         state.ResumeTiming();
-        readTime += Seconds(r0, r1);
         loadTime += Seconds(l0, l1);
     }
-    state.counters["load_vs_xml_read"] = loadTime / readTime;
-    state.counters["loaded_heap_MB"] = heldBytes / (1024.0 * 1024.0);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
-    state.counters["file_MB"] = double(w.fs.ReadFile(path)->size()) / (1024.0 * 1024.0);
+    const double n = double(state.iterations());
+    state.counters["load_vs_pugixml"] = loadTime / pugiTime;
+    state.counters["pugixml_ms"] = pugiTime / n * 1e3;
+    state.counters["reader_ms"] = readerTime / n * 1e3;
+    state.counters["reader_vs_pugixml"] = readerTime / pugiTime;
+    state.counters["load_ns_per_item"] = loadTime / n / items * 1e9;
+    state.counters["loaded_heap_MB"] = heldBytes / kMB;
+    state.counters["load_peak_MB"] = peakBytes / kMB;
+    state.counters["file_MB"] = double(w.fs.ReadFile(path)->size()) / kMB;
 }
-BENCHMARK(BM_LoadConfiguration)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadConfiguration)
+    ->ArgNames({"items", "master", "missing"})
+    ->Args({10'000, 1, 0})
+    ->Args({10'000, 1, 1})
+    ->Args({100'000, 1, 0})
+    ->Args({100'000, 0, 0})
+    ->Args({100'000, 1, 1})
+    ->Args({1'000'000, 1, 0})
+    ->Args({1'000'000, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
 
+// A pugixml writer into a byte array.
+struct ByteArrayWriter : pugi::xml_writer {
+    QByteArray out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
+};
+
+// Arguments: items, master password (1) or none (0).
 void BM_SaveConfiguration(benchmark::State& state)
 {
     World& w = TheWorld();
-    const bool master = state.range(0) != 0;
-    const QString path = World::Path(master);
+    const int items = int(state.range(0));
+    const bool master = state.range(1) != 0;
+    const QString path = w.File(items, master, false);
     Program p(w.fs);
     w.Prepare(p, master);
     if (!p.doc->LoadFromFile(path))
         state.SkipWithError("load failed");
-    XmlTree bare;
-    if (!ReadTreeFromBuffer(bare, *w.fs.ReadFile(path)))
-        state.SkipWithError("bare read failed");
+    pugi::xml_document doc;
+    if (!PugiParse(w.fs, path, doc))
+        state.SkipWithError("pugixml parse failed");
     double saveTime = 0;
-    double writeTime = 0;
+    double pugiTime = 0;
     for (auto _ : state) {
-        // The bare write: the same tree's text to a file.
+        // pugixml's save of the same document, to a file of the same system.
         const auto b0 = Clock::now();
-        if (!w.fs.WriteFileAtomic(kBarePath, WriteTreeToBuffer(bare)))
-            state.SkipWithError("bare write failed");
+        {
+            ByteArrayWriter writer;
+            doc.save(writer, "  ");
+            if (!w.fs.WriteFileAtomic(kBarePath, writer.out))
+                state.SkipWithError("pugixml write failed");
+        }
         const auto b1 = Clock::now();
         if (!p.doc->SaveToFile(path))
             state.SkipWithError("save failed");
         const auto s1 = Clock::now();
-        writeTime += Seconds(b0, b1);
+        pugiTime += Seconds(b0, b1);
         saveTime += Seconds(b1, s1);
     }
-    state.counters["save_vs_xml_write"] = saveTime / writeTime;
+    const double n = double(state.iterations());
+    state.counters["save_vs_pugixml"] = saveTime / pugiTime;
+    state.counters["pugixml_ms"] = pugiTime / n * 1e3;
+    state.counters["save_ns_per_item"] = saveTime / n / items * 1e9;
 }
-BENCHMARK(BM_SaveConfiguration)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveConfiguration)
+    ->ArgNames({"items", "master"})
+    ->Args({10'000, 1})
+    ->Args({100'000, 1})
+    ->Args({100'000, 0})
+    ->Args({1'000'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The program's own memory setting (see KeepLargeBlocksInHeap), for both
+// sides of every comparison.
+int main(int argc, char** argv)
+{
+    KeepLargeBlocksInHeap();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,18 +1,16 @@
 // Building every user's rule file over a generated configuration, against a
-// bare walk of the same tree that visits every node and copies its name once.
+// plain depth-first walk of the same nodes that reads one byte of each node.
+// The walk runs as often as the compile: once before each user's file.
 //
-// Counters: per_user_vs_walk is the time of one user's compile divided by
-// the walk's (goal: at most 3); ns_per_item_per_user shows the scaling from
-// 10,000 to 100,000 items (goal: linear, within 15%), ns_per_item_walk the
-// bare walk's, and vs_walk_scaling the compile's time per item normalised by
-// the walk's, relative to the same at 10,000 items and the same layout.
+// Counters: per_user_vs_walk is the time of one user's compile divided by one
+// walk's (goal: at most 3 at 10,000, 100,000 and 1,000,000 items);
+// ns_per_item_per_user and ns_per_item_walk show the scaling;
+// largest_file_words is the largest file of a build (the format's limit is
+// 65,535 words before the end mark).
 //
-// Both the compile and the walk run at a flat instruction count and a flat
-// number of cache lines per item (measured with callgrind: about 160
-// instructions and 2.4 lines per item and user for the compile); both step up
-// together once the tree no longer fits the processor's cache, so the raw
-// ns_per_item figures show the machine's memory, and vs_walk_scaling shows
-// how the compile itself scales.
+// Settings are spread over the tree every 997, 4,999 and 20,011 items; at
+// 1,000,000 items every 9,973, 49,999 and 200,003, so that the files still fit
+// the limit (argument spacing).
 //
 // The second argument is the allocation order of the same tree: 0 breadth
 // first (each level's nodes together, so a depth-first walk moves through
@@ -26,9 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
-#include <map>
 #include <memory>
 
 namespace {
@@ -42,7 +40,10 @@ struct Generated {
     TrustedLists m_trusted;
     std::unique_ptr<RuleFileServices> m_services;
 
-    Generated(int items, bool depthFirst)
+    int m_spacing[3];
+
+    Generated(int items, bool depthFirst, bool sparse)
+        : m_spacing{sparse ? 9973 : 997, sparse ? 49999 : 4999, sparse ? 200003 : 20011}
     {
         m_fs.AddDrive(u'C', DRIVE_FIXED);
         m_tree = std::make_unique<FolderTree>(m_fs);
@@ -85,11 +86,11 @@ struct Generated {
                                                  QStringLiteral("Folder %1").arg(made, 6, 10, QLatin1Char('0')));
         FolderItemData& d = n->Data();
         // Sparse settings, as a real configuration has them.
-        if (made % 997 == 0)
-            d.SetUserAttr(uint16_t(made / 997 % kUsers + 1), 2, 0);
-        if (made % 4999 == 0)
+        if (made % m_spacing[0] == 0)
+            d.SetUserAttr(uint16_t(made / m_spacing[0] % kUsers + 1), 2, 0);
+        if (made % m_spacing[1] == 0)
             d.SetUserAttr(0, 0, 3);
-        if (made % 20011 == 0)
+        if (made % m_spacing[2] == 0)
             d.EnsurePwList().SetEntry(0, FOLDER_PW_ANY_LOCAL_USER | FOLDER_PW_ANY_NETWORK_USER, FolderPwHash{},
                                       QStringView());
         return n;
@@ -108,71 +109,57 @@ struct Generated {
     }
 };
 
-size_t BareWalk(const FolderNode* n, QString& buffer)
+// One byte of every node, depth first.
+uint32_t BareWalk(const FolderNode* n)
 {
-    buffer.resize(0);
-    buffer.append(n->Data().GetName());
-    size_t count = size_t(buffer.size());
+    uint32_t sum = n->Data().GetEffectiveAccess();
     for (const FolderNode* c : n->Children())
-        count += BareWalk(c, buffer);
-    return count;
+        sum += BareWalk(c);
+    return sum;
 }
 
-constexpr int64_t kSmallest = 10000;
-
-// Per layout, the compile-to-walk ratio at the smallest size, as its last
-// run (the one reported) measured it.
-std::map<int64_t, double>& SmallestVsWalk()
-{
-    static std::map<int64_t, double> ratios;
-    return ratios;
-}
+constexpr int64_t kMillion = 1'000'000;
 
 void BM_BuildAllUserFiles(benchmark::State& state)
 {
     const int items = int(state.range(0));
-    Generated g(items, state.range(1) != 0);
+    Generated g(items, state.range(1) != 0, items >= kMillion);
     RuleFileCompiler compiler(*g.m_tree, g.m_filters, g.m_trusted, *g.m_services);
-    QString buffer;
-    buffer.reserve(300);
     double walkNs = 0;
     double compileNs = 0;
     size_t words = 0;
+    size_t largest = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(BareWalk(g.m_tree->GetRootItem(), buffer));
-        const auto t1 = std::chrono::steady_clock::now();
         QStringList networkLocked;
         for (uint16_t user = 0; user <= kUsers; ++user) {
+            const auto t0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(BareWalk(g.m_tree->GetRootItem()));
+            const auto t1 = std::chrono::steady_clock::now();
             std::optional<RuleWords> block = compiler.BuildDataBlock(user, user == 0 ? &networkLocked : nullptr);
+            const auto t2 = std::chrono::steady_clock::now();
             if (!block) {
                 state.SkipWithError("compile failed");
                 return;
             }
             words += block->size();
+            largest = std::max(largest, block->size());
+            walkNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+            compileNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
         }
-        const auto t2 = std::chrono::steady_clock::now();
-        walkNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        compileNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
     }
-    const double perUser = compileNs / double(kUsers + 1);
-    const double vsWalk = perUser / walkNs;
-    if (items == kSmallest)
-        SmallestVsWalk()[state.range(1)] = vsWalk;
-    state.counters["per_user_vs_walk"] = vsWalk;
-    state.counters["ns_per_item_per_user"] = perUser / double(state.iterations()) / double(items);
-    state.counters["ns_per_item_walk"] = walkNs / double(state.iterations()) / double(items);
-    // Left out when the smallest size was not run (a filter).
-    if (const auto it = SmallestVsWalk().find(state.range(1)); it != SmallestVsWalk().end())
-        state.counters["vs_walk_scaling"] = vsWalk / it->second;
+    const double builds = double(state.iterations()) * double(kUsers + 1);
+    state.counters["per_user_vs_walk"] = compileNs / walkNs;
+    state.counters["ns_per_item_per_user"] = compileNs / builds / double(items);
+    state.counters["ns_per_item_walk"] = walkNs / builds / double(items);
     state.counters["words_per_build"] = double(words) / double(state.iterations());
+    state.counters["largest_file_words"] = double(largest);
 }
 
 } // namespace
 
 BENCHMARK(BM_BuildAllUserFiles)
     ->ArgNames({"items", "depth_first"})
-    ->ArgsProduct({{kSmallest, 30000, 100000, 300000}, {0, 1}})
+    ->ArgsProduct({{10'000, 100'000, kMillion}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
