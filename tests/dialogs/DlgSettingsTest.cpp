@@ -1,0 +1,245 @@
+// The settings dialog on its real widgets: tabs, enabling rules, checks,
+// confirmations and what OK and Cancel hand back.
+#include "dialogs/DlgSettings.h"
+#include "controls/HotKeyCtrl.h"
+#include "controls/WindowHelpers.h"
+#include "platform/Texts.h"
+#include "support/FakeHelpService.h"
+#include "support/ScriptedModalRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+struct Settings {
+    FakeMsgService msgs;
+    ScopedMsgService msgScope{&msgs};
+    FakeHelpService help;
+    ScopedHelpService helpScope{&help};
+    ScriptedModalRunner runner;
+    ScopedModalRunner runScope{&runner};
+    PPSettingsProtection prot;
+    PPSettingsHotKey hot;
+    PPSettingsTaskbarIcon icon;
+    PPSettingsOptions opts;
+    DlgSettings dlg;
+    Settings()
+    {
+        dlg.AddPage(&prot);
+        dlg.AddPage(&hot);
+        dlg.AddPage(&icon);
+        dlg.AddPage(&opts);
+    }
+    template <class T = QWidget> T* Item(QWidget* page, int id) { return qobject_cast<T*>(GetDlgItem(page, id)); }
+    void Click(QWidget* page, int id)
+    {
+        QWidget* w = GetDlgItem(page, id);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+    }
+    void Ok() { QTest::mouseClick(GetDlgItem(&dlg, IDOK), Qt::LeftButton); }
+};
+
+TEST(DlgSettings, TabsReadTheirTextsInOrder)
+{
+    SetTextTokenMode(true);
+    Settings s;
+    QStringList tabs;
+    QString caption;
+    s.runner.Queue([&](QDialog&) {
+        for (int i = 0; i < s.dlg.GetSheet().count(); ++i)
+            tabs << s.dlg.GetSheet().tabText(i);
+        caption = s.dlg.windowTitle();
+    });
+    s.dlg.DoModal();
+    SetTextTokenMode(false);
+    EXPECT_EQ(tabs, (QStringList{"<40368>", "<40370>", "<40369>", "<40371>"}));
+    EXPECT_EQ(caption, "<40367>");
+}
+
+TEST(DlgSettings, IconPageUncheckDisablesFourBoxesKeepingTheirMarks)
+{
+    Settings s;
+    s.icon.m_bShowIcon = true;
+    s.icon.m_bFlashWhenPaused = true;
+    s.dlg.m_nActiveIndex = 2;
+    std::vector<bool> enabled;
+    s.runner.Queue([&](QDialog&) {
+        s.Click(&s.icon, 1281);
+        for (int id : {1284, 1282, 1283, 1328})
+            enabled.push_back(s.Item(&s.icon, id)->isEnabled());
+        s.Ok();
+    });
+    EXPECT_EQ(s.dlg.DoModal(), IDOK);
+    EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false}));
+    EXPECT_FALSE(s.icon.m_bShowIcon);
+    EXPECT_TRUE(s.icon.m_bFlashWhenPaused);
+    EXPECT_TRUE(s.icon.m_bShowNotifications);
+}
+
+TEST(DlgSettings, HoursOutsideTheRangeKeepTheDialogWithFocusOnTheEdit)
+{
+    Settings s;
+    s.opts.m_bPurgeSessions = true;
+    s.opts.m_nPurgeHours = 24;
+    s.dlg.m_nActiveIndex = 3;
+    bool open = false;
+    QWidget* focus = nullptr;
+    s.runner.Queue([&](QDialog& d) {
+        auto* edit = s.Item<QLineEdit>(&s.opts, 1360);
+        edit->clear();
+        QTest::keyClicks(edit, "40000");
+        s.Ok();
+        open = d.isVisible();
+        focus = QApplication::focusWidget();
+        edit->clear();
+        QTest::keyClicks(edit, "0"); // the arrows stop at 1, typing may give 0
+        s.Ok();
+    });
+    EXPECT_EQ(s.dlg.DoModal(), IDOK);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(focus, GetDlgItem(&s.opts, 1360));
+    ASSERT_EQ(s.msgs.Requests().size(), 1u);
+    EXPECT_EQ(s.msgs.Requests()[0].textId, 61714);
+    EXPECT_EQ(s.opts.m_nPurgeHours, 0);
+}
+
+TEST(DlgSettings, UpDownStopsAtOneAndNineHundredNinetyNine)
+{
+    Settings s;
+    s.opts.m_bPurgeSessions = true;
+    s.opts.m_nPurgeHours = 2;
+    s.dlg.m_nActiveIndex = 3;
+    QString low, high;
+    s.runner.Queue([&](QDialog&) {
+        auto* spin = GetDlgItem(&s.opts, 1361);
+        auto* down = spin->findChild<QToolButton*>("down");
+        auto* up = spin->findChild<QToolButton*>("up");
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(down, Qt::LeftButton);
+        low = s.Item<QLineEdit>(&s.opts, 1360)->text();
+        s.Item<QLineEdit>(&s.opts, 1360)->setText("998");
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(up, Qt::LeftButton);
+        high = s.Item<QLineEdit>(&s.opts, 1360)->text();
+    });
+    s.dlg.DoModal();
+    EXPECT_EQ(low, "1");
+    EXPECT_EQ(high, "999");
+}
+
+TEST(DlgSettings, HotKeyWithoutModifierIsRefusedAndCtrlAltKIsTaken)
+{
+    Settings s;
+    s.dlg.m_nActiveIndex = 1;
+    int stayedOn = -1;
+    s.runner.Queue([&](QDialog&) {
+        s.Click(&s.hot, 1279);
+        auto* key = s.Item<CHotKeyCtrl>(&s.hot, 1280);
+        EXPECT_TRUE(key->isEnabled());
+        QTest::keyClick(key, Qt::Key_K); // no modifier
+        QTest::keyClick(s.dlg.GetSheet().tabBar(), Qt::Key_Tab, Qt::ControlModifier);
+        stayedOn = s.dlg.GetSheet().GetActiveIndex();
+        QTest::keyClick(key, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        s.Ok();
+    });
+    EXPECT_EQ(s.dlg.DoModal(), IDOK);
+    EXPECT_EQ(stayedOn, 1);
+    ASSERT_GE(s.msgs.Requests().size(), 1u);
+    EXPECT_EQ(s.msgs.Requests()[0].textId, 40481);
+    EXPECT_TRUE(s.hot.m_bUseHotKey);
+    EXPECT_EQ(s.hot.m_wVirtualKey, 0x4B);
+    EXPECT_EQ(s.hot.m_wModifiers, HOTKEYF_CONTROL | HOTKEYF_ALT);
+    EXPECT_EQ(s.dlg.m_nActiveIndex, 1);
+}
+
+TEST(DlgSettings, ConfirmationsOfSafeModeAndHistory)
+{
+    struct Case {
+        int box;
+        int answer;
+        bool checkedAfter;
+        std::vector<int> helpIds;
+    };
+    const Case cases[] = {
+        {1295, IDYES, false, {1295}},
+        {1295, IDNO, true, {}},
+        {1293, IDNO, false, {}},
+        {1293, IDYES, true, {}},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        s.msgs.QueueAnswer(c.answer);
+        bool checked = false;
+        s.runner.Queue([&](QDialog&) {
+            s.Click(&s.prot, c.box);
+            checked = s.Item<QCheckBox>(&s.prot, c.box)->isChecked();
+        });
+        s.dlg.DoModal();
+        EXPECT_EQ(checked, c.checkedAfter) << c.box << " " << c.answer;
+        ASSERT_EQ(s.msgs.Requests().size(), 1u);
+        EXPECT_EQ(s.msgs.Requests()[0].textId, c.box == 1295 ? 40482 : 7063);
+        std::vector<int> helpIds;
+        for (const auto& call : s.help.Calls())
+            helpIds.push_back(int(call.first));
+        EXPECT_EQ(helpIds, c.helpIds);
+    }
+}
+
+TEST(DlgSettings, PromptKeepSkipBoxDisabledWhileThePromptIsOn)
+{
+    for (bool prompt : {true, false}) {
+        Settings s;
+        s.opts.m_bPromptKeepSkip = prompt;
+        s.dlg.m_nActiveIndex = 3;
+        bool enabled = false, checked = false;
+        s.runner.Queue([&](QDialog&) {
+            enabled = s.Item(&s.opts, 1332)->isEnabled();
+            checked = s.Item<QCheckBox>(&s.opts, 1332)->isChecked();
+        });
+        s.dlg.DoModal();
+        EXPECT_EQ(enabled, !prompt);
+        EXPECT_EQ(checked, prompt);
+    }
+}
+
+TEST(DlgSettings, CancelLeavesTheMembers)
+{
+    Settings s;
+    s.prot.m_bResumeOnLock = true;
+    s.runner.Queue([&](QDialog& d) {
+        s.Click(&s.prot, 3011);
+        d.reject();
+    });
+    EXPECT_EQ(s.dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(s.prot.m_bResumeOnLock);
+}
+
+TEST(HotKeyCtrlTest, QtKeysMapToVirtualKeys)
+{
+    struct Case {
+        int key;
+        bool keypad;
+        quint16 vk;
+        bool ext;
+    };
+    const Case cases[] = {
+        {Qt::Key_A, false, 0x41, false},     {Qt::Key_7, false, 0x37, false},   {Qt::Key_7, true, 0x67, false},
+        {Qt::Key_F12, false, 0x7B, false},   {Qt::Key_Home, false, 0x24, true}, {Qt::Key_Left, false, 0x25, true},
+        {Qt::Key_Delete, false, 0x2E, true}, {Qt::Key_Slash, true, 0x6F, true}, {Qt::Key_Space, false, 0x20, false},
+        {Qt::Key_Shift, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        bool ext = !c.ext;
+        EXPECT_EQ(VirtualKeyOfQtKey(c.key, c.keypad, &ext), c.vk) << c.key;
+        EXPECT_EQ(ext, c.ext) << c.key;
+    }
+}
+
+} // namespace
