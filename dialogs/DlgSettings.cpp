@@ -276,6 +276,10 @@ void PPSettingsOptions::EnableControls()
 
 DlgSettings::DlgSettings(QWidget* parent) : CTabDlg(508, 3033, parent)
 {
+    AddPage(&m_protection);
+    AddPage(&m_hotKey);
+    AddPage(&m_icon);
+    AddPage(&m_options);
     // Help is the framework's help command of the dialog.
     if (QWidget* help = GetDlgItem(IDHELP))
         SetDlgItemId(help, 57670);
@@ -287,4 +291,58 @@ bool DlgSettings::OnInitDialog()
     setWindowIcon(LoadIconResource(238));
     setWindowTitle(GetLangString(40367));
     return true;
+}
+
+void DlgSettings::SetValues(const SettingsValues& v)
+{
+    m_protection.m_bSafeMode = v.safeMode;
+    m_protection.m_bResumeOnLock = v.resumeOnLock;
+    m_protection.m_bShellCommands = v.shellCommands;
+    m_protection.m_bClearHistory = v.clearHistory;
+    m_hotKey.m_bUseHotKey = v.useHotKey;
+    m_hotKey.m_bAllUsers = v.hotKeyAllUsers;
+    m_hotKey.m_wVirtualKey = v.virtualKey;
+    m_hotKey.m_wModifiers = v.modifiers;
+    m_icon.m_bHideWhenProtected = v.hideWhenProtected;
+    m_icon.m_bShowIcon = v.showIcon;
+    m_icon.m_bFlashWhenPaused = v.flashWhenPaused;
+    m_icon.m_bAllUsers = v.iconAllUsers;
+    m_icon.m_bShowNotifications = v.showNotifications;
+    m_options.m_bSplash = v.splash;
+    m_options.m_bAlwaysResume = v.alwaysResume;
+    m_options.m_bSkipPauseResumePrompt = v.skipPauseResumePrompt;
+    m_options.m_bPurgeSessions = v.purgeSessions;
+    m_options.m_nPurgeHours = v.purgeHours;
+    m_options.m_bPromptKeepSkip = v.promptKeepSkip;
+    m_options.m_bCheckUpdates = v.checkUpdates;
+    m_options.m_nUpdateFrequency = v.updateFrequency;
+    m_nActiveIndex = v.activePage;
+}
+
+SettingsValues DlgSettings::GetValues() const
+{
+    SettingsValues v;
+    v.safeMode = m_protection.m_bSafeMode;
+    v.resumeOnLock = m_protection.m_bResumeOnLock;
+    v.shellCommands = m_protection.m_bShellCommands;
+    v.clearHistory = m_protection.m_bClearHistory;
+    v.useHotKey = m_hotKey.m_bUseHotKey;
+    v.hotKeyAllUsers = m_hotKey.m_bAllUsers;
+    v.virtualKey = m_hotKey.m_wVirtualKey;
+    v.modifiers = m_hotKey.m_wModifiers;
+    v.hideWhenProtected = m_icon.m_bHideWhenProtected;
+    v.showIcon = m_icon.m_bShowIcon;
+    v.flashWhenPaused = m_icon.m_bFlashWhenPaused;
+    v.iconAllUsers = m_icon.m_bAllUsers;
+    v.showNotifications = m_icon.m_bShowNotifications;
+    v.splash = m_options.m_bSplash;
+    v.alwaysResume = m_options.m_bAlwaysResume;
+    v.skipPauseResumePrompt = m_options.m_bSkipPauseResumePrompt;
+    v.purgeSessions = m_options.m_bPurgeSessions;
+    v.purgeHours = m_options.m_nPurgeHours;
+    v.promptKeepSkip = m_options.m_bPromptKeepSkip;
+    v.checkUpdates = m_options.m_bCheckUpdates;
+    v.updateFrequency = m_options.m_nUpdateFrequency;
+    v.activePage = m_nActiveIndex;
+    return v;
 }

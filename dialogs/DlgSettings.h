@@ -3,6 +3,7 @@
 // command fills the members from the options before the dialog opens and
 // writes them back after OK.
 #include "controls/TabDlg.h"
+#include "model/SettingsValues.h"
 
 class CHotKeyCtrl;
 class QCheckBox;
@@ -92,6 +93,16 @@ class DlgSettings : public CTabDlg {
     Q_OBJECT
 public:
     explicit DlgSettings(QWidget* parent = nullptr);
+
+    // The four pages, added in tab order.
+    PPSettingsProtection m_protection;
+    PPSettingsHotKey m_hotKey;
+    PPSettingsTaskbarIcon m_icon;
+    PPSettingsOptions m_options;
+    // Fills the pages' members and the page to open with.
+    void SetValues(const SettingsValues& values);
+    // The members as the pages left them, and the page that was active.
+    SettingsValues GetValues() const;
 
 protected:
     bool OnInitDialog() override;

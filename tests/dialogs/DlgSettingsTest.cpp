@@ -3,6 +3,7 @@
 #include "dialogs/DlgSettings.h"
 #include "controls/HotKeyCtrl.h"
 #include "controls/WindowHelpers.h"
+#include "platform/AppOpts.h"
 #include "platform/Texts.h"
 #include "support/FakeHelpService.h"
 #include "support/ScriptedModalRunner.h"
@@ -25,18 +26,11 @@ struct Settings {
     ScopedHelpService helpScope{&help};
     ScriptedModalRunner runner;
     ScopedModalRunner runScope{&runner};
-    PPSettingsProtection prot;
-    PPSettingsHotKey hot;
-    PPSettingsTaskbarIcon icon;
-    PPSettingsOptions opts;
     DlgSettings dlg;
-    Settings()
-    {
-        dlg.AddPage(&prot);
-        dlg.AddPage(&hot);
-        dlg.AddPage(&icon);
-        dlg.AddPage(&opts);
-    }
+    PPSettingsProtection& prot = dlg.m_protection;
+    PPSettingsHotKey& hot = dlg.m_hotKey;
+    PPSettingsTaskbarIcon& icon = dlg.m_icon;
+    PPSettingsOptions& opts = dlg.m_options;
     template <class T = QWidget> T* Item(QWidget* page, int id) { return qobject_cast<T*>(GetDlgItem(page, id)); }
     void Click(QWidget* page, int id)
     {
@@ -240,6 +234,50 @@ TEST(HotKeyCtrlTest, QtKeysMapToVirtualKeys)
         EXPECT_EQ(VirtualKeyOfQtKey(c.key, c.keypad, &ext), c.vk) << c.key;
         EXPECT_EQ(ext, c.ext) << c.key;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The options through the dialog and back: what a user changes on the pages
+// lands in the option sets, in the meaning each bit has.
+TEST(SettingsValuesTest, OptionsRoundTripThroughTheDialog)
+{
+    AppOpts opts(QStringLiteral("HKCU\\Software\\QvTest\\Options"));
+    opts.AdminOptions().SetValue(AO_ALWAYS_SKIP_MISSING | AO_SPLASH);
+    opts.ProtectionOptions().SetValue(PO_NO_NOTIFICATIONS | PO_HOT_KEY);
+    opts.SetHotKey(0x41, HOTKEYF_CONTROL);
+    opts.SetPurgeInterval(12);
+    opts.SetLastSettingsPage(3);
+    SettingsValues in = ReadSettingsValues(opts, true);
+    EXPECT_TRUE(opts.AdminOptions().Get(AO_SAFE_MODE)); // taken at once
+    EXPECT_FALSE(in.showNotifications);
+    EXPECT_FALSE(in.promptKeepSkip);
+    EXPECT_EQ(in.activePage, 3);
+
+    Settings s;
+    s.dlg.SetValues(in);
+    s.runner.Queue([&](QDialog&) {
+        s.Click(&s.opts, 1332); // the prompt back on
+        s.Click(&s.opts, 3005); // splash off
+        s.Ok();
+    });
+    ASSERT_EQ(s.dlg.DoModal(), IDOK);
+    const SettingsValues out = s.dlg.GetValues();
+    WriteSettingsValues(opts, out);
+    EXPECT_FALSE(opts.AdminOptions().Get(AO_ALWAYS_SKIP_MISSING));
+    EXPECT_FALSE(opts.AdminOptions().Get(AO_SPLASH));
+    EXPECT_TRUE(opts.ProtectionOptions().Get(PO_NO_NOTIFICATIONS));
+    EXPECT_TRUE(opts.ProtectionOptions().Get(PO_HOT_KEY));
+    EXPECT_EQ(opts.HotKeyVirtualKey(), 0x41);
+    EXPECT_EQ(opts.PurgeInterval(), 12);
+    EXPECT_EQ(opts.LastSettingsPage(), 3);
+    EXPECT_FALSE(opts.ProtectionOptions().Get(PO_SHELL_COMMANDS));
+    SettingsValues shell = out;
+    shell.shellCommands = true;
+    ApplyShellCommandsAfterSave(opts, shell);
+    EXPECT_TRUE(opts.ProtectionOptions().Get(PO_SHELL_COMMANDS));
 }
 
 } // namespace
