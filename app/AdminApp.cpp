@@ -14,6 +14,9 @@
 #include "controls/ProgressWindow.h"
 #include "controls/StatusBar.h"
 #include "controls/WaitCursor.h"
+#include "model/FolderChecks.h"
+#include "model/UsbNotice.h"
+#include "platform/Advisor.h"
 #include "platform/Document.h"
 #include "platform/DriverSim.h"
 #include "platform/MessagePump.h"
@@ -25,6 +28,7 @@
 #include "platform/WinPath.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -62,6 +66,12 @@ private:
 CAdminApp::CAdminApp(const AdminAppServices& services) : m_services(services)
 {
     g_adminApp = this;
+    // GetTickCount: a monotonic clock of milliseconds that wraps.
+    m_usbNotice = std::make_unique<UsbNotice>([] {
+        QElapsedTimer t;
+        t.start();
+        return uint32_t(t.msecsSinceReference());
+    });
     m_keyPw.Clear();
     // The driver checks every rule file it is told to apply.
     m_services.driver.SetValidator(MakeRuleFileValidator(m_services.fs));
@@ -467,6 +477,30 @@ CView* CAdminApp::GetFoldersView() const
 {
     CMainFrame* frame = MainFrame();
     return frame ? frame->GetView(CMainFrame::FolderTreeView) : nullptr;
+}
+
+int CAdminApp::ShowAdvisorMessage(unsigned textId, int kind, int option, const QString& arg)
+{
+    return GetAdvisor()->Show(textId, kind, option, arg);
+}
+
+bool CAdminApp::ShowUsbNotice(const void* owner)
+{
+    return m_usbNotice->Show(owner, m_opts.AdminOptions());
+}
+
+void CAdminApp::SetTickSource(std::function<uint32_t()> ticks)
+{
+    m_usbNotice = std::make_unique<UsbNotice>(std::move(ticks));
+}
+
+bool CAdminApp::CheckCriticalFolders()
+{
+    CMainFrame* frame = MainFrame();
+    FolderChecks* checks = frame ? frame->Checks() : nullptr;
+    if (!checks || !GetFoldersView())
+        return true;
+    return checks->CheckSystemFolder(nullptr, 0, true);
 }
 
 QString CAdminApp::GetDefaultDocPath()

@@ -36,6 +36,7 @@ class MasterPasswordService;
 class SingleInstance;
 class StartupServices;
 class SysProgress;
+class UsbNotice;
 class WinFs;
 
 struct AdminAppServices {
@@ -159,6 +160,18 @@ public:
     CDocument* GetDocument() const;
     // The folder-tree view, once the frame made it.
     CView* GetFoldersView() const;
+
+    // --- advice and notices
+    // The advisor (its text id, kind 4 information or 5 question, option 1
+    // with "Do not show this message again", one argument); nonzero goes on.
+    int ShowAdvisorMessage(unsigned textId, int kind, int option, const QString& arg = QString());
+    // The removable-drive notice; true when shown.
+    bool ShowUsbNotice(const void* owner);
+    // Milliseconds since start for the notice's ten minutes (tests set it).
+    void SetTickSource(std::function<uint32_t()> ticks);
+    // The system-folder advice over the whole tree for the current user;
+    // true when there is no folder tree.
+    bool CheckCriticalFolders();
     const QString& GetHelpFilePath() const { return m_helpFilePath; }
     const AdminAppServices& Services() const { return m_services; }
 
@@ -202,4 +215,5 @@ private:
     std::unique_ptr<PauseResumeMsgService> m_pauseResume;
     QString m_helpFilePath;
     bool m_lastExitClosed = false;
+    std::unique_ptr<UsbNotice> m_usbNotice;
 };

@@ -2,11 +2,13 @@
 
 #include "app/AdminApp.h"
 #include "app/FileDialogService.h"
+#include "app/FolderFrameHost.h"
 #include "app/MainFrame.h"
 #include "app/StartupServices.h"
 #include "controls/ProgressWindow.h"
 #include "platform/Document.h"
 #include "platform/MessagePump.h"
+#include "views/AdminViewFolders.h"
 
 #include <QGuiApplication>
 #include <QThread>
@@ -223,4 +225,31 @@ QString AdminDocHost::PromptSaveAsName(const CDocument& doc)
         return {};
     const QString proposed = doc.GetPathName().isEmpty() ? m_app.GetDefaultDocPath() : doc.GetPathName();
     return dialogs->GetSaveFileName(GetMainWnd(), proposed);
+}
+
+// --- the folder tree view
+
+namespace {
+CAdminViewFolders* FoldersView(const CAdminApp& app)
+{
+    return qobject_cast<CAdminViewFolders*>(app.GetFoldersView());
+}
+} // namespace
+
+QString AdminDocHost::GetSelectedPath() const
+{
+    CAdminViewFolders* view = FoldersView(m_app);
+    return view ? view->GetSelectedPath() : QString();
+}
+
+void AdminDocHost::SelectPath(const QString& path)
+{
+    if (CAdminViewFolders* view = FoldersView(m_app))
+        view->SelectPath(path, false);
+}
+
+void AdminDocHost::RefreshListViews()
+{
+    if (CMainFrame* frame = Frame(); frame && frame->FolderHost())
+        frame->FolderHost()->RefreshListViews();
 }

@@ -51,6 +51,11 @@ public:
     QString GetReselectPath() const override;
     void SetReselectPath(const QString& path) override;
 
+    // --- the folder tree view
+    QString GetSelectedPath() const override;
+    void SelectPath(const QString& path) override;
+    void RefreshListViews() override;
+
     // --- the framework
     void PumpWaitingMessages() override;
     void Sleep(int ms) override;

@@ -3,13 +3,14 @@
 #include "app/AdminApp.h"
 #include "app/AdminDocHost.h"
 #include "app/AdminSettings.h"
+#include "app/FolderFrameHost.h"
 #include "app/MainFrame.h"
 #include "app/MasterPasswordDlg.h"
-#include "app/PlaceholderView.h"
 #include "app/Resource.h"
 #include "app/StartupServices.h"
 #include "controls/DocTemplate.h"
 #include "dialogs/DlgFindFolder.h"
+#include "views/AdminViewFolders.h"
 
 namespace {
 // Shared by the template's factories. The document is made before the frame
@@ -21,6 +22,7 @@ struct DocParts {
     // A stored item that no longer exists is asked about.
     FindFolderService missingItems;
     std::shared_ptr<AdminSettings> settings;
+    CMainFrame* frame = nullptr; // the frame being made; it makes its view next
 };
 } // namespace
 
@@ -42,8 +44,14 @@ std::unique_ptr<CSingleDocTemplate> MakeAdminDocTemplate(CAdminApp& app)
     auto makeFrame = [parts]() -> CFrameWnd* {
         auto* frame = new CMainFrame;
         frame->SetSettings(parts->settings);
+        parts->frame = frame;
         return frame;
     };
-    auto makeView = []() -> CView* { return new CPlaceholderView(QStringLiteral("Folder tree"), IDR_ACCEL_FOLDERS); };
+    auto makeView = [parts]() -> CView* {
+        CMainFrame* frame = parts->frame;
+        auto* view = new CAdminViewFolders(parts->settings->m_tree, *frame->FolderHost());
+        view->SetChecks(frame->Checks());
+        return view;
+    };
     return std::make_unique<CSingleDocTemplate>(IDR_MAINFRAME, makeDoc, makeFrame, makeView);
 }

@@ -2,6 +2,7 @@
 
 #include "app/AdminApp.h"
 #include "app/AdminSettings.h"
+#include "app/FolderFrameHost.h"
 #include "app/KeyStateService.h"
 #include "app/MainBars.h"
 #include "app/MainFrameHost.h"
@@ -17,7 +18,9 @@
 #include "controls/WaitCursor.h"
 #include "controls/WinApp.h"
 #include "controls/WindowHelpers.h"
+#include "model/AttrCommands.h"
 #include "model/DataFilesBuild.h"
+#include "model/FolderRowList.h"
 #include "model/RuleFileServices.h"
 #include "platform/Document.h"
 #include "platform/DriverSim.h"
@@ -25,6 +28,7 @@
 #include "platform/MsgService.h"
 #include "platform/ProductInfo.h"
 #include "platform/Texts.h"
+#include "views/AttrMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -283,6 +287,8 @@ void CMainFrame::SwitchView(int mode)
     m_viewMode = mode;
     if (!oldRect.isEmpty())
         next->setGeometry(oldRect);
+    if (m_folderHost)
+        m_folderHost->RefreshListViews();
     next->SetPaneId(AFX_IDW_PANE_FIRST);
     next->show();
     SetActiveView(next, true);
@@ -352,17 +358,131 @@ void CMainFrame::SetModified(bool modified)
 
 void CMainFrame::PrepareClose()
 {
-    // The user bar frees its records and the list views empty themselves
-    // here once they exist.
+    // The user bar frees its records here once it holds them.
     if (AppOpts* opts = Options(); opts && m_wndUserBar)
         opts->AdminOptions().Set(AO_USER_BAR_VISIBLE, m_wndUserBar->IsVisible());
     if (QComboBox* combo = GetUserCombo())
         combo->clear();
+    for (FolderRowList* list : {FolderRowList::LockedList(), FolderRowList::RestrictedList()})
+        if (list)
+            list->ClearRows();
 }
 
 quint16 CMainFrame::CurrentUser() const
 {
     return m_settings ? m_settings->m_users.GetCurrentUser() : 0;
+}
+
+void CMainFrame::SetSettings(std::shared_ptr<AdminSettings> settings)
+{
+    m_attrs.reset();
+    m_checks.reset();
+    m_settings = std::move(settings);
+    if (!m_settings)
+        return;
+    if (!m_folderHost)
+        m_folderHost = std::make_unique<FolderFrameHost>(*this);
+    m_checks = std::make_unique<FolderChecks>(m_settings->m_tree, *m_folderHost);
+    m_attrs = std::make_unique<AttrCommands>(*m_checks);
+}
+
+FolderItemData* CMainFrame::GetSelectedItem(FolderNode** item) const
+{
+    FolderNode* node = nullptr;
+    if (m_viewMode == FolderTreeView) {
+        if (auto* view = qobject_cast<CAdminViewFolders*>(GetView(FolderTreeView))) {
+            node = view->GetSelectedItem();
+            if (node && node == view->GetRootItem())
+                node = nullptr;
+        }
+    } else if (m_viewMode == LockedView || m_viewMode == RestrictedView) {
+        FolderRowList* list = m_viewMode == LockedView ? FolderRowList::LockedList() : FolderRowList::RestrictedList();
+        const LockedRowData* row = list ? list->GetSelectedRowData() : nullptr;
+        if (row && !row->IsSummary())
+            node = row->m_item;
+    }
+    if (item)
+        *item = node;
+    return FolderTree::GetItemData(node);
+}
+
+void CMainFrame::GetAttrCmdState(const AttrItemData* data, bool isVisibility, uint8_t value, bool* enable,
+                                 bool* check) const
+{
+    if (m_attrs) {
+        m_attrs->GetAttrCmdState(data, isVisibility, value, enable, check);
+        return;
+    }
+    if (enable)
+        *enable = false;
+    if (check)
+        *check = false;
+}
+
+void CMainFrame::UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, bool isVisibility, uint8_t value) const
+{
+    if (m_attrs)
+        m_attrs->UpdateAttrCmdUI(ui, data, isVisibility, value);
+    else if (ui)
+        ui->Enable(false);
+}
+
+uint8_t CMainFrame::ClampAttrValue(uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
+                                   bool toggle) const
+{
+    return AttrCommands::ClampAttrValue(user, data, isVisibility, value, toggle);
+}
+
+bool CMainFrame::CanSetAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility, uint8_t value,
+                            bool toggle)
+{
+    return m_attrs && m_attrs->CanSetAttr(item, user, data, isVisibility, value, toggle);
+}
+
+bool CMainFrame::SetAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility, uint8_t value,
+                         bool toggle)
+{
+    return m_attrs && m_attrs->SetAttr(item, user, data, isVisibility, value, toggle);
+}
+
+int CMainFrame::ApplyLockPreset(FolderNode* item, AttrItemData* data)
+{
+    return m_attrs ? m_attrs->ApplyLockPreset(item, data) : 1;
+}
+
+QString CMainFrame::GetAttrCaption(bool isVisibility, int capacity) const
+{
+    return AttrCommands::GetAttrCaption(isVisibility, GetCurrentUserName(), GetUserCount(), capacity);
+}
+
+void CMainFrame::BuildAttrMenu(const AttrItemData* data, IconMenu* menu, bool isVisibility) const
+{
+    ::BuildAttrMenu(data, CurrentUser(), menu, isVisibility);
+}
+
+int CMainFrame::GetUserCount() const
+{
+    return m_settings ? m_settings->m_users.GetUserCount() : 1;
+}
+
+UserRecord* CMainFrame::FindUser(quint16 id) const
+{
+    return m_settings ? m_settings->m_users.FindUser(id) : nullptr;
+}
+
+bool CMainFrame::GetUserNameById(quint16 id, QString& out, int capacity) const
+{
+    if (m_settings)
+        return m_settings->m_users.GetUserNameById(id, out, capacity);
+    if (id != 0)
+        return false;
+    UserList defaultOnly;
+    return defaultOnly.GetUserNameById(0, out, capacity);
+}
+
+QString CMainFrame::GetCurrentUserName() const
+{
+    return m_settings ? m_settings->m_users.GetCurrentUserName() : QString();
 }
 
 // ---------------------------------------------------------------- rule files

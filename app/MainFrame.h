@@ -28,7 +28,16 @@ class CUserListBar;
 class CViewBar;
 class FrameBar;
 class DataFilesBuild;
+class AttrCommands;
+class AttrItemData;
+class CCmdUI;
+class FolderChecks;
+class FolderFrameHost;
+class FolderItemData;
+class FolderNode;
+class IconMenu;
 class QSessionManager;
+struct UserRecord;
 enum class DataFilesResult;
 
 class CMainFrame : public CSMainFrame {
@@ -81,10 +90,43 @@ public:
     void OnRemoveAllRestrictionsForCurrentUser();
     void OnCopyAllRestrictionsToAnotherUser();
 
+    // --- the user list (the settings' UserList)
+    // Entries, Default included; 1 without settings.
+    int GetUserCount() const;
+    // The first entry with the id; null when none or without settings.
+    UserRecord* FindUser(quint16 id) const;
+    // Id 0 gives language text 40107, an id from 1 to count - 1 that user's
+    // name; other ids give false and leave out unchanged. Cut to capacity - 1.
+    bool GetUserNameById(quint16 id, QString& out, int capacity = 260) const;
+    // Empty for the current user 0, else the current user's name.
+    QString GetCurrentUserName() const;
+
     // The settings of the configuration; null until the document template
     // hands them over.
-    void SetSettings(std::shared_ptr<AdminSettings> settings) { m_settings = std::move(settings); }
+    void SetSettings(std::shared_ptr<AdminSettings> settings);
     AdminSettings* Settings() const { return m_settings.get(); }
+
+    // --- the selection and the attribute command layer
+    // The selected item of the current view: the folder tree's (the root
+    // counts as none), a list's selected row (the summary row counts as
+    // none), none in the filters view. Its item data, or null; item, when
+    // given, receives the tree item.
+    FolderItemData* GetSelectedItem(FolderNode** item = nullptr) const;
+    // The checks and the attribute layer over the settings; null without.
+    FolderChecks* Checks() const { return m_checks.get(); }
+    AttrCommands* Attrs() const { return m_attrs.get(); }
+    FolderFrameHost* FolderHost() const { return m_folderHost.get(); }
+    void GetAttrCmdState(const AttrItemData* data, bool isVisibility, uint8_t value, bool* enable, bool* check) const;
+    void UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, bool isVisibility, uint8_t value) const;
+    uint8_t ClampAttrValue(uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
+                           bool toggle) const;
+    bool CanSetAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility, uint8_t value, bool toggle);
+    bool SetAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility, uint8_t value, bool toggle);
+    int ApplyLockPreset(FolderNode* item, AttrItemData* data);
+    QString GetAttrCaption(bool isVisibility, int capacity = 260) const;
+    // Fills an empty menu with the values of one half, their icons and
+    // states, the item's own value as the default item.
+    void BuildAttrMenu(const AttrItemData* data, IconMenu* menu, bool isVisibility) const;
 
     // --- the rule files in the working folder
     // Command 34102: saves what is modified, clears the application's
@@ -184,6 +226,9 @@ private:
     QString m_filterTitle;
     int m_viewMode = FolderTreeView;
     std::shared_ptr<AdminSettings> m_settings;
+    std::unique_ptr<FolderFrameHost> m_folderHost;
+    std::unique_ptr<FolderChecks> m_checks;
+    std::unique_ptr<AttrCommands> m_attrs;
     QString m_reselectPath;
     CTitleBar m_wndTitleBar;
     CStatusBar* m_wndStatusBar = nullptr;

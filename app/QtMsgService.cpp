@@ -3,6 +3,7 @@
 #include "platform/Texts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -67,7 +68,13 @@ int QtMsgService::Show(const MsgRequest& request)
     const size_t defIndex = (request.style & 0xF00) / MB_DEFBUTTON2;
     if (defIndex < buttons.size())
         box.setDefaultButton(buttons[defIndex].button);
+    if (request.dontShowAgain) {
+        box.setCheckBox(new QCheckBox(QStringLiteral("Do not show this message again")));
+        box.checkBox()->setChecked(*request.dontShowAgain);
+    }
     const int chosen = box.exec();
+    if (request.dontShowAgain)
+        *request.dontShowAgain = box.checkBox()->isChecked();
     for (const ButtonMap& b : buttons) {
         if (b.button == chosen)
             return b.answer;

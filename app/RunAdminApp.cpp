@@ -9,6 +9,7 @@
 #include "app/SingleInstance.h"
 #include "app/Splash.h"
 #include "app/StartupServices.h"
+#include "controls/AdvisorDlg.h"
 #include "controls/FrameWnd.h"
 #include "controls/QtBrowseService.h"
 #include "platform/DriverSim.h"
@@ -39,6 +40,9 @@ int RunAdminApp(int argc, char** argv)
     QtMsgService messages;
     // Without a message service every box takes its default answer.
     ScopedMsgService useMessages(exitAfterShow ? nullptr : &messages);
+    // Remembered advice lives beside the program's other settings.
+    QtAdvisor advisor(QStringLiteral("HKCU\\Software\\Arkenvalle\\Quorvanta\\Advisor"));
+    ScopedAdvisor useAdvisor(exitAfterShow ? nullptr : &advisor);
     QtPasswordPrompt dialogs;
     CancelPasswordPrompt cancelAll;
     MasterPasswordService passwords(exitAfterShow ? static_cast<PasswordPrompt&>(cancelAll) : dialogs);

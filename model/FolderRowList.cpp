@@ -32,3 +32,19 @@ FolderRowList* FolderRowList::RestrictedList()
     return g_lists[1];
 }
 
+void RefreshListViews(const FolderTree& tree, int viewMode, uint16_t user)
+{
+    if (viewMode != 0 && viewMode != 1)
+        return;
+    for (FolderRowList* list : g_lists)
+        if (list)
+            list->ClearRows();
+    if (!tree.GetRootItem())
+        return;
+    FolderRowList* shown = g_lists[viewMode];
+    if (!shown)
+        return;
+    for (const FolderListRow& row : tree.CollectListRows(viewMode == 0, user))
+        shown->AddRow(row.m_item, row.m_path, row.m_access, row.m_visibility, &row.m_item->Data());
+    shown->AddSummaryRow();
+}

@@ -47,3 +47,7 @@ public:
     static FolderRowList* RestrictedList();
 };
 
+// The list refresh: in view mode 0 or 1 both lists are emptied, then the
+// shown one gets the rows of the tree for user (0xFFFF: the current user)
+// and its summary row. Nothing happens in the other modes.
+void RefreshListViews(const FolderTree& tree, int viewMode, uint16_t user = 0xFFFF);

@@ -188,6 +188,8 @@ public:
     FolderNode* GetFirstTopItem() const { return m_root ? m_root->Child(0) : nullptr; }
     static FolderItemData* GetItemData(FolderNode* item) { return item ? &item->m_data : nullptr; }
     uint16_t GetCurrentUser() const;
+    const WinFs& FileSystem() const { return m_fs; }
+    FolderTreeHost* Host() const { return m_host; }
 
     // --- population
     // Empties the tree, then the root, the drives, the first level of every

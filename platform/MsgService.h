@@ -39,6 +39,11 @@ struct MsgRequest {
     int textId = 0;
     QString text;
     QStringList args;
+    // The online help topic the box links to (only recorded here).
+    QString topic;
+    // When set, the box offers "Do not show this message again" and stores
+    // the box's state here.
+    bool* dontShowAgain = nullptr;
 };
 
 class MsgService {
@@ -58,8 +63,8 @@ QString MsgText(int textId);
 // Fills a printf-style format: %s %ls %S %d %i %u %x %X %c take the next
 // argument in order (flags, width and precision are honoured, %x prints a
 // decimal argument in hex), %1 to %9 take that argument by number when they
-// do not read as a printf conversion, %% is one percent sign. Arguments are inserted as they are and never read as formats;
-// a missing argument is empty; anything else after % stays as it stands.
+// do not read as a printf conversion, %% is one percent sign. Arguments are inserted as they are and never read as
+// formats; a missing argument is empty; anything else after % stays as it stands.
 QString FormatMsg(const QString& format, const QStringList& args);
 
 // Shows a text or the text of an id.
@@ -78,7 +83,11 @@ public:
     void QueueAnswer(int answer) { m_answers.push_back(answer); }
     void SetDefaultAnswer(int answer) { m_default = answer; }
     const std::vector<MsgRequest>& Requests() const { return m_requests; }
-    void Clear() { m_requests.clear(); m_answers.clear(); }
+    void Clear()
+    {
+        m_requests.clear();
+        m_answers.clear();
+    }
 
 private:
     std::vector<MsgRequest> m_requests;

@@ -1,0 +1,301 @@
+// The folder tree view on a large tree: 1,111,110 folders below the root (ten
+// children per folder, six levels, the leaves flagged childless as a fill
+// leaves them). Measured against a bare QTreeView over a trivial model of
+// nodes of the same shape, with the same view settings, in the same run:
+//   show        - the first paint of the view;
+//   expandAll   - every folder opened and the view painted;
+//   scroll      - 1,000 page scrolls, each repainted at once;
+//   setattr     - a value set on a folder with 111,110 nodes below (guards,
+//                 store, recompute, the model's change reports, the repaint),
+//                 against a walk writing one byte per node and one repaint;
+//   bytes/node  - what the model and the view add per node once expanded.
+// Run: build/release/bench/bench_folder_view (a display is not needed).
+#include "model/AttrCommands.h"
+#include "model/FolderChecks.h"
+#include "model/FolderTree.h"
+#include "platform/MemWinFs.h"
+#include "views/AdminViewFolders.h"
+#include "views/FolderTreeModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kFanOut = 10;
+constexpr int kDepth = 6;
+constexpr int kNodes = 1111110;
+constexpr int kScrolls = 1000;
+
+QString TwelveCharName(int serial)
+{
+    QString name(12, Qt::Uninitialized);
+    name[0] = u'f';
+    for (int i = 11; i >= 1; --i, serial /= 10)
+        name[i] = QChar(u'0' + serial % 10);
+    return name;
+}
+
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+double Seconds(const std::function<void()>& job)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    job();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// --- our side: the folder tree, its model and view
+
+struct OurTree {
+    MemWinFs fs; // no drives: the reset gives the root alone
+    FolderTree tree{fs};
+    int nodes = 0;
+
+    void Grow(FolderNode* parent, int level)
+    {
+        for (int i = 0; i < kFanOut; ++i) {
+            FolderNode* child = tree.InsertFolderItem(parent, FolderInsertPos::AtLast(), TwelveCharName(nodes++));
+            if (level + 1 < kDepth)
+                Grow(child, level + 1);
+            else
+                tree.SetItemHasChildren(child, 0);
+        }
+    }
+    OurTree()
+    {
+        tree.ResetTree(nullptr);
+        Grow(tree.GetRootItem(), 0);
+        tree.ComputeEffectiveAttributes(nullptr, 0, 0, 0);
+    }
+};
+
+// --- the peer: a trivial node-pointer model of the same shape
+
+struct BareNode {
+    BareNode* parent = nullptr;
+    int row = 0;
+    QString name;
+    uint8_t value = 0;
+    std::vector<std::unique_ptr<BareNode>> children;
+};
+
+class BareModel final : public QAbstractItemModel {
+public:
+    explicit BareModel(BareNode& root) : m_root(root) {}
+    QModelIndex index(int row, int column, const QModelIndex& parent) const override
+    {
+        const BareNode* p = parent.isValid() ? static_cast<BareNode*>(parent.internalPointer()) : &m_root;
+        if (column != 0 || row < 0 || row >= int(p->children.size()))
+            return {};
+        return createIndex(row, 0, p->children[size_t(row)].get());
+    }
+    QModelIndex parent(const QModelIndex& child) const override
+    {
+        BareNode* p = child.isValid() ? static_cast<BareNode*>(child.internalPointer())->parent : nullptr;
+        return p && p != &m_root ? createIndex(p->row, 0, p) : QModelIndex();
+    }
+    int rowCount(const QModelIndex& parent) const override
+    {
+        const BareNode* p = parent.isValid() ? static_cast<BareNode*>(parent.internalPointer()) : &m_root;
+        return int(p->children.size());
+    }
+    int columnCount(const QModelIndex&) const override { return 1; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return static_cast<BareNode*>(index.internalPointer())->name;
+    }
+
+private:
+    BareNode& m_root;
+};
+
+struct BareTree {
+    BareNode root; // stands for the folder tree's root item
+    BareNode* top = nullptr;
+    int nodes = 0;
+
+    void Grow(BareNode* parent, int level)
+    {
+        parent->children.reserve(kFanOut);
+        for (int i = 0; i < kFanOut; ++i) {
+            auto child = std::make_unique<BareNode>();
+            child->parent = parent;
+            child->row = i;
+            child->name = TwelveCharName(nodes++);
+            BareNode* raw = child.get();
+            parent->children.push_back(std::move(child));
+            if (level + 1 < kDepth)
+                Grow(raw, level + 1);
+        }
+    }
+    BareTree()
+    {
+        // One top row, as the folder tree has its root.
+        auto top0 = std::make_unique<BareNode>();
+        top0->parent = &root;
+        top0->name = QStringLiteral(" Quorvanta ");
+        top = top0.get();
+        root.children.push_back(std::move(top0));
+        Grow(top, 0);
+    }
+};
+
+int64_t WriteByteEach(BareNode* n, uint8_t v)
+{
+    n->value = v;
+    int64_t count = 1;
+    for (auto& c : n->children)
+        count += WriteByteEach(c.get(), v);
+    return count;
+}
+
+void SameSettings(QTreeView& view)
+{
+    view.setHeaderHidden(true);
+    view.setUniformRowHeights(true);
+    view.setIconSize(QSize(32, 16));
+    view.resize(400, 800);
+}
+
+void Paint(QTreeView& view)
+{
+    QApplication::processEvents();
+    view.viewport()->repaint();
+}
+
+struct Ratios {
+    double show = 0, expand = 0, scroll = 0, setattr = 0;
+    double ourBytesPerNode = 0, bareBytesPerNode = 0;
+};
+
+class NoHost : public FolderViewHost {};
+class QuietChecksHost : public FolderCheckHost {};
+
+Ratios MeasureOnce(OurTree& ours, BareTree& bare)
+{
+    Ratios r;
+    NoHost viewHost;
+    QuietChecksHost checkHost;
+
+    // Show.
+    auto ourView = std::make_unique<CAdminViewFolders>(ours.tree, viewHost);
+    SameSettings(*ourView->TreeCtrl());
+    ourView->resize(400, 800);
+    const double ourShow = Seconds([&] {
+        ourView->show();
+        Paint(*ourView->TreeCtrl());
+    });
+    BareModel bareModel(bare.root);
+    auto bareView = std::make_unique<QTreeView>();
+    SameSettings(*bareView);
+    bareView->setModel(&bareModel);
+    const double bareShow = Seconds([&] {
+        bareView->show();
+        Paint(*bareView);
+    });
+    r.show = ourShow / bareShow;
+
+    // Expand all.
+    const double ourExpand = Seconds([&] {
+        ourView->TreeCtrl()->expandAll();
+        Paint(*ourView->TreeCtrl());
+    });
+    const double bareExpand = Seconds([&] {
+        bareView->expandAll();
+        Paint(*bareView);
+    });
+    r.expand = ourExpand / bareExpand;
+
+    // Page scrolls.
+    auto scroll = [](QTreeView& view) {
+        QScrollBar* bar = view.verticalScrollBar();
+        return Seconds([&] {
+            for (int i = 1; i <= kScrolls; ++i) {
+                bar->setValue(i * bar->pageStep());
+                view.viewport()->repaint();
+            }
+        });
+    };
+    r.scroll = scroll(*ourView->TreeCtrl()) / scroll(*bareView);
+
+    // A value on a folder with 111,110 nodes below, and its repaint.
+    FolderNode* folder = ours.tree.GetRootItem()->Child(0);
+    BareNode* bareFolder = bare.top->children[0].get();
+    FolderChecks checks(ours.tree, checkHost);
+    AttrCommands attrs(checks);
+    double ourSet = 0, bareSet = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t value = uint8_t(2 + i % 2);
+        ourSet += Seconds([&] { attrs.SetAttr(folder, 0, &folder->Data(), false, value, false); });
+        bareSet += Seconds([&] {
+            benchmark::DoNotOptimize(WriteByteEach(bareFolder, value));
+            bareView->viewport()->repaint();
+        });
+    }
+    r.setattr = ourSet / bareSet;
+
+    // Heap per node: each side's model and view, measured by taking them
+    // down again.
+    size_t before = HeapInUse();
+    ourView.reset();
+    r.ourBytesPerNode = double(before - HeapInUse()) / kNodes;
+    before = HeapInUse();
+    bareView.reset();
+    r.bareBytesPerNode = double(before - HeapInUse()) / kNodes;
+    return r;
+}
+
+void BM_FolderView(benchmark::State& state)
+{
+    static OurTree ours;
+    static BareTree bare;
+    Ratios sum;
+    int runs = 0;
+    for (auto _ : state) {
+        const Ratios r = MeasureOnce(ours, bare);
+        sum.show += r.show;
+        sum.expand += r.expand;
+        sum.scroll += r.scroll;
+        sum.setattr += r.setattr;
+        sum.ourBytesPerNode += r.ourBytesPerNode;
+        sum.bareBytesPerNode += r.bareBytesPerNode;
+        ++runs;
+    }
+    state.counters["show_ratio"] = sum.show / runs;
+    state.counters["expandAll_ratio"] = sum.expand / runs;
+    state.counters["scroll_ratio"] = sum.scroll / runs;
+    state.counters["setattr_ratio"] = sum.setattr / runs;
+    state.counters["ours_view_bytes_per_node"] = sum.ourBytesPerNode / runs;
+    state.counters["bare_view_bytes_per_node"] = sum.bareBytesPerNode / runs;
+}
+BENCHMARK(BM_FolderView)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The attribute command layer: every change of a visibility or an access
+// value goes through here, from the folder tree, the list views, the filters
+// view and the protection wizard. It gives the command states, lowers a value
+// to the item's caps, runs the guards (which may refuse or ask), stores the
+// value for one user, recomputes the tree for the current user, refreshes
+// the lists and marks the document modified.
+//
+// Values: visibility 0 default, 1 visible, 2 empty, 3 hidden; access 0
+// default, 1 full access, 2 read-only, 3 no access.
+#include "model/FolderChecks.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class AttrItemData;
+class CCmdUI;
+
+// Set commands (visibility 34001-34007, access 34009-34015, values 0-3) and
+// toggle commands (visibility 34017-34021, access 34023-34027, values 1-3).
+constexpr int ID_VIS_DEFAULT = 34001;
+constexpr int ID_VIS_VISIBLE = 34003;
+constexpr int ID_VIS_EMPTY = 34005;
+constexpr int ID_VIS_HIDDEN = 34007;
+constexpr int ID_ACC_DEFAULT = 34009;
+constexpr int ID_ACC_FULL = 34011;
+constexpr int ID_ACC_READONLY = 34013;
+constexpr int ID_ACC_NONE = 34015;
+constexpr int ID_VIS_TOGGLE_VISIBLE = 34017;
+constexpr int ID_ACC_TOGGLE_NONE = 34027;
+
+struct AttrCommandArgs {
+    bool isVisibility = true;
+    uint8_t value = 0;
+    bool toggle = false;
+};
+// The half, value and toggle of an attribute command; nullopt for another id.
+std::optional<AttrCommandArgs> AttrCommandOf(int id);
+
+// What the guards decided: the value to store and the resets agreed to,
+// which are made just before the value is stored.
+struct AttrDecision {
+    uint8_t m_value = 0;
+    ItemResets m_resets;
+};
+
+class AttrCommands {
+public:
+    explicit AttrCommands(FolderChecks& checks) : m_checks(checks) {}
+
+    // The check and enable state of one attribute command for the current
+    // user. Without item data: unchecked and disabled.
+    void GetAttrCmdState(const AttrItemData* data, bool isVisibility, uint8_t value, bool* enable, bool* check) const;
+    // SetCheck, then Enable.
+    void UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, bool isVisibility, uint8_t value) const;
+    // The value a command would store: a file is never empty (hidden
+    // instead), a value above the cap becomes the cap, a toggle of the
+    // user's own value becomes Default.
+    static uint8_t ClampAttrValue(uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
+                                  bool toggle);
+
+    // The guards; nullopt when refused. Nothing is changed either way: the
+    // resets that a question got a Yes for come back in the decision.
+    std::optional<AttrDecision> DecideAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility,
+                                           uint8_t value, bool toggle);
+    bool CanSetAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility, uint8_t value, bool toggle)
+    {
+        return DecideAttr(item, user, data, isVisibility, value, toggle).has_value();
+    }
+    // Stores a decision taken earlier, without asking again: its resets,
+    // then the value (the other half keeps the user's own value as it is
+    // now), the recompute for the current user, the lists, the modified mark.
+    void StoreAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility,
+                   const AttrDecision& decision);
+    // DecideAttr, then StoreAttr; false when refused (nothing changed).
+    bool SetAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility, uint8_t value, bool toggle);
+
+    // The preset of a folder the wizard password-protects: its Default pair
+    // becomes no access, empty. No guard runs. Returns 1.
+    int ApplyLockPreset(FolderNode* item, AttrItemData* data);
+
+    // The caption of the visibility or access submenu, cut to capacity - 1.
+    static QString GetAttrCaption(bool isVisibility, const QString& currentUserName, int userCount, int capacity = 260);
+
+    FolderChecks& Checks() const { return m_checks; }
+    uint16_t CurrentUser() const;
+
+private:
+    FolderChecks& m_checks;
+};

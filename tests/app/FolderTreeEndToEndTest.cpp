@@ -1,0 +1,208 @@
+// The folder tree in the running program: the real frame, view and
+// configuration document over an in-memory drive C: with C:\Data\Reports.
+// A folder is reached with the keyboard, restricted through the menu and the
+// (scripted) wizard, shown with its new icon, saved and compiled into the
+// rule files; a locked folder keeps its passwords when the wizard is
+// cancelled after the question.
+#include "TestEnv.h"
+#include "app/AdminApp.h"
+#include "app/AdminSettings.h"
+#include "app/FileDialogService.h"
+#include "app/KeyStateService.h"
+#include "app/MainFrame.h"
+#include "app/MasterPasswordDlg.h"
+#include "app/StartupServices.h"
+#include "controls/MenuData.h"
+#include "controls/StatusBar.h"
+#include "model/AttrCommands.h"
+#include "model/CAdminDoc.h"
+#include "model/RuleFile.h"
+#include "platform/DriverSim.h"
+#include "platform/MemWinFs.h"
+#include "platform/MsgService.h"
+#include "platform/RegKey.h"
+#include "support/FakeAdvisor.h"
+#include "support/FakeProtectionWizard.h"
+#include "views/AdminViewFolders.h"
+#include "views/FolderTreeModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+const QString kDocPath = QStringLiteral("C:\\ProgramData\\Arkenvalle\\Quorvanta\\Quorvanta.QV");
+constexpr int kRestrict = 32901;
+constexpr int kApplyChanges = 57603;
+
+void RunPostedWork()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+struct Program {
+    testenv::KeptTempDir tmp;
+    FakeMsgService msgs;
+    ScopedMsgService useMsgs{&msgs};
+    FakeAdvisor advisor;
+    ScopedAdvisor useAdvisor{&advisor};
+    FakeProtectionWizard wizard;
+    ScopedProtectionWizardService useWizard{&wizard};
+    MemWinFs fs;
+    DriverSim driver{tmp.file(QStringLiteral("driver.json"))};
+    StartupServices startup{fs};
+    FakePasswordPrompt prompt;
+    MasterPasswordService passwords{prompt};
+    FakeFileDialogService fileDialogs;
+    FakeKeyState keys;
+    std::unique_ptr<CAdminApp> app;
+
+    Program()
+    {
+        RegKey::DeleteKey(QStringLiteral("HKCU\\Software\\Arkenvalle"));
+        RegKey::DeleteKey(QStringLiteral("HKLM\\Software\\Arkenvalle"));
+        fs.CreateStandardLayout(QStringLiteral("alice"));
+        fs.AddFolder(QStringLiteral("C:\\Data\\Reports"));
+        fs.AddFolder(QStringLiteral("C:\\Vault"));
+        AdminAppServices services{fs, driver, startup, passwords, {}, nullptr};
+        services.fileDialogs = &fileDialogs;
+        services.keys = &keys;
+        services.sleep = [](int) {};
+        app = std::make_unique<CAdminApp>(services);
+    }
+    ~Program()
+    {
+        app.reset();
+        QCoreApplication::processEvents();
+    }
+    bool Start()
+    {
+        prompt.QueueAnswer(QStringLiteral("master"));
+        const bool started = app->InitInstance();
+        RunPostedWork();
+        return started;
+    }
+    CMainFrame* Frame() const { return CMainFrame::Get(); }
+    CAdminViewFolders* View() const { return qobject_cast<CAdminViewFolders*>(Frame()->GetView(2)); }
+    FolderTree& Tree() const { return Frame()->Settings()->m_tree; }
+    FolderNode* Item(const char* path) const { return Tree().FindItemByPath(QString::fromLatin1(path), false); }
+    int Role(FolderNode* n, int role) const { return View()->Model()->data(View()->Model()->IndexOf(n), role).toInt(); }
+    bool Bold(FolderNode* n) const
+    {
+        const QVariant f = View()->Model()->data(View()->Model()->IndexOf(n), Qt::FontRole);
+        return f.isValid() && f.value<QFont>().bold();
+    }
+    QString Caption()
+    {
+        app->RunIdleLoop();
+        return Frame()->windowTitle();
+    }
+    void Restrict()
+    {
+        // The item of menu 128, chosen as the menu bar reports a choice.
+        QAction* action = FindCommandAction(Frame()->menuBar(), kRestrict);
+        ASSERT_NE(action, nullptr);
+        Q_EMIT Frame()->menuBar()->triggered(action);
+        RunPostedWork();
+    }
+};
+
+TEST(FolderTreeEndToEnd, RestrictThroughTheMenuAndTheWizardThenSaveAndBuild)
+{
+    Program p;
+    ASSERT_TRUE(p.Start());
+    ASSERT_NE(p.View(), nullptr);
+    p.Frame()->SwitchView(2);
+    p.Frame()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.Frame()));
+    QTreeView* tree = p.View()->TreeCtrl();
+    tree->setFocus();
+
+    // The keyboard reaches C:\Data: the root, open it, the drive, open it,
+    // then the folder by its name.
+    QTest::keyClick(tree, Qt::Key_Home);
+    QTest::keyClick(tree, Qt::Key_Right);
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTest::keyClick(tree, Qt::Key_Right);
+    QTest::keyClicks(tree, QStringLiteral("Data"));
+    FolderNode* data = p.Item("C:\\Data");
+    FolderNode* reports = p.Tree().FindItemByPath(QStringLiteral("C:\\Data\\Reports"), true);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(p.View()->GetSelectedItem(), data);
+    EXPECT_EQ(p.Frame()->GetStatusBar()->GetPaneText(0), "C:\\Data");
+    EXPECT_EQ(p.Frame()->GetSelectedItem(), &data->Data());
+
+    // Restrict (menu 128): the wizard sets Default hidden and read-only.
+    p.wizard.QueueFinish([&](const WizardRequest& r) {
+        p.Frame()->Checks()->RunItemResets(r.resets);
+        FolderItemData* d = FolderTree::GetItemData(r.item);
+        return p.Frame()->SetAttr(r.item, uint16_t(r.slotOrUser), d, true, 3, false) &&
+               p.Frame()->SetAttr(r.item, uint16_t(r.slotOrUser), d, false, 2, false);
+    });
+    p.Restrict();
+    ASSERT_EQ(p.wizard.requests.size(), 1u);
+    EXPECT_EQ(p.wizard.requests[0].item, data);
+    EXPECT_EQ(p.wizard.requests[0].mask, 24u);
+    EXPECT_EQ(p.wizard.requests[0].slotOrUser, 0);
+    EXPECT_EQ(data->Data().GetUserAttr(0), (AttrPair{2, 3}));
+    EXPECT_EQ(p.Role(data, FolderTreeModel::IconIndexRole), 2);
+    EXPECT_EQ(p.Role(data, FolderTreeModel::StateImageRole), 2);
+    EXPECT_TRUE(p.Bold(data));
+    EXPECT_EQ(reports->Data().GetEffectiveVisibility(), 3);
+    EXPECT_EQ(p.Role(reports, FolderTreeModel::IconIndexRole), 2);
+    EXPECT_TRUE(p.Caption().endsWith(" *"));
+    EXPECT_TRUE(p.msgs.Requests().empty());
+
+    // Apply changes: the document holds the pair, the rule file hides it.
+    EXPECT_EQ(RunCommand(*p.Frame(), kApplyChanges), CmdResult::Ran);
+    RunPostedWork();
+    const QString doc = QString::fromUtf8(p.fs.ReadFile(kDocPath).value_or(QByteArray()));
+    const qsizetype at = doc.indexOf(QStringLiteral("\"Data\""));
+    ASSERT_GE(at, 0);
+    EXPECT_NE(doc.mid(at, 200).indexOf(QStringLiteral("\"2,3\"")), -1) << doc.mid(at, 200).toStdString();
+    const auto rules =
+        ReadRuleFile(p.fs.ReadFile(p.app->m_workingFolder + QStringLiteral("\\Default.QVD")).value_or(QByteArray()));
+    ASSERT_TRUE(rules.has_value());
+    EXPECT_TRUE(rules->m_hiddenFolders.contains(QStringLiteral("C:\\Data"), Qt::CaseInsensitive))
+        << rules->m_hiddenFolders.join(u'|').toStdString();
+    EXPECT_FALSE(p.Caption().endsWith(" *"));
+
+    // A locked folder: Yes to losing its passwords, then the wizard is
+    // cancelled. Nothing is lost and nothing is modified.
+    FolderNode* vault = p.Tree().FindItemByPath(QStringLiteral("C:\\Vault"), true);
+    vault->Data().EnsurePwList().SetEntry(0, FOLDER_PW_ANY_LOCAL_USER, FolderPwHash{}, QStringView());
+    p.View()->SelectItem(vault, false);
+    p.msgs.QueueAnswer(IDYES);
+    p.wizard.QueueCancel();
+    p.Restrict();
+    ASSERT_EQ(p.msgs.Requests().size(), 1u);
+    EXPECT_EQ(p.msgs.Requests()[0].textId, 40132);
+    EXPECT_EQ(p.wizard.requests.size(), 2u);
+    EXPECT_TRUE(vault->Data().HasPasswords());
+    EXPECT_FALSE(p.Caption().endsWith(" *"));
+}
+
+TEST(FolderTreeEndToEnd, CriticalFoldersAskAboutAHiddenWindowsFolderAndShowIt)
+{
+    Program p;
+    ASSERT_TRUE(p.Start());
+    EXPECT_TRUE(p.app->CheckCriticalFolders());
+    FolderNode* windows = p.Item("C:\\Windows");
+    ASSERT_NE(windows, nullptr);
+    windows->Data().SetUserAttr(0, 0, 3);
+    p.Tree().ComputeEffectiveAttributes(nullptr, 0, 0, 0);
+    p.Frame()->SwitchView(0);
+    EXPECT_FALSE(p.app->CheckCriticalFolders());
+    ASSERT_EQ(p.advisor.calls.size(), 1u);
+    EXPECT_EQ(p.advisor.calls[0].textId, 40342u);
+    EXPECT_EQ(p.Frame()->ViewMode(), 2);
+    EXPECT_EQ(p.View()->GetSelectedItem(), windows);
+}
+
+} // namespace

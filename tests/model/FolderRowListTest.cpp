@@ -1,0 +1,128 @@
+#include "model/FolderRowList.h"
+#include "model/FolderTree.h"
+#include "platform/MemWinFs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TestHost : public FolderTreeHost {
+public:
+    QString GetHomeDir() const override { return QStringLiteral("C:\\Program Files\\Quorvanta"); }
+    QString GetWorkingFolder() const override { return QStringLiteral("C:\\ProgramData\\Quorvanta"); }
+};
+
+// Keeps what the refresh hands over.
+class RecordingList : public FolderRowList {
+public:
+    void ClearRows() override
+    {
+        ++m_clears;
+        m_rows.clear();
+        m_summary = false;
+    }
+    void AddRow(FolderNode* item, const QString& path, uint8_t access, uint8_t visibility,
+                FolderItemData* data) override
+    {
+        EXPECT_EQ(data, &item->Data());
+        m_rows.push_back({item, path});
+        m_pairs.push_back({access, visibility});
+    }
+    void AddSummaryRow() override { m_summary = true; }
+    const LockedRowData* GetSelectedRowData() const override { return nullptr; }
+
+    QStringList Paths() const
+    {
+        QStringList paths;
+        for (const LockedRowData& r : m_rows)
+            paths.append(r.m_path);
+        return paths;
+    }
+
+    int m_clears = 0;
+    bool m_summary = false;
+    std::vector<LockedRowData> m_rows;
+    std::vector<AttrPair> m_pairs;
+};
+
+class FolderRowListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_fs.CreateStandardLayout(QStringLiteral("Admin"));
+        m_fs.AddFolder(QStringLiteral("C:\\Program Files\\Quorvanta"));
+        m_fs.AddFolder(QStringLiteral("C:\\ProgramData\\Quorvanta"));
+        m_fs.AddFolder(QStringLiteral("C:\\Data\\Reports"));
+        m_fs.AddFolder(QStringLiteral("C:\\Vault"));
+        ASSERT_TRUE(m_tree.ResetTree(nullptr));
+        m_data = m_tree.FindItemByPath(QStringLiteral("C:\\Data"), true);
+        m_vault = m_tree.FindItemByPath(QStringLiteral("C:\\Vault"), true);
+        m_data->Data().SetUserAttr(0, 2, 3);
+        m_vault->Data().EnsurePwList();
+        m_tree.ComputeEffectiveAttributes(nullptr, 0, 0, 0);
+    }
+
+    MemWinFs m_fs;
+    TestHost m_host;
+    FolderTree m_tree{m_fs, &m_host};
+    FolderNode* m_data = nullptr;
+    FolderNode* m_vault = nullptr;
+};
+
+TEST_F(FolderRowListTest, FirstListMadeIsTheLockedListAndPlacesAreFreedOnDestruction)
+{
+    EXPECT_EQ(FolderRowList::LockedList(), nullptr);
+    {
+        RecordingList locked;
+        RecordingList restricted;
+        RecordingList third; // no place left
+        EXPECT_EQ(FolderRowList::LockedList(), &locked);
+        EXPECT_EQ(FolderRowList::RestrictedList(), &restricted);
+    }
+    EXPECT_EQ(FolderRowList::LockedList(), nullptr);
+    EXPECT_EQ(FolderRowList::RestrictedList(), nullptr);
+}
+
+TEST_F(FolderRowListTest, RefreshFillsOnlyTheShownListAndEndsWithItsSummary)
+{
+    RecordingList locked;
+    RecordingList restricted;
+
+    RefreshListViews(m_tree, 1, 0);
+    EXPECT_EQ(locked.m_clears, 1);
+    EXPECT_TRUE(locked.m_rows.empty());
+    EXPECT_FALSE(locked.m_summary);
+    // The presets of the program's own folders are not restrictions.
+    EXPECT_EQ(restricted.Paths(), QStringList{QStringLiteral("C:\\Data")});
+    EXPECT_EQ(restricted.m_rows[0].m_item, m_data);
+    EXPECT_EQ(restricted.m_pairs[0], (AttrPair{2, 3}));
+    EXPECT_TRUE(restricted.m_summary);
+
+    RefreshListViews(m_tree, 0, 0);
+    EXPECT_TRUE(restricted.m_rows.empty());
+    EXPECT_EQ(locked.Paths(), QStringList{QStringLiteral("C:\\Vault")});
+    EXPECT_TRUE(locked.m_summary);
+}
+
+TEST_F(FolderRowListTest, TreeAndFilterViewsLeaveTheListsAlone)
+{
+    RecordingList locked;
+    RecordingList restricted;
+    RefreshListViews(m_tree, 1, 0);
+    RefreshListViews(m_tree, 2, 0);
+    RefreshListViews(m_tree, 3, 0);
+    EXPECT_EQ(restricted.m_clears, 1);
+    EXPECT_EQ(restricted.m_rows.size(), 1u);
+}
+
+TEST_F(FolderRowListTest, EmptyTreeOnlyEmptiesTheLists)
+{
+    RecordingList locked;
+    RecordingList restricted;
+    ASSERT_TRUE(m_tree.DeleteAllItems());
+    RefreshListViews(m_tree, 1, 0);
+    EXPECT_EQ(restricted.m_clears, 1);
+    EXPECT_FALSE(restricted.m_summary);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// The folder tree view: its set-up, the status pane, selecting by path and
+// what a reset leaves.
+#include "views/AdminViewFolders.h"
+#include "model/FolderTree.h"
+#include "platform/MemWinFs.h"
+#include "views/FolderTreeModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+class ViewHost : public FolderViewHost {
+public:
+    int GetViewMode() const override { return m_mode; }
+    void SwitchView(int mode) override
+    {
+        m_switches.push_back(mode);
+        m_mode = mode;
+    }
+    void CreateViews() override { ++m_createViews; }
+    void PostCommand(int id) override { m_posted.push_back(id); }
+    void SetStatusText(const QString& text) override { m_status.push_back(text); }
+
+    int m_mode = 0;
+    std::vector<int> m_switches;
+    int m_createViews = 0;
+    std::vector<int> m_posted;
+    QStringList m_status;
+};
+
+class AdminViewFoldersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_fs.CreateStandardLayout(QStringLiteral("Admin"));
+        m_fs.AddFolder(QStringLiteral("C:\\Data\\Reports"));
+        ASSERT_TRUE(m_tree.ResetTree(nullptr));
+        m_view.OnInitialUpdate();
+        m_view.resize(400, 600);
+        m_view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+    }
+    QTreeView* Tree() { return m_view.TreeCtrl(); }
+
+    MemWinFs m_fs;
+    FolderTree m_tree{m_fs};
+    ViewHost m_host;
+    CAdminViewFolders m_view{m_tree, m_host};
+};
+
+TEST_F(AdminViewFoldersTest, InitialUpdateHidesMakesTheOtherViewsAndPostsTheCompact)
+{
+    EXPECT_EQ(CAdminViewFolders::Get(), &m_view);
+    EXPECT_EQ(m_host.m_createViews, 1);
+    EXPECT_EQ(m_host.m_posted, std::vector<int>{34504});
+    EXPECT_EQ(Tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_TRUE(Tree()->rootIsDecorated());
+}
+
+TEST_F(AdminViewFoldersTest, AClickedRowPutsItsPathInTheStatusPane)
+{
+    FolderNode* data = m_tree.FindItemByPath(QStringLiteral("C:\\Data"), false);
+    ASSERT_NE(data, nullptr);
+    FolderTreeModel* model = m_view.Model();
+    Tree()->expand(model->index(0, 0));
+    Tree()->expand(model->IndexOf(data->Parent()));
+    const QModelIndex idx = model->IndexOf(data);
+    Tree()->scrollTo(idx);
+    const QRect r = Tree()->visualRect(idx);
+    ASSERT_TRUE(r.isValid());
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    EXPECT_EQ(m_view.GetSelectedItem(), data);
+    ASSERT_FALSE(m_host.m_status.isEmpty());
+    EXPECT_EQ(m_host.m_status.last(), "C:\\Data");
+
+    // The root's path is empty: the idle prompt.
+    const QRect rootRect = Tree()->visualRect(model->index(0, 0));
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rootRect.center());
+    EXPECT_EQ(m_host.m_status.last(), QString());
+}
+
+TEST_F(AdminViewFoldersTest, AResetSelectsTheCollapsedRootWithTheIdlePrompt)
+{
+    m_view.SelectPath(QStringLiteral("C:\\Data\\Reports"), false);
+    EXPECT_EQ(m_host.m_status.last(), "C:\\Data\\Reports");
+    ASSERT_TRUE(m_tree.ResetTree(nullptr));
+    EXPECT_EQ(m_view.GetSelectedItem(), m_tree.GetRootItem());
+    EXPECT_FALSE(Tree()->isExpanded(m_view.Model()->index(0, 0)));
+    EXPECT_EQ(m_host.m_status.last(), QString());
+}
+
+TEST_F(AdminViewFoldersTest, SelectPathTrailingBackslashMissingPathAndSwitch)
+{
+    m_view.SelectPath(QStringLiteral("C:\\Data\\"), false);
+    FolderNode* data = m_tree.FindItemByPath(QStringLiteral("C:\\Data"), false);
+    EXPECT_EQ(m_view.GetSelectedItem(), data);
+    EXPECT_TRUE(m_host.m_switches.empty());
+    // Its parents are expanded so that it shows.
+    EXPECT_TRUE(Tree()->isExpanded(m_view.Model()->IndexOf(data->Parent())));
+
+    m_view.SelectPath(QStringLiteral("C:\\Nowhere\\Else"), false);
+    EXPECT_EQ(m_view.GetSelectedItem(), data);
+    EXPECT_EQ(m_tree.FindItemByPath(QStringLiteral("C:\\Nowhere"), false), nullptr);
+
+    m_view.SelectPath(QStringLiteral("C:\\Data\\Reports"), true);
+    EXPECT_EQ(m_host.m_switches, std::vector<int>{2});
+    EXPECT_EQ(m_view.GetSelectedPath(), "C:\\Data\\Reports");
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+#pragma once
+// The folder tree view: a tree of the computer's drives, network locations,
+// folders and added files with the current user's effective visibility as
+// each item's icon, the effective access as its state image, and in bold the
+// items that carry values of their own. The data is the settings' FolderTree;
+// this view shows it through FolderTreeModel and forwards the tree's
+// operations to it under their names.
+#include "controls/View.h"
+#include "model/FolderChecks.h"
+#include "model/FolderTree.h"
+
+#include <memory>
+
+class FolderChecks;
+class FolderTreeModel;
+class QTreeView;
+class QModelIndex;
+
+// What the view asks of the main frame around it.
+class FolderViewHost {
+public:
+    virtual ~FolderViewHost() = default;
+    virtual int GetViewMode() const { return 2; }
+    virtual void SwitchView(int /*mode*/) {}
+    // Creates the frame's other three views.
+    virtual void CreateViews() {}
+    // Queues a command to the main window (code 1).
+    virtual void PostCommand(int /*id*/) {}
+    // The status bar; an empty text puts the idle prompt back.
+    virtual void SetStatusText(const QString& /*text*/) {}
+};
+
+class CAdminViewFolders : public CView, private FolderTreeObserver {
+    Q_OBJECT
+public:
+    // tree and host must outlive the view.
+    CAdminViewFolders(FolderTree& tree, FolderViewHost& host, QWidget* parent = nullptr);
+    ~CAdminViewFolders() override;
+    // The process-wide view; null when none exists.
+    static CAdminViewFolders* Get();
+
+    // Styles, hidden, the other views made, 34504 posted (compact the tree).
+    void OnInitialUpdate() override;
+
+    QTreeView* TreeCtrl() const { return m_treeView; }
+    FolderTreeModel* Model() const { return m_model.get(); }
+    FolderTree& Tree() const { return m_tree; }
+
+    // --- items, paths and selection
+    static FolderItemData* GetItemData(FolderNode* item) { return FolderTree::GetItemData(item); }
+    QString GetItemPath(const FolderNode* item) const { return m_tree.GetItemPath(item); }
+    QString GetSelectedPath() const { return GetItemPath(GetSelectedItem()); }
+    FolderNode* GetSelectedItem() const;
+    FolderNode* GetRootItem() const { return m_tree.GetRootItem(); }
+    FolderNode* GetFirstTopItem() const { return m_tree.GetFirstTopItem(); }
+    // With switchToTree the folder tree is shown first; the item's parents
+    // are expanded so that it can be seen.
+    void SelectItem(FolderNode* item, bool switchToTree);
+    // A path with one trailing backslash removed, found or created; nothing
+    // happens for a path that has no item and is not on the disk.
+    void SelectPath(const QString& path, bool switchToTree);
+    void SelectFirstTopItem() { SelectItem(GetFirstTopItem(), false); }
+    static void NextSibling(FolderNode*& item) { item = item ? item->NextSibling() : nullptr; }
+
+    // --- effective attributes and display
+    void ComputeEffectiveAttributes(FolderNode* item, uint16_t user, uint8_t inheritedAccess,
+                                    uint8_t inheritedVisibility)
+    {
+        m_tree.ComputeEffectiveAttributes(item, user, inheritedAccess, inheritedVisibility);
+    }
+    void RecomputeFromParent(FolderNode* item, uint16_t user) { m_tree.RecomputeFromParent(item, user); }
+    static int GetItemIconIndex(const FolderItemData* data) { return data ? FolderTree::GetItemIconIndex(*data) : -1; }
+    // Redraws the item's row at once.
+    void RedrawItem(FolderNode* item);
+    bool DescendantsDefaultOrHidden(const FolderNode* item) const { return m_tree.DescendantsDefaultOrHidden(item); }
+    bool NoAncestorHidden(const FolderNode* item) const { return m_tree.NoAncestorHidden(item); }
+    bool SubtreeHasSettings(const FolderNode* item) const { return m_tree.SubtreeHasSettings(item); }
+
+    // --- presets and population
+    void ApplySystemPresets() { m_tree.ApplySystemPresets(); }
+    bool SetPresetByPath(const QString& path, uint8_t access, uint8_t visibility)
+    {
+        return m_tree.SetPresetByPath(path, access, visibility);
+    }
+    void FillDrives() { m_tree.FillDrives(); }
+    FolderNode* FillChildren(FolderNode* item, const QString& wanted = QString())
+    {
+        return m_tree.FillChildren(item, wanted);
+    }
+    void AddNetworkRoot(const QString& uncName) { m_tree.AddNetworkRoot(uncName); }
+    FolderNode* FindItemByPath(const QString& path, bool create) { return m_tree.FindItemByPath(path, create); }
+    FolderNode* FindChildByName(FolderNode* parent, const QString& component) const
+    {
+        return m_tree.FindChildByName(parent, component);
+    }
+    QString GetItemPathComponent(const FolderNode* item) const { return m_tree.GetItemPathComponent(item); }
+    QString BuildItemPath(const FolderNode* item) const { return m_tree.BuildItemPath(item); }
+    QString BuildItemFullPath(const FolderNode* item) const { return m_tree.BuildItemFullPath(item); }
+    void PopulateItemOnce(FolderNode* item) { m_tree.PopulateItemOnce(item); }
+    void SetItemHasChildren(FolderNode* item, int cChildren) { m_tree.SetItemHasChildren(item, cChildren); }
+    FolderNode* InsertFolderItem(FolderNode* parent, FolderInsertPos pos, const QString& name)
+    {
+        return m_tree.InsertFolderItem(parent, pos, name);
+    }
+    FolderNode* InsertFileItem(FolderNode* parent, FolderInsertPos pos, const QString& name)
+    {
+        return m_tree.InsertFileItem(parent, pos, name);
+    }
+    std::optional<FolderInsertPos> FindFileInsertPos(FolderNode* parent, const QString& name) const
+    {
+        return m_tree.FindFileInsertPos(parent, name);
+    }
+
+    // --- list views: the whole tree for the current user, into the list
+    // that is shown (nothing while the tree or the filters are shown)
+    void RefreshListViews();
+
+    // --- restriction and lock checks (the frame's, over the same tree)
+    void SetChecks(FolderChecks* checks) { m_checks = checks; }
+    FolderChecks* Checks() const { return m_checks; }
+    // Command 32901 and its update (an item other than the root selected).
+    void OnRestrict();
+    bool OnUpdateRestrict() const;
+    bool RestrictItem(FolderNode* item, FolderItemData* data, int user);
+    bool LockItem(FolderNode* item, FolderItemData* data, int slot, unsigned pageMask);
+    bool OpenPasswordWizard(FolderNode* item, FolderItemData* data, int slot, unsigned pageMask);
+    void ResetItem(FolderNode* item, FolderItemData* data);
+    bool CanRestrict(FolderNode* item, FolderItemData* data, bool quiet);
+    bool CanLock(FolderNode* item, FolderItemData* data, bool quiet);
+    FolderNode* FindLockedAncestor(FolderNode* item) const { return m_tree.FindLockedAncestor(item); }
+    bool HasRestrictedDescendants(const FolderNode* item) const { return m_tree.HasRestrictedDescendants(item); }
+    void ResetRestrictedItems(FolderNode* item);
+    bool CheckSystemFolder(FolderNode* item, uint8_t value, bool isVisibility);
+
+    // --- document
+    bool ValidateBeforeSave() const { return true; }
+    void SaveViewState() {}
+
+private:
+    // FolderTreeObserver
+    void BeginReset() override;
+    void EndReset() override;
+    void SubtreeChanged(FolderNode* item) override;
+
+    void OnCurrentChanged(const QModelIndex& current);
+
+    FolderTree& m_tree;
+    FolderViewHost& m_host;
+    std::unique_ptr<FolderTreeModel> m_model;
+    QTreeView* m_treeView = nullptr;
+    FolderChecks* m_checks = nullptr;
+    int m_waitCursors = 0;
+};

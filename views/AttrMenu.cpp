@@ -1,0 +1,43 @@
+#include "views/AttrMenu.h"
+
+#include "controls/IconMenu.h"
+#include "controls/WindowHelpers.h"
+#include "model/AttrCommands.h"
+#include "model/AttrItemData.h"
+#include "platform/Texts.h"
+
+void BuildAttrMenu(const AttrItemData* data, uint16_t user, IconMenu* menu, bool isVisibility)
+{
+    if (!menu || !data)
+        return;
+    const AttrPair own = data->GetUserAttr(user);
+    const AttrPair caps = data->GetCaps();
+    const uint8_t cap = isVisibility ? caps.m_visibility : caps.m_access;
+    menu->CreatePopup();
+    struct Entry {
+        int id;
+        int text;
+        int icon;
+    };
+    // Default, then the values 1-3.
+    static const Entry kVisibility[] = {{ID_VIS_DEFAULT, 40100, 0},
+                                        {ID_VIS_VISIBLE, 40101, 226},
+                                        {ID_VIS_EMPTY, 40102, 227},
+                                        {ID_VIS_HIDDEN, 40103, 228}};
+    static const Entry kAccess[] = {{ID_ACC_DEFAULT, 40100, 0},
+                                    {ID_ACC_FULL, 40104, 221},
+                                    {ID_ACC_READONLY, 40105, 224},
+                                    {ID_ACC_NONE, 40106, 225}};
+    const Entry* entries = isVisibility ? kVisibility : kAccess;
+    menu->AppendItem(entries[0].id, GetLangString(entries[0].text), 0);
+    menu->AppendSeparator();
+    for (int value = 1; value <= 3; ++value) {
+        if (isVisibility && value == 2 && data->IsFile())
+            continue;
+        const Entry& e = entries[value];
+        const unsigned flags = cap < value ? (MF_GRAYED | MF_DISABLED) : 0u;
+        menu->AppendItem(e.id, GetLangString(e.text), LoadIconResource(e.icon), flags);
+    }
+    const uint8_t ownValue = isVisibility ? own.m_visibility : own.m_access;
+    menu->SetDefaultByID(entries[ownValue <= 3 ? ownValue : 0].id);
+}
