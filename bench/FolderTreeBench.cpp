@@ -1,6 +1,7 @@
 // Folder tree: recomputing the effective pairs of a large tree for one user,
 // against a bare depth-first walk over the same nodes, and the memory that one
 // node takes with a 12-character name.
+#include "TreeShape.h"
 #include "model/FolderTree.h"
 #include "platform/MemWinFs.h"
 
@@ -13,17 +14,7 @@
 
 namespace {
 
-constexpr int kFanOut = 10;
-constexpr int kDepth = 6; // 10 + 100 + ... + 10^6 = 1,111,110 nodes below the root
-
-QString TwelveCharName(int serial)
-{
-    QString name(12, Qt::Uninitialized);
-    name[0] = u'f';
-    for (int i = 11; i >= 1; --i, serial /= 10)
-        name[i] = QChar(u'0' + serial % 10);
-    return name;
-}
+using namespace benchtree;
 
 struct BigTree {
     MemWinFs fs; // no drives: the reset gives the root alone

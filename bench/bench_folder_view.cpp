@@ -10,6 +10,7 @@
 //                 against a walk writing one byte per node and one repaint;
 //   bytes/node  - what the model and the view add per node once expanded.
 // Run: build/release/bench/bench_folder_view (a display is not needed).
+#include "TreeShape.h"
 #include "model/AttrCommands.h"
 #include "model/FolderChecks.h"
 #include "model/FolderTree.h"
@@ -33,19 +34,8 @@
 
 namespace {
 
-constexpr int kFanOut = 10;
-constexpr int kDepth = 6;
-constexpr int kNodes = 1111110;
 constexpr int kScrolls = 1000;
-
-QString TwelveCharName(int serial)
-{
-    QString name(12, Qt::Uninitialized);
-    name[0] = u'f';
-    for (int i = 11; i >= 1; --i, serial /= 10)
-        name[i] = QChar(u'0' + serial % 10);
-    return name;
-}
+using namespace benchtree;
 
 size_t HeapInUse()
 {

@@ -114,21 +114,30 @@ void FolderChecks::ResetItem(FolderNode* item, FolderItemData* data)
 
 // --- checks
 
-bool FolderChecks::CanRestrict(FolderNode* item, FolderItemData* data, bool quiet, ItemResets* resets)
+bool FolderChecks::FirstChecks(FolderNode* item, FolderItemData*& data, bool quiet, uint8_t proposedAccess,
+                               int belowLockedText, FolderNode** locked)
 {
     if (!item || IsRoot(item))
         return false;
     if (!data)
         data = &item->Data();
-    if (!quiet && !CheckSystemFolder(item, 2, false))
+    if (!quiet && !CheckSystemFolder(item, proposedAccess, false))
         return false;
-    ItemResets local;
-    FolderNode* locked = m_tree.FindLockedAncestor(item);
-    if (locked && locked != item) {
+    *locked = m_tree.FindLockedAncestor(item);
+    if (*locked && *locked != item) {
         if (!quiet)
-            Msg(m_host.GetViewWnd(), MB_OK | MB_ICONEXCLAMATION, TEXT_BELOW_LOCKED_RESTRICT);
+            Msg(m_host.GetViewWnd(), MB_OK | MB_ICONEXCLAMATION, belowLockedText);
         return false;
     }
+    return true;
+}
+
+bool FolderChecks::CanRestrict(FolderNode* item, FolderItemData* data, bool quiet, ItemResets* resets)
+{
+    FolderNode* locked = nullptr;
+    if (!FirstChecks(item, data, quiet, 2, TEXT_BELOW_LOCKED_RESTRICT, &locked))
+        return false;
+    ItemResets local;
     if (locked == item) {
         if (quiet || Msg(m_host.GetMainWnd(), kAskStyle, TEXT_RESET_LOCKED) != IDYES)
             return false;
@@ -142,19 +151,10 @@ bool FolderChecks::CanRestrict(FolderNode* item, FolderItemData* data, bool quie
 
 bool FolderChecks::CanLock(FolderNode* item, FolderItemData* data, bool quiet, ItemResets* resets)
 {
-    if (!item || IsRoot(item))
-        return false;
-    if (!data)
-        data = &item->Data();
-    if (!quiet && !CheckSystemFolder(item, 3, false))
+    FolderNode* locked = nullptr;
+    if (!FirstChecks(item, data, quiet, 3, TEXT_BELOW_LOCKED_LOCK, &locked))
         return false;
     ItemResets local;
-    FolderNode* locked = m_tree.FindLockedAncestor(item);
-    if (locked && locked != item) {
-        if (!quiet)
-            Msg(m_host.GetViewWnd(), MB_OK | MB_ICONEXCLAMATION, TEXT_BELOW_LOCKED_LOCK);
-        return false;
-    }
     // Asked first, made only once every question was answered Yes.
     bool resetItem = false;
     if (!locked && !data->IsEmpty() && (!data->HasPresetAttr() || data->PresetAttrChanged())) {

@@ -93,6 +93,11 @@ public:
 
 private:
     bool IsRoot(const FolderNode* item) const;
+    // What restricting and locking check first: not the root, the advice as
+    // if proposedAccess were set, no locked folder above (its message).
+    // locked receives the item or the ancestor with passwords, or null.
+    bool FirstChecks(FolderNode* item, FolderItemData*& data, bool quiet, uint8_t proposedAccess, int belowLockedText,
+                     FolderNode** locked);
     void ShowDriveNotice(const FolderItemData& data);
     void Agree(ItemResets* resets, ItemResets& local, ItemReset reset);
 

@@ -1,0 +1,22 @@
+#pragma once
+// The shape of the large folder tree the benchmarks share: ten children per
+// folder over six levels, 1,111,110 folders below the root, each named with
+// twelve characters.
+#include <QString>
+
+namespace benchtree {
+
+constexpr int kFanOut = 10;
+constexpr int kDepth = 6; // 10 + 100 + ... + 10^6 = 1,111,110 nodes below the root
+constexpr int kNodes = 1111110;
+
+inline QString TwelveCharName(int serial)
+{
+    QString name(12, Qt::Uninitialized);
+    name[0] = u'f';
+    for (int i = 11; i >= 1; --i, serial /= 10)
+        name[i] = QChar(u'0' + serial % 10);
+    return name;
+}
+
+} // namespace benchtree
