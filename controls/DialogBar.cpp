@@ -93,9 +93,18 @@ bool CDialogBar::Create(CFrameWnd* frame, const DialogTemplateDef& dialog, unsig
             w = combo;
             break;
         }
-        case DialogControlDef::PushButton:
-            w = new QPushButton(c.text, m_body);
+        case DialogControlDef::PushButton: {
+            auto* button = new QPushButton(c.text, m_body);
+            // A click is the button's command to the frame, which runs it
+            // only while its update handler leaves the button enabled.
+            const int id = c.id;
+            connect(button, &QPushButton::clicked, this, [this, id] {
+                if (CFrameWnd* owner = GetParentFrame())
+                    RunCommand(*owner, id);
+            });
+            w = button;
             break;
+        }
         }
         // A drop-down list's height is that of its list; the box itself
         // keeps one line.
@@ -103,7 +112,6 @@ bool CDialogBar::Create(CFrameWnd* frame, const DialogTemplateDef& dialog, unsig
         if (c.kind == DialogControlDef::DropDownList)
             r.setHeight(std::max(w->sizeHint().height(), MapDialogRect(font, QRect(0, 0, 0, 12)).height()));
         w->setGeometry(r);
-        w->setObjectName(QString::number(c.id));
         SetDlgItemId(w, c.id);
         WatchChild(w, c.id);
     }

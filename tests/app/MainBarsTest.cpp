@@ -432,6 +432,13 @@ TEST(MainWindowBars, ToolTipsAndPrompts)
     Hover(apply, false);
     EXPECT_EQ(frame->GetMessageText(), idle);
 
+    // The protection command's prompt tells the state the Resume and Pause
+    // buttons stand for.
+    EXPECT_EQ(frame->GetMessageString(34606), GetLangString(40260));
+    f.app->m_bProtectionOn = true;
+    EXPECT_EQ(frame->GetMessageString(34606), GetLangString(40258));
+    f.app->m_bProtectionOn = false;
+
     // In the filters view the lock button stands for nothing.
     frame->SwitchView(CMainFrame::FiltersView);
     Hover(main->ButtonWidget(main->CommandToIndex(34205)), true);
