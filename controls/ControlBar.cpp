@@ -62,7 +62,12 @@ CControlBar::CControlBar(QWidget* self) : m_self(self), m_watcher(new Watcher(th
     m_self->installEventFilter(m_watcher);
 }
 
-CControlBar::~CControlBar() = default;
+CControlBar::~CControlBar()
+{
+    // The widget's children outlive this part of the bar: the watcher must
+    // not see their last events.
+    delete m_watcher;
+}
 
 void CControlBar::SetDlgCtrlID(int id)
 {
