@@ -93,18 +93,9 @@ bool CDialogBar::Create(CFrameWnd* frame, const DialogTemplateDef& dialog, unsig
             w = combo;
             break;
         }
-        case DialogControlDef::PushButton: {
-            auto* button = new QPushButton(c.text, m_body);
-            // A click is the button's command to the frame, which runs it
-            // only while its update handler leaves the button enabled.
-            const int id = c.id;
-            connect(button, &QPushButton::clicked, this, [this, id] {
-                if (CFrameWnd* owner = GetParentFrame())
-                    RunCommand(*owner, id);
-            });
-            w = button;
+        case DialogControlDef::PushButton:
+            w = new QPushButton(c.text, m_body);
             break;
-        }
         }
         // A drop-down list's height is that of its list; the box itself
         // keeps one line.
