@@ -14,6 +14,7 @@
 #include "model/LegacyImport.h"
 #include "model/MasterPassword.h"
 #include "platform/AppOpts.h"
+#include "platform/Resource.h"
 
 #include <QPointer>
 #include <QSize>
@@ -59,19 +60,6 @@ struct AdminAppServices {
     // one. Tests never wait.
     std::function<void(int)> sleep = nullptr;
 };
-
-// The string table's and language texts used here.
-constexpr int IDS_WOW64 = 7060;
-constexpr int IDS_OTHER_ACCOUNT = 135;
-constexpr int IDS_OTHER_PRODUCT = 7058;
-constexpr int IDS_DRIVER_NOT_IN_WORKING_FOLDER = 7046;
-constexpr int IDS_CANNOT_CREATE_FILE = 1559;
-constexpr int IDS_REGISTER_FAILED = 7037;
-constexpr int IDS_SAFE_MODE_FAILED = 7038;
-constexpr int IDL_PROGRESS_STARTING = 50202;
-constexpr int IDL_PROGRESS_LOADING_DRIVER = 50203;
-constexpr int IDB_SPLASH = 499;
-constexpr int IDD_PREVIOUS_INSTANCE = 110;
 
 // The message box of a string id: the answer is the button's id.
 int MsgById(const void* owner, uint32_t style, int id);

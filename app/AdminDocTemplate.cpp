@@ -2,14 +2,15 @@
 
 #include "app/AdminApp.h"
 #include "app/AdminDocHost.h"
-#include "app/AdminSettings.h"
 #include "app/FolderFrameHost.h"
 #include "app/MainFrame.h"
-#include "app/MasterPasswordDlg.h"
-#include "app/Resource.h"
+#include "app/PlaceholderView.h"
 #include "app/StartupServices.h"
 #include "controls/DocTemplate.h"
 #include "dialogs/DlgFindFolder.h"
+#include "model/AdminSettings.h"
+#include "model/MasterPasswordService.h"
+#include "platform/Resource.h"
 #include "views/AdminViewFolders.h"
 
 namespace {

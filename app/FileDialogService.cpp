@@ -1,6 +1,7 @@
 #include "app/FileDialogService.h"
 
 #include "platform/HostWinFs.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@ QString FakeFileDialogService::GetSaveFileName(const void*, const QString& propo
 QString QtFileDialogService::GetSaveFileName(const void*, const QString& proposed)
 {
     // The document string's filter: "Quorvanta configuration (*.QV)".
-    QString filter = LoadString(128).section(u'\n', 3, 3);
+    QString filter = LoadString(IDR_MAINFRAME).section(u'\n', 3, 3);
     if (filter.isEmpty())
         filter = QStringLiteral("Quorvanta configuration (*.QV)");
     // The owner pointer is only an identity; the dialog belongs to the

@@ -1,8 +1,8 @@
 #include "app/FolderFrameHost.h"
 
 #include "app/AdminApp.h"
-#include "app/AdminSettings.h"
 #include "app/MainFrame.h"
+#include "model/AdminSettings.h"
 #include "model/FolderRowList.h"
 #include "platform/MessagePump.h"
 

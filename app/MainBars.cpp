@@ -2,12 +2,12 @@
 
 #include "app/AdminApp.h"
 #include "app/MainFrame.h"
-#include "app/Resource.h"
 #include "controls/Dpi.h"
 #include "controls/IconMenu.h"
 #include "controls/ToolbarResource.h"
 #include "controls/WindowHelpers.h"
 #include "platform/MessagePump.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <QComboBox>
@@ -17,12 +17,15 @@
 namespace {
 // The main toolbar: every button it can show (in the order of its images)
 // and the default layout (0 a separator, 0xFFFF the end).
-const uint16_t kMainToolbarIds[] = {132, 133, 134, 32907, 34205, 32901, 34103, 0};
-const uint16_t kMainToolbarLayout[] = {132, 133, 134, 0, 32907, 34205, 32901, 0, 34103, 0xFFFF};
+const uint16_t kMainToolbarIds[] = {
+    ID_RESUME,   ID_PAUSE, ID_APPLY_CHANGES, ID_PROTECT_WIZARD, ID_PASSWORD_PROTECT, ID_RESTRICT_SELECTED,
+    ID_SETTINGS, 0};
+const uint16_t kMainToolbarLayout[] = {
+    ID_RESUME,   ID_PAUSE, ID_APPLY_CHANGES, 0, ID_PROTECT_WIZARD, ID_PASSWORD_PROTECT, ID_RESTRICT_SELECTED, 0,
+    ID_SETTINGS, 0xFFFF};
 const std::vector<int> kMainToolbarIcons = {251, 252, 264, 231, 232, 283, 238};
 const std::vector<int> kViewBarIcons = {244, 282, 241, 242};
 constexpr int kImageSize = 32;
-constexpr int IDR_MAIN_TOOLBAR = 128;
 
 // The frame of a bar, when it is the main window.
 CMainFrame* FrameOf(const CControlBar* bar)
@@ -127,9 +130,9 @@ bool CAdminApp::LoadToolbarImages(FrameBar* bar, int toolbarId)
     if (!bar)
         return true;
     bar->SetFlatStyle(true);
-    const std::vector<int>* icons = toolbarId == IDR_MAIN_TOOLBAR ? &kMainToolbarIcons
-                                    : toolbarId == IDR_VIEW_BAR   ? &kViewBarIcons
-                                                                  : nullptr;
+    const std::vector<int>* icons = toolbarId == IDR_MAINFRAME  ? &kMainToolbarIcons
+                                    : toolbarId == IDR_VIEW_BAR ? &kViewBarIcons
+                                                                : nullptr;
     if (!icons)
         return true;
     // The images keep the places of the full list even when an icon is
@@ -151,7 +154,7 @@ void CAdminApp::SetupMainToolbar(CMainFrame& frame, bool creating)
 {
     CMainTB* main = frame.MainToolBar();
     CViewBar* view = frame.ViewBar();
-    LoadToolbarImages(main, IDR_MAIN_TOOLBAR);
+    LoadToolbarImages(main, IDR_MAINFRAME);
     if (main)
         main->SetupLayout(QStringLiteral("ToolBar"), GetMainToolbarLayout(), 0);
 

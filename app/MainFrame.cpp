@@ -1,23 +1,21 @@
 #include "app/MainFrame.h"
 
 #include "app/AdminApp.h"
-#include "app/AdminSettings.h"
 #include "app/FolderFrameHost.h"
 #include "app/KeyStateService.h"
 #include "app/MainBars.h"
 #include "app/MainFrameHost.h"
 #include "app/MainMenu.h"
 #include "app/PlaceholderView.h"
-#include "app/Resource.h"
 #include "app/StartupServices.h"
 #include "controls/DocTemplate.h"
 #include "controls/Dpi.h"
-#include "controls/FrameworkIds.h"
 #include "controls/IconMenu.h"
 #include "controls/StatusBar.h"
 #include "controls/WaitCursor.h"
 #include "controls/WinApp.h"
 #include "controls/WindowHelpers.h"
+#include "model/AdminSettings.h"
 #include "model/AttrCommands.h"
 #include "model/DataFilesBuild.h"
 #include "model/FolderRowList.h"
@@ -27,6 +25,7 @@
 #include "platform/MessagePump.h"
 #include "platform/MsgService.h"
 #include "platform/ProductInfo.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 #include "views/AttrMenu.h"
 
@@ -116,7 +115,7 @@ CMainFrame::CMainFrame(QWidget* parent) : CSMainFrame(parent)
     AddUpdate(ID_VIEW_BAR, [this](CCmdUI& ui) { OnUpdateControlBarMenu(ui); });
     AddCommandEx(ID_USER_BAR, [this] { return OnToggleUserBar(); });
     AddUpdate(ID_USER_BAR, [this](CCmdUI& ui) { OnUpdateControlBarMenu(ui); });
-    AddCommand(CMD_BUILD_DATA_FILES, [this] { OnBuildDataFiles(); });
+    AddCommand(ID_BUILD_DATA_FILES, [this] { OnBuildDataFiles(); });
     InitUserCommands();
 
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -186,7 +185,7 @@ void CMainFrame::LocaliseMainMenu()
         return;
     const auto popups = bar->actions();
     for (int pos = 0; pos < popups.size() && pos < 7; ++pos) {
-        const QString text = GetLangString(40173 + pos);
+        const QString text = GetLangString(IDL_MENU_POPUP_FIRST + pos);
         if (!text.isEmpty())
             popups[pos]->setText(text);
     }
@@ -209,7 +208,7 @@ void CMainFrame::LocaliseMainMenu()
         if (QMenu* tools = popups[5]->menu(); tools && !tools->actions().isEmpty()) {
             QAction* last = tools->actions().last();
             if (last->menu()) {
-                const QString text = GetLangString(50188);
+                const QString text = GetLangString(IDL_WINDOWS_TOOLS);
                 if (!text.isEmpty())
                     last->setText(text);
             }
@@ -553,13 +552,55 @@ bool CMainFrame::BeforeExitCheck()
 QString CMainFrame::GetCommandText(int id)
 {
     static const std::map<int, int> texts = {
-        {132, 40258},   {133, 40260},   {134, 40262},   {2002, 40272},  {2003, 40271},  {2006, 40273},  {32901, 40268},
-        {32907, 40264}, {32909, 40238}, {32910, 40246}, {32918, 50056}, {32919, 40250}, {32921, 40187}, {32923, 40201},
-        {32925, 40192}, {32930, 40185}, {32937, 40252}, {32943, 40198}, {32950, 40230}, {32952, 40232}, {32953, 40242},
-        {32955, 50053}, {34103, 40270}, {34104, 40190}, {34202, 40240}, {34204, 40244}, {34205, 40266}, {34401, 40204},
-        {34402, 40206}, {34403, 40208}, {34404, 40210}, {34405, 40212}, {34406, 40214}, {34407, 40216}, {34501, 40254},
-        {34502, 40256}, {34504, 40234}, {34505, 40236}, {34701, 50045}, {34702, 50057}, {34707, 50051}, {34709, 40248},
-        {57664, 50059}, {57665, 40195}, {57667, 50043}, {59392, 40222}, {59393, 40224}, {59396, 40228}, {59402, 40226},
+        {ID_RESUME, 40258},
+        {ID_PAUSE, 40260},
+        {ID_APPLY_CHANGES, 40262},
+        {IDS_PROTECTION_OFF_PROMPT, 40272},
+        {IDS_PROTECTION_ON_PROMPT, 40271},
+        {IDS_BUILDING_DATA_FILES, 40273},
+        {ID_RESTRICT_SELECTED, 40268},
+        {ID_PROTECT_WIZARD, 40264},
+        {ID_STEALTH_MODE, 40238},
+        {ID_EMERGENCY_RECOVERY, 40246},
+        {ID_CHECK_UPDATES, 50056},
+        {ID_VIEW_LOCKED, 40250},
+        {ID_REMOVE_ALL, 40187},
+        {ID_UNRESTRICT, 40201},
+        {ID_DEACTIVATE_EXIT, 40192},
+        {ID_DISCARD_CHANGES, 40185},
+        {ID_VIEW_RESTRICTED, 40252},
+        {ID_REMOVE_PASSWORDS, 40198},
+        {ID_ADD_NETWORK_LOCATION, 40230},
+        {ID_REMOVE_NETWORK_LOCATION, 40232},
+        {ID_TRUSTED_USERS, 40242},
+        {ID_IMPROVE_TRANSLATION, 50053},
+        {ID_SETTINGS, 40270},
+        {ID_MASTER_PASSWORD, 40190},
+        {ID_MODIFY_USER_LIST, 40240},
+        {ID_TRUSTED_PROGRAMS, 40244},
+        {ID_PASSWORD_PROTECT, 40266},
+        {ID_FILTER_NEW, 40204},
+        {ID_FILTER_RENAME, 40206},
+        {ID_FILTER_DELETE, 40208},
+        {ID_FILTER_PROPERTIES, 40210},
+        {ID_FILTER_MOVE_UP, 40212},
+        {ID_FILTER_MOVE_DOWN, 40214},
+        {ID_FILTER_RESET, 40216},
+        {ID_VIEW_FOLDER_TREE, 40254},
+        {ID_VIEW_FILTERS, 40256},
+        {ID_EXPAND_COMPACT, 40234},
+        {ID_REFRESH_ALL, 40236},
+        {ID_RESTORE_MESSAGES, 50045},
+        {ID_WEB_SITE, 50057},
+        {ID_SUPPORT, 50051},
+        {ID_PREPARE_CONFIG_FILES, 40248},
+        {ID_APP_ABOUT, 50059},
+        {ID_APP_EXIT, 40195},
+        {ID_HELP_FINDER, 50043},
+        {ID_VIEW_TOOLBAR, 40222},
+        {ID_VIEW_STATUS_BAR, 40224},
+        {ID_USER_BAR, 40228},
+        {ID_VIEW_BAR, 40226},
     };
     auto it = texts.find(id);
     return it == texts.end() ? QString() : GetLangString(it->second);
@@ -569,17 +610,17 @@ QString CMainFrame::GetMessageString(int id) const
 {
     if (m_viewMode == FiltersView) {
         static const std::map<int, int> filterForms = {
-            {34009, 34010},
-            {34011, 34012},
-            {34013, 34014},
-            {34015, 34016},
-            {34023, 34024},
-            {34025, 34026},
-            {34027, 34028},
-            {34017, AFX_IDS_IDLEMESSAGE},
-            {34019, AFX_IDS_IDLEMESSAGE},
-            {34021, AFX_IDS_IDLEMESSAGE},
-            {34205, AFX_IDS_IDLEMESSAGE},
+            {ID_ACCESS_DEFAULT, ID_ACCESS_DEFAULT_FILTER},
+            {ID_ACCESS_FULL, ID_ACCESS_FULL_FILTER},
+            {ID_ACCESS_READ_ONLY, ID_ACCESS_READ_ONLY_FILTER},
+            {ID_ACCESS_NONE, ID_ACCESS_NONE_FILTER},
+            {ID_TOGGLE_FULL_ACCESS, ID_TOGGLE_FULL_ACCESS_FILTER},
+            {ID_TOGGLE_READ_ONLY, ID_TOGGLE_READ_ONLY_FILTER},
+            {ID_TOGGLE_NO_ACCESS, ID_TOGGLE_NO_ACCESS_FILTER},
+            {ID_TOGGLE_VISIBLE, AFX_IDS_IDLEMESSAGE},
+            {ID_TOGGLE_EMPTY, AFX_IDS_IDLEMESSAGE},
+            {ID_TOGGLE_HIDDEN, AFX_IDS_IDLEMESSAGE},
+            {ID_PASSWORD_PROTECT, AFX_IDS_IDLEMESSAGE},
         };
         if (auto it = filterForms.find(id); it != filterForms.end())
             id = it->second;

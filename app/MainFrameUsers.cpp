@@ -4,17 +4,17 @@
 #include "app/MainFrame.h"
 
 #include "app/AdminApp.h"
-#include "app/AdminSettings.h"
 #include "app/MainBars.h"
-#include "app/Resource.h"
 #include "controls/IconMenu.h"
 #include "controls/WaitCursor.h"
 #include "dialogs/DlgCopyUser.h"
 #include "dialogs/DlgTrusted.h"
 #include "dialogs/DlgUserMgr.h"
+#include "model/AdminSettings.h"
 #include "model/UserListEdit.h"
 #include "platform/MessagePump.h"
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <QComboBox>
@@ -23,11 +23,6 @@
 #include <QSignalBlocker>
 
 namespace {
-constexpr int ID_TRUSTED_USERS = 32953;
-constexpr int ID_TRUSTED_PROGRAMS = 34204;
-constexpr int ID_COPY_ALL_RESTRICTIONS = 34301;
-constexpr int ID_REMOVE_ALL_RESTRICTIONS = 34302;
-constexpr int IDS_RESTRICTIONS_REMOVED = 7026;
 
 const WinFs* AppFileSystem()
 {

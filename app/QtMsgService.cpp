@@ -1,5 +1,6 @@
 #include "app/QtMsgService.h"
 
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ int QtMsgService::Show(const MsgRequest& request)
     // The owner pointer is only an identity for the record; the box belongs
     // to the active window.
     QWidget* owner = QApplication::activeWindow();
-    QString title = LoadString(57344);
+    QString title = LoadString(AFX_IDS_APP_TITLE);
     if (title.isEmpty())
         title = QCoreApplication::applicationName();
     QMessageBox box(owner);

@@ -4,7 +4,7 @@
 // hands it "ArkenvalleMessage" code 3 (come forward), then ends. The socket is
 // also how the product's other programs reach the running copy with the
 // other codes. Only the owner's account may connect.
-#include "app/CompanyMessage.h"
+#include "platform/CompanyMessage.h"
 
 #include <QObject>
 #include <QPointer>

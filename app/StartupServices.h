@@ -19,6 +19,8 @@
 // The account that manages the product is the string "SetupUser" under
 // HKLM\Software\Arkenvalle\Quorvanta\Setup, outside the subtree that the
 // settings file carries.
+#include "platform/ProductFolders.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,7 +30,7 @@
 class SingleInstance;
 class WinFs;
 
-class StartupServices {
+class StartupServices : public ProductFolders {
 public:
     // What the outside world answers. The defaults are those of a real run
     // on this platform: one 64-bit account with the rights it needs, no
@@ -91,8 +93,8 @@ public:
     virtual void SetSetupUser(const QString& account);
 
     // --- product folders
-    virtual QString GetInstallFolder();
-    virtual QString GetDefaultFolderForQVA();
+    QString GetInstallFolder() override;
+    QString GetDefaultFolderForQVA() override;
     virtual QString GetDefaultWorkingFolder();
     // The program file's full path and its folder.
     QString ProgramFilePath();

@@ -16,6 +16,7 @@
 // custom); a master password (argument master 1) or none (0). With missing 1
 // no stored folder exists on the disk: every one is kept as a missing item
 // (goal: no slower per item than with them present, within 1.5).
+#include "model/AdminSettings.h"
 #include "model/CAdminDoc.h"
 #include "model/ConfigSections.h"
 #include "model/FilterList.h"
@@ -66,20 +67,14 @@ const QString kBarePath = QStringLiteral("C:\\ProgramData\\Quorvanta\\bare.QV");
 const QString kProgramFolder = QStringLiteral("C:\\Program Files\\Quorvanta");
 
 struct Program {
-    explicit Program(MemWinFs& fs) : tree(fs)
+    explicit Program(MemWinFs& fs) : settings(fs, nullptr, kProgramFolder)
     {
-        filters.SetBuiltInSource(&fs, kProgramFolder);
         record.m_password = QStringLiteral("bench master");
-        tree.ResetTree(&trusted);
-        doc = std::make_unique<CAdminDoc>(DocHolders{tree, users, filters, trusted, record, working},
-                                          DocServices{fs, options});
+        settings.m_tree.ResetTree(&settings.m_trusted);
+        doc = std::make_unique<CAdminDoc>(settings.Holders(record), DocServices{fs, options});
     }
-    FolderTree tree;
-    UserList users;
-    FilterList filters;
-    TrustedLists trusted;
+    AdminSettings settings;
     KEY_PW_DATA_EX record;
-    KPWD working;
     AppOpts options{QStringLiteral("HKCU\\Software\\Bench\\Config")};
     std::unique_ptr<CAdminDoc> doc;
 };

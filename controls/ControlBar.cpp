@@ -1,7 +1,7 @@
 #include "controls/ControlBar.h"
 
 #include "controls/FrameWnd.h"
-#include "controls/FrameworkIds.h"
+#include "platform/Resource.h"
 #include "controls/WindowHelpers.h"
 
 #include <QEvent>

@@ -1,7 +1,6 @@
 #include "controls/FrameWnd.h"
 
 #include "controls/ControlBar.h"
-#include "controls/FrameworkIds.h"
 #include "controls/MenuService.h"
 #include "controls/StatusBar.h"
 #include "controls/View.h"
@@ -10,6 +9,7 @@
 #include "platform/AccelTable.h"
 #include "platform/Document.h"
 #include "platform/MessagePump.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "controls/StatusBar.h"
 
-#include "controls/FrameworkIds.h"
 #include "platform/CmdTarget.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "controls/TitleBar.h"
 
 #include "controls/FrameWnd.h"
-#include "controls/FrameworkIds.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 void CTitleCmdUI::Enable(bool on)

@@ -8,18 +8,6 @@
 #include <QPushButton>
 
 namespace {
-constexpr int IDS_CUSTOMIZE_CAPTION = 2110;
-constexpr int IDS_AVAILABLE_LABEL = 2111;
-constexpr int IDS_CURRENT_LABEL = 2112;
-constexpr int IDS_ADD = 2113;
-constexpr int IDS_REMOVE = 2114;
-constexpr int IDS_MOVE_UP = 2115;
-constexpr int IDS_MOVE_DOWN = 2116;
-constexpr int IDS_RESET = 2117;
-constexpr int IDS_HELP = 2118;
-constexpr int IDS_CLOSE = 2119;
-constexpr int IDS_SEPARATOR = 2120;
-constexpr int IDS_END_OF_BAR = 2121;
 // The text buffer the notifications fill.
 constexpr int kTextBuffer = 128;
 // Rows of the available list carry the index into the pool; -1 is the

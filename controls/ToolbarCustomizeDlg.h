@@ -8,22 +8,12 @@
 // and TBN_ENDADJUST when it closes.
 #include "controls/Dialog.h"
 #include "controls/ToolBar2.h"
+#include "platform/Resource.h"
 
 #include <vector>
 
 class QListWidget;
 class QPushButton;
-
-constexpr int IDD_CUSTOMIZE_TOOLBAR = 2100;
-constexpr int IDC_AVAILABLE_BUTTONS = 2101;
-constexpr int IDC_CURRENT_BUTTONS = 2102;
-constexpr int IDC_ADD_BUTTON = 2103;
-constexpr int IDC_REMOVE_BUTTON = 2104;
-constexpr int IDC_MOVE_UP = 2105;
-constexpr int IDC_MOVE_DOWN = 2106;
-constexpr int IDC_RESET_BUTTONS = 2107;
-constexpr int IDC_CUSTOMIZE_HELP = 2108;
-constexpr int IDC_CUSTOMIZE_CLOSE = 2109;
 
 class CToolbarCustomizeDlg : public CDialog {
     Q_OBJECT

@@ -2,9 +2,9 @@
 
 #include "controls/DocTemplate.h"
 #include "controls/FrameWnd.h"
-#include "controls/FrameworkIds.h"
 #include "platform/MessagePump.h"
 #include "platform/RegKey.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <QCoreApplication>

@@ -48,19 +48,19 @@ CAdminDoc::CAdminDoc(const DocHolders& holders, const DocServices& services)
         return m_services.host ? m_services.host->PromptSaveAsName(doc) : QString();
     };
 
-    AddCommand(kCmdFileSave, [this] { OnFileSave(); });
-    AddCommand(kCmdFileSaveAs, [this] { OnFileSaveAs(); });
-    AddCommand(kCmdRefreshAll, [this] { OnRefreshAll(); });
-    AddUpdate(kCmdFileSave, [](CCmdUI& ui) { ui.Enable(true); });
-    AddUpdate(kCmdFileSaveAs, [](CCmdUI& ui) { ui.Enable(true); });
-    AddUpdate(kPaneModified, [this](CCmdUI& ui) {
+    AddCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
+    AddCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    AddCommand(ID_REFRESH_ALL, [this] { OnRefreshAll(); });
+    AddUpdate(ID_FILE_SAVE, [](CCmdUI& ui) { ui.Enable(true); });
+    AddUpdate(ID_FILE_SAVE_AS, [](CCmdUI& ui) { ui.Enable(true); });
+    AddUpdate(ID_MODIFIED_PANE, [this](CCmdUI& ui) {
         ui.SetText(IsModified() ? QStringLiteral(" *") : QString());
         ui.ContinueRouting();
     });
-    AddUpdate(kPaneUser, [this](CCmdUI& ui) {
+    AddUpdate(IDS_USER_PANE, [this](CCmdUI& ui) {
         const QString account = m_services.host ? m_services.host->GetAccountName() : QString();
         if (!account.isEmpty())
-            ui.SetText(FormatMsg(MsgText(kTextUserPane), {account}));
+            ui.SetText(FormatMsg(MsgText(IDS_USER_PANE_FORMAT), {account}));
         ui.ContinueRouting();
     });
 }
@@ -177,7 +177,7 @@ bool CAdminDoc::SaveToFile(const QString& path)
     if (previous)
         fs.WriteFileAtomic(GetBackupPath(path), *previous);
     if (m_services.host)
-        m_services.host->PostCommand(kCmdBuildDataFiles);
+        m_services.host->PostCommand(ID_BUILD_DATA_FILES);
     return true;
 }
 
@@ -240,19 +240,19 @@ bool CAdminDoc::OnOpenDocument(const QString& path)
         if (!exists || !CDocument::OnOpenDocument(path) || !ImportLegacyArchive(qva))
             return false;
     } else if (!LoadFromFile(path)) {
-        if (Msg(Owner(), MB_YESNO | MB_ICONEXCLAMATION, kTextLoadBackup) != IDYES)
+        if (Msg(Owner(), MB_YESNO | MB_ICONEXCLAMATION, IDL_LOAD_BACKUP) != IDYES)
             return false;
         const QString backup = GetBackupPath(path);
         // Nothing of the damaged file may survive into the result.
         ResetHolders();
         if (!LoadFromFile(backup)) {
-            Msg(Owner(), MB_OK | MB_ICONEXCLAMATION, kTextBackupFailed);
+            Msg(Owner(), MB_OK | MB_ICONEXCLAMATION, IDL_BACKUP_FAILED);
             return false;
         }
         // A copy over the damaged file, which stays as it was should the
         // copy fail.
         fs.CopyFile(backup, path, false);
-        Msg(Owner(), MB_OK | MB_ICONEXCLAMATION, kTextBackupRestored);
+        Msg(Owner(), MB_OK | MB_ICONEXCLAMATION, IDL_BACKUP_RESTORED);
     }
 
     if (host && host->GetMarkModifiedOnLoad()) {
@@ -269,7 +269,7 @@ bool CAdminDoc::OnSaveDocument(const QString& path)
     if (m_services.host)
         m_services.host->SetDocPath(path);
     if (!SaveToFile(path)) {
-        MsgFmt(Owner(), MB_OK | MB_ICONERROR, kTextCannotWrite, {path});
+        MsgFmt(Owner(), MB_OK | MB_ICONERROR, IDS_CANNOT_WRITE_FILE_PATH, {path});
         return false;
     }
     SetModifiedFlag(false);

@@ -7,6 +7,7 @@
 // its own: it orchestrates the holders it is given.
 #include "model/FoldersSection.h"
 #include "platform/Document.h"
+#include "platform/Resource.h"
 
 #include <QString>
 
@@ -55,20 +56,6 @@ struct DocServices {
 
 class CAdminDoc : public CDocument {
 public:
-    // Commands and update handlers of the document.
-    static constexpr int kCmdFileSave = 57603;       // Apply changes
-    static constexpr int kCmdFileSaveAs = 57604;     // Save As
-    static constexpr int kCmdRefreshAll = 34505;     // View > Refresh all (F5)
-    static constexpr int kCmdBuildDataFiles = 34102; // queued after every save
-    static constexpr int kPaneModified = 138;        // caption piece: " *"
-    static constexpr int kPaneUser = 154;            // status pane: account name
-    // Texts.
-    static constexpr int kTextLoadBackup = 40463;     // load failed: load the backup?
-    static constexpr int kTextBackupFailed = 40464;   // the backup failed too
-    static constexpr int kTextBackupRestored = 40465; // restored from the backup
-    static constexpr int kTextCannotWrite = 7005;     // a save failed, with the path
-    static constexpr int kTextUserPane = 1053;        // "%s"
-
     CAdminDoc(const DocHolders& holders, const DocServices& services);
     ~CAdminDoc() override;
 

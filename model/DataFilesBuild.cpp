@@ -104,7 +104,7 @@ DataFilesResult DataFilesBuild::BuildDataFiles(bool all, bool wipe, uint16_t use
             IDRETRY)
             return DataFilesResult::FolderCancelled;
     }
-    m_host.SetStatusTextById(STATUS_BUILDING_DATA_FILES);
+    m_host.SetStatusTextById(IDS_BUILDING_DATA_FILES);
 
     std::function<bool(uint16_t)> targeted;
     if (users)
@@ -229,7 +229,7 @@ bool DataFilesBuild::WriteDataFile(const QString& fileName, const QByteArray* da
                                                  : (!m_fs.Exists(path) || m_fs.DeleteFile(path, true));
         if (ok)
             return true;
-        if (MsgFmt(m_host.MainWindow(), kRetryCancelError, IDS_CANNOT_WRITE_DATA_FILE, {path}) != IDRETRY)
+        if (MsgFmt(m_host.MainWindow(), kRetryCancelError, IDS_CANNOT_WRITE_FILE_PATH, {path}) != IDRETRY)
             return false;
     }
 }

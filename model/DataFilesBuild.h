@@ -20,6 +20,7 @@
 // case) to Default.QVD or another user's is refused.
 #include "model/RuleFile.h"
 #include "model/UnlockList.h"
+#include "platform/Resource.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,16 +37,6 @@ class TrustedLists;
 class UserList;
 class WinFs;
 
-constexpr int CMD_BUILD_DATA_FILES = 34102;
-// Status text while the files are built (command-text table, language 40273).
-constexpr int STATUS_BUILDING_DATA_FILES = 2006;
-constexpr int IDS_CANNOT_WRITE_DATA_FILE = 7005;
-constexpr int IDS_CANNOT_WRITE_FILE = 7013;
-constexpr int IDS_CANNOT_CREATE_WORKING_FOLDER = 7014;
-constexpr int IDS_DATA_TOO_LARGE = 7070;
-constexpr int IDS_DATA_NAME_TOO_LONG = 7071;
-constexpr int IDS_BAD_DATA_FILE_NAME = 7072;
-constexpr int IDS_SAME_DATA_FILE_NAME = 7073;
 constexpr char DEFAULT_DATA_FILE[] = "Default.QVD";
 constexpr char DATA_FILE_EXTENSION[] = ".QVD";
 

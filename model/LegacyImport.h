@@ -5,6 +5,7 @@
 // values, the trusted programs and the filter list. The caller then saves the
 // result as a configuration document.
 #include "model/ArchiveReader.h"
+#include "platform/Resource.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,9 +31,6 @@ constexpr uint16_t QVA_VERSION_DEFAULT_OPTIONS = 0x402;
 constexpr uint16_t QVA_VERSION_EXTENDED =
     0x409; // option block extension, frame blocks, file flags, lock values, blobs, filters
 constexpr uint16_t QVA_VERSION_HEADER_BLOCK = 0x410;
-
-// String of the message for an archive of the other Windows family.
-constexpr int IDS_QVA_OTHER_WINDOWS = 7049;
 
 // Limits of what an archive may claim; beyond them the import fails with the
 // archive exception instead of allocating or recursing.

@@ -4,6 +4,7 @@
 // names the user manager takes, removing all values of the current user and
 // copying all values of one user to another.
 #include "model/UserList.h"
+#include "platform/Resource.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,13 +33,6 @@ struct UserNameProblem {
     QString m_other;
     int m_index = -1; // the offending item
 };
-
-// Messages of the name checks.
-constexpr int IDS_USER_NAME_EMPTY = 7160;     // "Please type a user name."
-constexpr int IDS_USER_NAME_TWICE = 7161;     // "'%s' is in the list already."
-constexpr int IDS_USER_NAME_DEFAULT = 7162;   // "'%s' is the name of the Default entry."
-constexpr int IDS_USER_NAME_NO_FILE = 7163;   // "'%s' cannot name a data file."
-constexpr int IDS_USER_NAME_SAME_FILE = 7164; // "'%s' and '%s' would have the same data file."
 
 // The checks of the user manager: a name is not empty, differs (ignoring
 // case) from every other name and from "Default" and language text 40107;

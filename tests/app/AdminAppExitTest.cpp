@@ -2,9 +2,9 @@
 // 3, 6, 74 and 100 and the exit by code 1 whose close is refused.
 #include "AdminAppFixture.h"
 
-#include "app/CompanyMessage.h"
-#include "app/ConfigFileSync.h"
 #include "platform/AppOpts.h"
+#include "platform/CompanyMessage.h"
+#include "platform/ConfigFileSync.h"
 
 #include <gtest/gtest.h>
 

@@ -7,16 +7,17 @@
 #include "TestEnv.h"
 #include "app/AdminApp.h"
 #include "app/MainFrame.h"
-#include "app/MasterPasswordDlg.h"
 #include "app/PlaceholderView.h"
-#include "app/Resource.h"
 #include "app/StartupServices.h"
 #include "controls/DocTemplate.h"
+#include "model/MasterPasswordService.h"
 #include "platform/Document.h"
 #include "platform/DriverSim.h"
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
 #include "platform/RegKey.h"
+#include "platform/Resource.h"
+#include "support/FakePasswordPrompt.h"
 
 #include <QCoreApplication>
 

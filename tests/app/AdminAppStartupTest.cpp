@@ -3,7 +3,7 @@
 // after the driver was loaded.
 #include "AdminAppFixture.h"
 
-#include "app/ConfigFileSync.h"
+#include "platform/ConfigFileSync.h"
 #include "platform/Crypto.h"
 
 #include <gtest/gtest.h>

@@ -97,12 +97,12 @@ TEST(FirstRun, BuildCommandDoesNothingWhileSuspended)
     // While the configuration is being reloaded nothing is written, and the
     // files stay marked stale.
     run.Frame()->m_bBuildSuspended = true;
-    EXPECT_EQ(RunCommand(*run.Frame(), CMD_BUILD_DATA_FILES), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(*run.Frame(), ID_BUILD_DATA_FILES), CmdResult::Ran);
     EXPECT_FALSE(run.fs.FileExists(defaultFile));
     EXPECT_TRUE(run.app->GetDataFilesStale());
 
     run.Frame()->m_bBuildSuspended = false;
-    EXPECT_EQ(RunCommand(*run.Frame(), CMD_BUILD_DATA_FILES), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(*run.Frame(), ID_BUILD_DATA_FILES), CmdResult::Ran);
     EXPECT_TRUE(run.fs.FileExists(defaultFile));
     EXPECT_FALSE(run.app->GetDataFilesStale());
 }

@@ -6,11 +6,11 @@
 // cancelled after the question.
 #include "TestEnv.h"
 #include "app/AdminApp.h"
-#include "app/AdminSettings.h"
+#include "model/AdminSettings.h"
 #include "app/FileDialogService.h"
 #include "app/KeyStateService.h"
 #include "app/MainFrame.h"
-#include "app/MasterPasswordDlg.h"
+#include "model/MasterPasswordService.h"
 #include "app/StartupServices.h"
 #include "controls/MenuData.h"
 #include "controls/StatusBar.h"

@@ -1,5 +1,5 @@
 // The frame's user-list members answer from the settings' user list.
-#include "app/AdminSettings.h"
+#include "model/AdminSettings.h"
 #include "app/MainFrame.h"
 #include "platform/MemWinFs.h"
 #include "platform/Texts.h"

@@ -4,14 +4,14 @@
 // the localised menu.
 #include "AdminAppFixture.h"
 
-#include "app/AdminSettings.h"
 #include "app/MainBars.h"
 #include "app/MainMenu.h"
-#include "controls/FrameworkIds.h"
+#include "platform/Resource.h"
 #include "controls/MenuData.h"
 #include "controls/MenuService.h"
 #include "controls/StatusBar.h"
 #include "controls/WindowHelpers.h"
+#include "model/AdminSettings.h"
 #include "platform/AppOpts.h"
 #include "platform/ProductInfo.h"
 #include "platform/Texts.h"

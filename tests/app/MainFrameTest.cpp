@@ -4,15 +4,14 @@
 #include "app/MainFrame.h"
 #include "app/MainFrameHost.h"
 #include "app/PlaceholderView.h"
-#include "app/Resource.h"
 #include "controls/DocTemplate.h"
-#include "controls/FrameworkIds.h"
 #include "controls/StatusBar.h"
 #include "controls/WinApp.h"
 #include "platform/Document.h"
 #include "platform/MessagePump.h"
 #include "platform/MsgService.h"
 #include "platform/RegKey.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <gtest/gtest.h>

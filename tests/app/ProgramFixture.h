@@ -3,22 +3,23 @@
 // in an empty data folder; only the questions are scripted.
 #include "TestEnv.h"
 #include "app/AdminApp.h"
-#include "app/AdminSettings.h"
 #include "app/FileDialogService.h"
 #include "app/KeyStateService.h"
 #include "app/MainFrame.h"
-#include "app/MasterPasswordDlg.h"
-#include "app/RuleFileValidator.h"
 #include "app/StartupServices.h"
+#include "model/AdminSettings.h"
 #include "model/CAdminDoc.h"
 #include "model/DataFilesBuild.h"
 #include "model/FolderTree.h"
+#include "model/MasterPasswordService.h"
 #include "model/RuleFile.h"
+#include "model/RuleFileValidator.h"
 #include "platform/DriverSim.h"
 #include "platform/HostWinFs.h"
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
 #include "platform/Texts.h"
+#include "support/FakePasswordPrompt.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // comes in, and what update handlers give menu items.
 #include "controls/DocTemplate.h"
 #include "controls/FrameWnd.h"
-#include "controls/FrameworkIds.h"
 #include "controls/MenuService.h"
 #include "controls/View.h"
 #include "controls/WinApp.h"
 #include "platform/Document.h"
 #include "platform/MessagePump.h"
+#include "platform/Resource.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "controls/ControlBar.h"
 #include "controls/DialogBar.h"
 #include "controls/FrameWnd.h"
-#include "controls/FrameworkIds.h"
+#include "platform/Resource.h"
 #include "controls/StatusBar.h"
 #include "controls/ToolBar2.h"
 #include "controls/WinApp.h"

@@ -1,6 +1,7 @@
 // The configuration document: save and open through the file, the backup
 // copy, the fall-back to it, the legacy archive, Apply changes, closing, and
 // Refresh all.
+#include "model/AdminSettings.h"
 #include "model/CAdminDoc.h"
 #include "model/DocHost.h"
 #include "model/FilterList.h"
@@ -14,6 +15,7 @@
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
 #include "platform/Texts.h"
+#include "support/FakeAdminPasswordService.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +32,12 @@ const QString kProgramFolder = QStringLiteral("C:\\Program Files\\Quorvanta");
 struct Program {
     Program(MemWinFs& fs, FakeDocHost& host, const QString& masterPassword, MissingItemService* missing = nullptr,
             AdminPasswordService* verifier = nullptr)
-        : tree(fs, &host)
+        : settings(fs, &host, kProgramFolder)
     {
-        filters.SetBuiltInSource(&fs, kProgramFolder);
         record.m_password = masterPassword;
         MakeKpwd(record.m_kpwd.data());
         tree.ResetTree(&trusted);
-        doc = std::make_unique<CAdminDoc>(DocHolders{tree, users, filters, trusted, record, working},
-                                          DocServices{fs, options, &host, missing, verifier});
+        doc = std::make_unique<CAdminDoc>(settings.Holders(record), DocServices{fs, options, &host, missing, verifier});
     }
 
     FolderNode* Make(const QString& path) { return tree.FindItemByPath(path, true); }
@@ -56,12 +56,13 @@ struct Program {
         return text.remove(begin, end - begin);
     }
 
-    FolderTree tree;
-    UserList users;
-    FilterList filters;
-    TrustedLists trusted;
+    AdminSettings settings;
+    FolderTree& tree = settings.m_tree;
+    UserList& users = settings.m_users;
+    FilterList& filters = settings.m_filters;
+    TrustedLists& trusted = settings.m_trusted;
+    KPWD& working = settings.m_working;
     KEY_PW_DATA_EX record;
-    KPWD working;
     AppOpts options{QStringLiteral("HKCU\\Software\\Test\\AdminDoc")};
     std::unique_ptr<CAdminDoc> doc;
 };
@@ -250,9 +251,9 @@ TEST_F(AdminDocTest, FailedSaveLeavesTheFilesAsTheyWere)
     EXPECT_EQ(File(kBackupPath), backup);
     EXPECT_TRUE(a.doc->IsModified());
     EXPECT_TRUE(m_host.m_postedCommands.empty());
-    ASSERT_EQ(Messages(), std::vector<int>{CAdminDoc::kTextCannotWrite});
+    ASSERT_EQ(Messages(), std::vector<int>{IDS_CANNOT_WRITE_FILE_PATH});
     EXPECT_EQ(m_msg.Requests()[0].args, QStringList{kDocPath});
-    EXPECT_FALSE(LoadString(CAdminDoc::kTextCannotWrite).isEmpty());
+    EXPECT_FALSE(LoadString(IDS_CANNOT_WRITE_FILE_PATH).isEmpty());
 
     // The previous configuration is still there to open.
     Program b(m_fs, m_host, "pw");
@@ -370,7 +371,7 @@ TEST_F(AdminDocTest, ApplyChangesPumpsAndAppliesOnlyWhileProtected)
 {
     Program a(m_fs, m_host, "pw");
     a.doc->SetModifiedFlag(true);
-    ASSERT_EQ(RunCommand(*a.doc, CAdminDoc::kCmdFileSave), CmdResult::Ran);
+    ASSERT_EQ(RunCommand(*a.doc, ID_FILE_SAVE), CmdResult::Ran);
     EXPECT_TRUE(m_host.m_log.empty());
     EXPECT_EQ(m_host.m_postedCommands, std::vector<int>{34102});
     EXPECT_EQ(a.doc->GetPathName(), kDocPath);
@@ -468,15 +469,15 @@ TEST_F(AdminDocTest, NewDocumentIsTheBuiltInStateAndModified)
     EXPECT_EQ(a.Item("C:\\Data\\Locked"), nullptr);
     EXPECT_EQ(a.trusted.m_users, GetDefaultTrustedUsersList());
 
-    CCmdUI pane(CAdminDoc::kPaneModified);
+    CCmdUI pane(ID_MODIFIED_PANE);
     pane.DoUpdate(a.doc.get(), false);
     EXPECT_EQ(pane.Text(), " *");
     a.doc->SetModifiedFlag(false);
-    CCmdUI clean(CAdminDoc::kPaneModified);
+    CCmdUI clean(ID_MODIFIED_PANE);
     clean.DoUpdate(a.doc.get(), false);
     EXPECT_EQ(clean.Text(), "");
     m_host.m_accountName = "Admin";
-    CCmdUI user(CAdminDoc::kPaneUser);
+    CCmdUI user(IDS_USER_PANE);
     user.DoUpdate(a.doc.get(), false);
     EXPECT_EQ(user.Text(), "Admin");
 }

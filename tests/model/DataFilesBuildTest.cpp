@@ -202,7 +202,7 @@ TEST(BuildDataFiles, WriteFailuresRetryOrLeaveTheOldSetWhole)
     s.m_fs.FailNextWrite(1);
     s.m_msg.QueueAnswer(IDRETRY);
     EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Done);
-    EXPECT_EQ(s.MsgIds(), std::vector<int>{IDS_CANNOT_WRITE_DATA_FILE});
+    EXPECT_EQ(s.MsgIds(), std::vector<int>{IDS_CANNOT_WRITE_FILE_PATH});
     EXPECT_EQ(s.m_msg.Requests()[0].style, 0x15u);
 
     // Bob loses his values, and the second file cannot be written: cancel.
@@ -215,7 +215,7 @@ TEST(BuildDataFiles, WriteFailuresRetryOrLeaveTheOldSetWhole)
     s.m_host.m_announced.clear();
     s.m_host.m_unlockCalls.clear();
     EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::WriteCancelled);
-    EXPECT_EQ(s.MsgIds(), (std::vector<int>{IDS_CANNOT_WRITE_DATA_FILE, IDS_CANNOT_WRITE_DATA_FILE}));
+    EXPECT_EQ(s.MsgIds(), (std::vector<int>{IDS_CANNOT_WRITE_FILE_PATH, IDS_CANNOT_WRITE_FILE_PATH}));
     EXPECT_EQ(s.Files(), (QStringList{QStringLiteral("ann.QVD"), QStringLiteral("bob.QVD"),
                                       QStringLiteral("Default.QVD"), QStringLiteral("Qvanta.QVP")}));
     EXPECT_EQ(s.Read(QStringLiteral("bob.QVD")), oldBob) << "not removed after a cancel";

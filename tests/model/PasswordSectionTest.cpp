@@ -4,6 +4,7 @@
 #include "model/QVTree.h"
 
 #include "platform/MsgService.h"
+#include "support/FakeAdminPasswordService.h"
 
 #include <gtest/gtest.h>
 

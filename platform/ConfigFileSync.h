@@ -25,8 +25,8 @@
 #include <optional>
 #include <vector>
 
+class ProductFolders;
 class RegKey;
-class StartupServices;
 class WinFs;
 class XmlTree;
 
@@ -48,7 +48,7 @@ public:
     static constexpr int kMaxDepth = 32; // keys below the product key
     static constexpr int kMaxEntries = 200000;
 
-    ConfigFileSync(WinFs& fs, StartupServices& services);
+    ConfigFileSync(WinFs& fs, ProductFolders& folders);
     virtual ~ConfigFileSync();
 
     // Start-up: the install folder's file when there is one (renamed to
@@ -74,5 +74,5 @@ private:
     bool ReplaceSubtree(const std::optional<RegImage>& previous, const RegImage& next);
 
     WinFs& m_fs;
-    StartupServices& m_services;
+    ProductFolders& m_folders;
 };

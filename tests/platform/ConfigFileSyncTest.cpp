@@ -1,9 +1,9 @@
 // The settings file and the registry subtree: import from the install copy
 // (then set aside as ".old") or the default folder, imports that fail and
 // keep the registry as it was, and the export at exit.
-#include "app/ConfigFileSync.h"
-#include "app/StartupServices.h"
+#include "platform/ConfigFileSync.h"
 #include "platform/MemWinFs.h"
+#include "platform/ProductFolders.h"
 #include "platform/RegKey.h"
 #include "platform/XmlTree.h"
 
@@ -58,9 +58,16 @@ QByteArray SampleFile()
     return WriteTreeToBuffer(tree);
 }
 
+// The product folders of a standard installation.
+class FixedFolders : public ProductFolders {
+public:
+    QString GetInstallFolder() override { return QStringLiteral("C:\\Program Files\\Arkenvalle\\Quorvanta"); }
+    QString GetDefaultFolderForQVA() override { return QStringLiteral("C:\\ProgramData\\Arkenvalle\\Quorvanta"); }
+};
+
 struct SyncFixture {
     MemWinFs fs;
-    StartupServices services{fs};
+    FixedFolders services;
     SyncFixture()
     {
         RegKey::DeleteKey(kProductKey);
@@ -76,7 +83,7 @@ struct SyncFixture {
 // Fails the registry write of the n-th value.
 class FailingSync : public ConfigFileSync {
 public:
-    FailingSync(WinFs& fs, StartupServices& s, int failAt) : ConfigFileSync(fs, s), m_left(failAt) {}
+    FailingSync(WinFs& fs, ProductFolders& s, int failAt) : ConfigFileSync(fs, s), m_left(failAt) {}
 
 protected:
     bool WriteValue(RegKey& key, const RegValue& value) override

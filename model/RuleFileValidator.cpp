@@ -1,4 +1,4 @@
-#include "app/RuleFileValidator.h"
+#include "model/RuleFileValidator.h"
 
 #include "model/DataFilesBuild.h"
 #include "model/RuleFile.h"

@@ -1,13 +1,10 @@
-// The master password: the gate, setting and changing it, opening a block
-// stored under another password, and the dialog's own checks.
-#include "app/MasterPasswordDlg.h"
+// The master password: the gate, setting and changing it, and opening a
+// block stored under another password.
+#include "model/MasterPasswordService.h"
 #include "platform/RegKey.h"
+#include "support/FakePasswordPrompt.h"
 
 #include <gtest/gtest.h>
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 struct PwFixture {
@@ -134,28 +131,4 @@ TEST(MasterPassword, VerifyOpensABlockFromAConfiguration)
     EXPECT_EQ(record.m_password, "doc pw");
     EXPECT_EQ(record.m_kpwd, stored);
     EXPECT_FALSE(f.service.VerifyAdminPW(nullptr, VERIFY_ADMIN_PW_MODE_LOAD, record, 0));
-}
-
-TEST(MasterPasswordDlg, OkOnlyForAnAcceptableEntry)
-{
-    MasterPasswordDlg setNew(MasterPasswordDlg::SetNew, false);
-    EXPECT_FALSE(setNew.OkButton()->isEnabled());
-    setNew.PasswordEdit()->setText("abc");
-    EXPECT_FALSE(setNew.OkButton()->isEnabled());
-    setNew.ConfirmEdit()->setText("abd");
-    EXPECT_FALSE(setNew.OkButton()->isEnabled());
-    EXPECT_FALSE(setNew.HintLabel()->text().isEmpty());
-    setNew.ConfirmEdit()->setText("abc");
-    EXPECT_TRUE(setNew.OkButton()->isEnabled());
-    EXPECT_EQ(setNew.PasswordEdit()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(setNew.TakePassword(), "abc");
-    EXPECT_TRUE(setNew.PasswordEdit()->text().isEmpty());
-    EXPECT_TRUE(setNew.ConfirmEdit()->text().isEmpty());
-
-    MasterPasswordDlg enter(MasterPasswordDlg::Enter, true);
-    EXPECT_EQ(enter.ConfirmEdit(), nullptr);
-    EXPECT_FALSE(enter.HintLabel()->text().isEmpty());
-    EXPECT_FALSE(enter.OkButton()->isEnabled());
-    enter.PasswordEdit()->setText("x");
-    EXPECT_TRUE(enter.OkButton()->isEnabled());
 }

@@ -1,4 +1,4 @@
-#include "app/CompanyMessage.h"
+#include "platform/CompanyMessage.h"
 
 #include <QEvent>
 #include <QList>

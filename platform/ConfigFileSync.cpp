@@ -1,6 +1,6 @@
-#include "app/ConfigFileSync.h"
+#include "platform/ConfigFileSync.h"
 
-#include "app/StartupServices.h"
+#include "platform/ProductFolders.h"
 #include "platform/RegKey.h"
 #include "platform/WinFs.h"
 #include "platform/XmlTree.h"
@@ -176,7 +176,7 @@ bool ItemToImage(const XmlTreeItem& item, RegImage& image, int depth, int& entri
 }
 } // namespace
 
-ConfigFileSync::ConfigFileSync(WinFs& fs, StartupServices& services) : m_fs(fs), m_services(services) {}
+ConfigFileSync::ConfigFileSync(WinFs& fs, ProductFolders& folders) : m_fs(fs), m_folders(folders) {}
 
 ConfigFileSync::~ConfigFileSync() = default;
 
@@ -264,10 +264,10 @@ bool ConfigFileSync::ReplaceSubtree(const std::optional<RegImage>& previous, con
 bool ConfigFileSync::Import()
 {
     const QString name = QString::fromLatin1(kFileName);
-    QString file = m_services.GetInstallFolder() + u'\\' + name;
+    QString file = m_folders.GetInstallFolder() + u'\\' + name;
     const bool installCopy = m_fs.FileExists(file);
     if (!installCopy)
-        file = m_services.GetDefaultFolderForQVA() + u'\\' + name;
+        file = m_folders.GetDefaultFolderForQVA() + u'\\' + name;
     const std::optional<WinFindData> info = m_fs.GetFindData(file);
     if (!info || (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || info->nFileSize > kMaxFileSize)
         return true;
@@ -296,7 +296,7 @@ bool ConfigFileSync::Import()
 
 bool ConfigFileSync::Export()
 {
-    const QString folder = m_services.GetDefaultFolderForQVA();
+    const QString folder = m_folders.GetDefaultFolderForQVA();
     if (folder.isEmpty())
         return false;
     const QString file = folder + u'\\' + QLatin1String(kFileName);

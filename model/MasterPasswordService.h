@@ -7,21 +7,14 @@
 // right when that block opens with it (dkpwd). A missing or all-zero block
 // means that no master password is set.
 //
-// The questions go through a PasswordPrompt: real dialogs in a run, a
+// The questions go through a PasswordPrompt: the dialogs in a run, a
 // scripted queue in tests.
 #include "model/MasterPassword.h"
 #include "platform/Crypto.h"
 
-#include <QDialog>
 #include <QString>
 
-#include <deque>
 #include <optional>
-#include <vector>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 class PasswordPrompt {
 public:
@@ -32,54 +25,6 @@ public:
     // A new master password, entered twice and not empty. Nothing when
     // cancelled.
     virtual std::optional<QString> AskNewPassword(const void* owner) = 0;
-};
-
-// Test double: answers from a queue, cancels when it is empty; records what
-// was asked ("ask", "ask-retry", "new").
-class FakePasswordPrompt : public PasswordPrompt {
-public:
-    std::optional<QString> AskPassword(const void* owner, bool retry) override;
-    std::optional<QString> AskNewPassword(const void* owner) override;
-    void QueueAnswer(std::optional<QString> answer) { m_answers.push_back(std::move(answer)); }
-    const std::vector<QString>& Asked() const { return m_asked; }
-
-private:
-    std::optional<QString> Next();
-    std::deque<std::optional<QString>> m_answers;
-    std::vector<QString> m_asked;
-};
-
-// The dialogs of a real run.
-class QtPasswordPrompt : public PasswordPrompt {
-public:
-    std::optional<QString> AskPassword(const void* owner, bool retry) override;
-    std::optional<QString> AskNewPassword(const void* owner) override;
-};
-
-// The dialog: one field to enter the master password, or two to set a new
-// one. OK stays disabled until the entry is acceptable.
-class MasterPasswordDlg : public QDialog {
-    Q_OBJECT
-public:
-    enum Mode { Enter, SetNew };
-    MasterPasswordDlg(Mode mode, bool retry, QWidget* parent = nullptr);
-    ~MasterPasswordDlg() override;
-    // The entry; the fields are cleared.
-    QString TakePassword();
-
-    QLineEdit* PasswordEdit() const { return m_password; }
-    QLineEdit* ConfirmEdit() const { return m_confirm; }
-    QPushButton* OkButton() const { return m_ok; }
-    QLabel* HintLabel() const { return m_hint; }
-
-private:
-    void UpdateState();
-
-    Mode m_mode;
-    QLineEdit* m_password = nullptr;
-    QLineEdit* m_confirm = nullptr;
-    QPushButton* m_ok = nullptr;
-    QLabel* m_hint = nullptr;
 };
 
 class MasterPasswordService : public AdminPasswordService {
