@@ -11,6 +11,7 @@
 #include "app/KeyStateService.h"
 #include "app/MainFrame.h"
 #include "model/MasterPasswordService.h"
+#include "support/FakePasswordPrompt.h"
 #include "app/StartupServices.h"
 #include "controls/MenuData.h"
 #include "controls/StatusBar.h"
