@@ -20,12 +20,6 @@ CMainFrame* AdminDocHost::Frame()
 
 // ---------------------------------------------------------------- FolderTreeHost
 
-uint16_t AdminDocHost::GetCurrentUser() const
-{
-    CMainFrame* frame = Frame();
-    return frame ? frame->CurrentUser() : 0;
-}
-
 void AdminDocHost::SetStatusText(const QString& text)
 {
     // An empty text is the idle prompt, which the application asks for with

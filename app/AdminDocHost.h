@@ -14,7 +14,6 @@ public:
     explicit AdminDocHost(CAdminApp& app) : m_app(app) {}
 
     // --- FolderTreeHost
-    uint16_t GetCurrentUser() const override;
     void SetStatusText(const QString& text) override;
     void SetMarkModifiedOnLoad(bool on) override;
     QString GetHomeDir() const override;

@@ -28,9 +28,9 @@ struct BigTree {
             ++nodes;
             // Some settings spread over the tree, as a real configuration has.
             if (nodes % 97 == 0)
-                child->Data().SetUserAttr(3, 2, 0);
+                tree.SetUserAttr(child, 3, 2, 0);
             if (nodes % 53 == 0)
-                child->Data().SetUserAttr(0, 0, 2);
+                tree.SetUserAttr(child, 0, 0, 2);
             if (level + 1 < kDepth)
                 Grow(child, level + 1);
         }

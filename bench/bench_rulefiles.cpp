@@ -84,15 +84,16 @@ struct Generated {
     {
         FolderNode* n = m_tree->InsertFolderItem(parent, FolderInsertPos::AtLast(),
                                                  QStringLiteral("Folder %1").arg(made, 6, 10, QLatin1Char('0')));
-        FolderItemData& d = n->Data();
         // Sparse settings, as a real configuration has them.
         if (made % m_spacing[0] == 0)
-            d.SetUserAttr(uint16_t(made / m_spacing[0] % kUsers + 1), 2, 0);
+            m_tree->SetUserAttr(n, uint16_t(made / m_spacing[0] % kUsers + 1), 2, 0);
         if (made % m_spacing[1] == 0)
-            d.SetUserAttr(0, 0, 3);
+            m_tree->SetUserAttr(n, 0, 0, 3);
         if (made % m_spacing[2] == 0)
-            d.EnsurePwList().SetEntry(0, FOLDER_PW_ANY_LOCAL_USER | FOLDER_PW_ANY_NETWORK_USER, FolderPwHash{},
-                                      QStringView());
+            m_tree->ChangeItemData(n, [](FolderItemData& d) {
+                d.EnsurePwList().SetEntry(0, FOLDER_PW_ANY_LOCAL_USER | FOLDER_PW_ANY_NETWORK_USER, FolderPwHash{},
+                                          QStringView());
+            });
         return n;
     }
 

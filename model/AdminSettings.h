@@ -16,7 +16,7 @@ public:
     // fs and host must outlive the settings; host may be null. The built-in
     // filters take this computer's folders from fs and programFolder (the
     // program's own folder, a Windows path).
-    AdminSettings(const WinFs& fs, FolderTreeHost* host, const QString& programFolder) : m_tree(fs, host)
+    AdminSettings(const WinFs& fs, FolderTreeHost* host, const QString& programFolder) : m_tree(fs, host, &m_users)
     {
         m_filters.SetBuiltInSource(&fs, programFolder);
     }
@@ -30,9 +30,26 @@ public:
         return DocHolders{m_tree, m_users, m_filters, m_trusted, appRecord, m_working};
     }
 
+    // The one place the current user changes: the user list takes it, the
+    // tree's effective pairs and the filter rows are computed for it, and
+    // each holder tells its observers once. Nothing happens when the user is
+    // current and the tree was computed for it already.
+    void SetCurrentUser(uint16_t id)
+    {
+        if (id == m_users.GetCurrentUser() && id == m_tree.ComputedUser() && m_computedOnce)
+            return;
+        m_computedOnce = true;
+        m_users.SetCurrentUser(id);
+        m_tree.ComputeEffectiveAttributes(nullptr, id, 1, 1);
+        m_filters.RefreshAllRows(id);
+    }
+
+    UserList m_users; // before the tree, which reads the current user from it
     FolderTree m_tree;
-    UserList m_users;
     FilterList m_filters;
     TrustedLists m_trusted;
     KPWD m_working;
+
+private:
+    bool m_computedOnce = false;
 };

@@ -354,16 +354,20 @@ bool CAdminDoc::CanCloseFrame(CFrameWnd* frame)
 void CAdminDoc::OnRefreshAll()
 {
     DocHost* host = m_services.host;
-    if (host)
-        host->SetBuildSuspended(true);
-    try {
+    {
+        DocBuildSuspension suspended(host);
+        // Everything is gathered before anything is reset: a failed gather
+        // leaves the settings as they are.
+        QVTree tree;
+        if (!GatherToTree(tree)) {
+            Msg(Owner(), MB_OK | MB_ICONEXCLAMATION, IDS_REFRESH_FAILED);
+            return;
+        }
         if (host) {
             const int mode = host->GetViewMode();
             if (mode >= 0 && mode <= 2 && host->GetReselectPath().isEmpty())
                 host->SetReselectPath(host->GetSelectedPath());
         }
-        QVTree tree;
-        GatherToTree(tree);
         m_holders.tree.ResetTree(&m_holders.trusted);
         ApplyFromTree(tree);
         if (host) {
@@ -374,16 +378,9 @@ void CAdminDoc::OnRefreshAll()
             }
             host->RefreshListViews();
         }
-    } catch (...) {
-        if (host)
-            host->SetBuildSuspended(false);
-        throw;
     }
-    if (host) {
-        host->SetBuildSuspended(false);
-        if (host->GetMarkModifiedOnLoad())
-            SetModifiedFlag(true);
-    }
+    if (host && host->GetMarkModifiedOnLoad())
+        SetModifiedFlag(true);
 }
 
 void CAdminDoc::DeleteDocumentFiles()

@@ -85,7 +85,7 @@ public:
     // All sections in their fixed order. Gathering fails on an exception;
     // applying fails on a refused master-password block or malformed data,
     // and what the earlier sections applied stays.
-    bool GatherToTree(QVTree& tree);
+    virtual bool GatherToTree(QVTree& tree);
     bool ApplyFromTree(QVTree& tree);
 
     // The path without its extension, "-prev.QV" appended, cut at 259

@@ -37,8 +37,9 @@ bool IsDeviceName(const QString& base)
 
 } // namespace
 
-DataFilesBuild::DataFilesBuild(WinFs& fs, FolderTree& tree, FilterList& filters, const TrustedLists& trusted,
-                               const UserList& users, const RuleFileServices& services, DataFilesHost& host)
+DataFilesBuild::DataFilesBuild(WinFs& fs, const FolderTree& tree, const FilterList& filters,
+                               const TrustedLists& trusted, const UserList& users, const RuleFileServices& services,
+                               DataFilesHost& host)
     : m_fs(fs), m_tree(tree), m_filters(filters), m_trusted(trusted), m_users(users), m_services(services), m_host(host)
 {
 }
@@ -121,9 +122,6 @@ DataFilesResult DataFilesBuild::BuildDataFiles(bool all, bool wipe, uint16_t use
     if (result != DataFilesResult::Refused)
         UpdateUnlockProgramList(networkLocked, m_host, m_host.MainWindow());
     m_host.SetStatusText(QString());
-    const uint16_t current = m_users.GetCurrentUser();
-    m_tree.ComputeEffectiveAttributes(nullptr, current, 1, 1);
-    m_filters.RefreshAllRows(current);
     return result;
 }
 
@@ -216,9 +214,9 @@ DataFilesResult DataFilesBuild::Build(bool wipe, const std::function<bool(uint16
         if (!WriteDataFile(file, nullptr))
             return DataFilesResult::WriteCancelled;
 
-    WriteFolderPasswordFile();
+    const bool passwordsWritten = WriteFolderPasswordFile();
     m_host.AnnounceWorkingFolder(m_workingFolder);
-    return DataFilesResult::Done;
+    return passwordsWritten ? DataFilesResult::Done : DataFilesResult::PasswordFileFailed;
 }
 
 bool DataFilesBuild::WriteDataFile(const QString& fileName, const QByteArray* data)

@@ -61,13 +61,16 @@ enum class DataFilesResult {
     FolderCancelled, // the working folder could not be created
     Refused,         // data or a user name do not fit; nothing was written
     WriteCancelled,  // a file could not be written or removed
+    // The rule files are in place, but the folder-password file could not
+    // be written (the old one, if any, stays).
+    PasswordFileFailed,
 };
 
 class DataFilesBuild {
 public:
     // Everything must outlive the build object.
-    DataFilesBuild(WinFs& fs, FolderTree& tree, FilterList& filters, const TrustedLists& trusted, const UserList& users,
-                   const RuleFileServices& services, DataFilesHost& host);
+    DataFilesBuild(WinFs& fs, const FolderTree& tree, const FilterList& filters, const TrustedLists& trusted,
+                   const UserList& users, const RuleFileServices& services, DataFilesHost& host);
 
     void SetWorkingFolder(const QString& folder) { m_workingFolder = folder; }
     const QString& WorkingFolder() const { return m_workingFolder; }
@@ -103,8 +106,8 @@ private:
     QString FilePath(const QString& fileName) const;
 
     WinFs& m_fs;
-    FolderTree& m_tree;
-    FilterList& m_filters;
+    const FolderTree& m_tree;
+    const FilterList& m_filters;
     const TrustedLists& m_trusted;
     const UserList& m_users;
     const RuleFileServices& m_services;

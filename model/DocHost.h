@@ -104,12 +104,31 @@ private:
     DocHost* m_host;
 };
 
+// Suspends the rule-file build for a scope.
+class DocBuildSuspension {
+public:
+    explicit DocBuildSuspension(DocHost* host) : m_host(host)
+    {
+        if (m_host)
+            m_host->SetBuildSuspended(true);
+    }
+    ~DocBuildSuspension()
+    {
+        if (m_host)
+            m_host->SetBuildSuspended(false);
+    }
+    DocBuildSuspension(const DocBuildSuspension&) = delete;
+    DocBuildSuspension& operator=(const DocBuildSuspension&) = delete;
+
+private:
+    DocHost* m_host;
+};
+
 // Test double: keeps the application state it is told, answers from its
 // fields and logs every call that matters for the order of events.
 class FakeDocHost : public DocHost {
 public:
     // FolderTreeHost
-    uint16_t GetCurrentUser() const override { return m_currentUser; }
     void SetStatusText(const QString& text) override { m_statusText = text; }
     void SetMarkModifiedOnLoad(bool on) override { m_markModifiedOnLoad = on; }
 
@@ -161,7 +180,6 @@ public:
 
     void Log(const QString& entry) { m_log.push_back(entry); }
 
-    uint16_t m_currentUser = 0;
     QString m_statusText;
     bool m_markModifiedOnLoad = false;
     QString m_docPath;

@@ -14,9 +14,28 @@ FilterRow::~FilterRow() = default;
 FilterList::FilterList() = default;
 FilterList::~FilterList() = default;
 
+void FilterList::AddObserver(FilterListObserver* observer)
+{
+    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void FilterList::RemoveObserver(FilterListObserver* observer)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+void FilterList::NotifyRowsChanged(int first, int last)
+{
+    if (first <= last)
+        Notify([first, last](FilterListObserver* o) { o->RowsChanged(first, last); });
+}
+
 void FilterList::DeleteAllRows()
 {
+    Notify([](FilterListObserver* o) { o->BeginReset(); });
     m_rows.clear();
+    Notify([](FilterListObserver* o) { o->EndReset(); });
 }
 
 int FilterList::PutRow(bool insert, int index, std::unique_ptr<FilterItemData> data, const FilterTexts& texts)
@@ -28,7 +47,9 @@ int FilterList::PutRow(bool insert, int index, std::unique_ptr<FilterItemData> d
         FilterRow row;
         row.m_texts = texts;
         row.m_data = data ? std::move(data) : std::make_unique<FilterItemData>();
+        Notify([index](FilterListObserver* o) { o->BeginInsertRows(index, index); });
         m_rows.insert(m_rows.begin() + index, std::move(row));
+        Notify([](FilterListObserver* o) { o->EndInsertRows(); });
         return index;
     }
     if (index < 0 || index >= GetRowCount())
@@ -37,6 +58,7 @@ int FilterList::PutRow(bool insert, int index, std::unique_ptr<FilterItemData> d
     row.m_texts = texts;
     if (data)
         row.m_data = std::move(data);
+    NotifyRowsChanged(index, index);
     return index;
 }
 
@@ -68,7 +90,9 @@ bool FilterList::DeleteRow(int index)
 {
     if (index < 0 || index >= GetRowCount())
         return false;
+    Notify([index](FilterListObserver* o) { o->BeginRemoveRows(index, index); });
     m_rows.erase(m_rows.begin() + index);
+    Notify([](FilterListObserver* o) { o->EndRemoveRows(); });
     return true;
 }
 
@@ -86,7 +110,9 @@ int FilterList::MoveRow(int index, bool down)
     // The row keeps its own item data, so every value and the legacy blobs
     // move with it.
     const int to = down ? index + 1 : index - 1;
+    Notify([index, to](FilterListObserver* o) { o->BeginMoveRow(index, to); });
     std::swap(m_rows[static_cast<size_t>(index)], m_rows[static_cast<size_t>(to)]);
+    Notify([](FilterListObserver* o) { o->EndMoveRow(); });
     return to;
 }
 
@@ -99,6 +125,8 @@ int FilterList::RemoveUserAttributes(uint16_t user)
             ++count;
         }
     }
+    if (count)
+        NotifyRowsChanged(0, GetRowCount() - 1);
     return count;
 }
 
@@ -109,12 +137,14 @@ void FilterList::CopyUserAttributes(uint16_t fromUser, uint16_t toUser)
         if (from != row.m_data->GetUserAttr(toUser))
             row.m_data->SetUserAttr(toUser, from.m_access, from.m_visibility);
     }
+    NotifyRowsChanged(0, GetRowCount() - 1);
 }
 
 void FilterList::ReplaceUserId(uint16_t oldId, uint16_t newId)
 {
     for (FilterRow& row : m_rows)
         row.m_data->ReplaceUserId(oldId, newId);
+    NotifyRowsChanged(0, GetRowCount() - 1);
 }
 
 void FilterList::RemapUserIds(const UserIdMap& map)
@@ -134,14 +164,20 @@ void FilterList::CollectUsers(const UserList& users, std::vector<const UserRecor
                 out[e.m_userId] = users.FindUser(e.m_userId);
 }
 
+AttrPair FilterList::EffectivePair(const FilterItemData& data, uint16_t user)
+{
+    AttrPair pair = data.GetUserAttrOrDefault(user);
+    pair.m_access = std::min(pair.m_access, data.GetCaps().m_access);
+    return pair;
+}
+
 void FilterList::RefreshAllRows(uint16_t user)
 {
     for (FilterRow& row : m_rows) {
-        AttrPair pair = row.m_data->GetUserAttrOrDefault(user);
-        const AttrPair caps = row.m_data->GetCaps();
-        pair.m_access = std::min(pair.m_access, caps.m_access);
+        const AttrPair pair = EffectivePair(*row.m_data, user);
         row.m_data->SetEffectiveAttr(user, pair.m_access, pair.m_visibility);
     }
+    NotifyRowsChanged(0, GetRowCount() - 1);
 }
 
 void FilterList::SetBuiltInSource(const WinFs* fs, const QString& programFolder)
@@ -181,8 +217,13 @@ int FilterList::FindBuiltInFilter(const FilterTexts& texts)
 
 void FilterList::ResetToBuiltIn()
 {
+    Notify([](FilterListObserver* o) { o->BeginReset(); });
+    std::vector<FilterListObserver*> observers;
+    observers.swap(m_observers); // one reset, not a notice per row
     DeleteAllRows();
     BuildBuiltInList();
     for (const BuiltInFilter& f : m_builtIn)
         PutRow(true, f.m_index, std::make_unique<FilterItemData>(), f.m_texts);
+    m_observers.swap(observers);
+    Notify([](FilterListObserver* o) { o->EndReset(); });
 }

@@ -2,6 +2,7 @@
 // The ordered filter list: rows of eight texts (name, six pattern lists,
 // comment) and the row's own FilterItemData, with the built-in filters. The
 // row order is the filter order of the configuration and the rule files.
+#include "model/AttrItemData.h"
 #include "model/BuiltInFilter.h"
 #include "model/FilterTexts.h"
 
@@ -27,12 +28,35 @@ struct FilterRow {
     ~FilterRow();
 };
 
+// Told about every change of the filter list, in the shape of the folder
+// tree's observer.
+class FilterListObserver {
+public:
+    virtual ~FilterListObserver() = default;
+    // Every row is replaced.
+    virtual void BeginReset() {}
+    virtual void EndReset() {}
+    // Rows first..last appear or go.
+    virtual void BeginInsertRows(int /*first*/, int /*last*/) {}
+    virtual void EndInsertRows() {}
+    virtual void BeginRemoveRows(int /*first*/, int /*last*/) {}
+    virtual void EndRemoveRows() {}
+    // Row from takes the place of row to (its neighbour).
+    virtual void BeginMoveRow(int /*from*/, int /*to*/) {}
+    virtual void EndMoveRow() {}
+    // The texts or values of rows first..last changed.
+    virtual void RowsChanged(int /*first*/, int /*last*/) {}
+};
+
 class FilterList {
 public:
     FilterList();
     ~FilterList();
     FilterList(const FilterList&) = delete;
     FilterList& operator=(const FilterList&) = delete;
+
+    void AddObserver(FilterListObserver* observer);
+    void RemoveObserver(FilterListObserver* observer);
 
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     void DeleteAllRows();
@@ -51,6 +75,14 @@ public:
     // the row's item data (still owned by the row) and its texts.
     bool GetRow(int index, FilterItemData*& data, FilterTexts& texts) const;
     FilterItemData* GetRowItemData(int index) const;
+    // Changes one row's item data through edit and tells the observers.
+    template <typename F> void ChangeRowData(int index, F&& edit)
+    {
+        if (FilterItemData* data = GetRowItemData(index)) {
+            edit(*data);
+            NotifyRowsChanged(index, index);
+        }
+    }
     const FilterTexts* GetRowTexts(int index) const;
     // Deletes one row with its item data; false when index is outside.
     bool DeleteRow(int index);
@@ -73,6 +105,8 @@ public:
     // The access that each row shows for user (own value, else the filter's
     // default, lowered to the cap) is stored as the row's effective pair.
     void RefreshAllRows(uint16_t user);
+    // The pair RefreshAllRows stores for a row, computed without storing it.
+    static AttrPair EffectivePair(const FilterItemData& data, uint16_t user);
 
     // --- built-in filters
     // Where the built-in list takes this computer's folders from: fs must
@@ -93,7 +127,15 @@ public:
     void ResetToBuiltIn();
 
 private:
+    void NotifyRowsChanged(int first, int last);
+    template <typename F> void Notify(F&& f)
+    {
+        for (FilterListObserver* o : m_observers)
+            f(o);
+    }
+
     std::vector<FilterRow> m_rows;
+    std::vector<FilterListObserver*> m_observers;
     std::vector<BuiltInFilter> m_builtIn;
     const WinFs* m_fs = nullptr;
     QString m_programFolder;

@@ -91,7 +91,10 @@ void FolderChildren::Renumber(int from)
 
 // --- FolderTree: construction and observers
 
-FolderTree::FolderTree(const WinFs& fs, FolderTreeHost* host) : m_fs(fs), m_host(host) {}
+FolderTree::FolderTree(const WinFs& fs, FolderTreeHost* host, const UserList* users)
+    : m_fs(fs), m_host(host), m_users(users)
+{
+}
 
 FolderTree::~FolderTree() = default;
 
@@ -108,7 +111,12 @@ void FolderTree::RemoveObserver(FolderTreeObserver* observer)
 
 uint16_t FolderTree::GetCurrentUser() const
 {
-    return m_host ? m_host->GetCurrentUser() : 0;
+    return m_users ? m_users->GetCurrentUser() : 0;
+}
+
+void FolderTree::SetUserAttr(FolderNode* item, uint16_t user, uint8_t access, uint8_t visibility)
+{
+    ChangeItemData(item, [&](FolderItemData& d) { d.SetUserAttr(user, access, visibility); });
 }
 
 void FolderTree::NotifyItemChanged(FolderNode* item)
@@ -485,7 +493,7 @@ void FolderTree::ExpandItem(FolderNode* item)
         return;
     FillChildren(item);
     const FolderItemData& d = item->m_data;
-    ComputeEffectiveAttributes(item, GetCurrentUser(), d.GetEffectiveAccess(),
+    ComputeEffectiveAttributes(item, m_computedUser, d.GetEffectiveAccess(),
                                PassedDownVisibility(d.GetEffectiveVisibility()));
 }
 
@@ -628,6 +636,8 @@ void FolderTree::ComputeEffectiveAttributes(FolderNode* item, uint16_t user, uin
         inheritedAccess = 1;
         inheritedVisibility = 1;
     }
+    if (item == m_root.get())
+        m_computedUser = user;
     ComputeSubtree(item, user, inheritedAccess, inheritedVisibility);
     Notify([item](FolderTreeObserver* o) { o->SubtreeChanged(item); });
 }
@@ -780,20 +790,27 @@ struct ListRowWalk {
     QString working;
     std::vector<FolderListRow>& rows;
 
-    void Visit(const FolderNode* item, uint8_t inheritedAccess, uint8_t inheritedVisibility)
+    // The effective pair of an item for user, from what its parent passes
+    // down (the rule of FolderTree::ComputeEffectiveAttributes).
+    AttrPair Effective(const FolderItemData& d, uint8_t inheritedAccess, uint8_t inheritedVisibility) const
     {
-        const FolderItemData& d = item->Data();
         const AttrPair own = d.GetUserAttrOrDefault(user);
         const AttrPair caps = d.GetCaps();
-        const uint8_t a = std::min(own.m_access ? own.m_access : inheritedAccess, caps.m_access);
-        const uint8_t v = std::min(own.m_visibility ? own.m_visibility : inheritedVisibility, caps.m_visibility);
+        return {std::min(own.m_access ? own.m_access : inheritedAccess, caps.m_access),
+                std::min(own.m_visibility ? own.m_visibility : inheritedVisibility, caps.m_visibility)};
+    }
+
+    // item's effective pair is a, v.
+    void Visit(const FolderNode* item, uint8_t a, uint8_t v)
+    {
         const uint8_t vDown = PassedDownVisibility(v);
         for (FolderNode* c : item->Children()) {
             const FolderItemData& cd = c->Data();
+            const AttrPair ce = Effective(cd, a, vDown);
             const bool passwords = cd.HasPasswords();
             if (!cd.IsEmpty() || passwords) {
-                const uint8_t ca = cd.GetEffectiveAccess();
-                const uint8_t cv = cd.GetEffectiveVisibility();
+                const uint8_t ca = ce.m_access;
+                const uint8_t cv = ce.m_visibility;
                 const bool plain = !passwords && !cd.HasUserEntries();
                 bool listed = !(ca == a && cv == vDown && ca < 2 && cv < 2 && plain);
                 if (listed && lockedList == passwords) {
@@ -805,7 +822,7 @@ struct ListRowWalk {
                         rows.push_back({c, path, ca, cv});
                 }
             }
-            Visit(c, a, v);
+            Visit(c, ce.m_access, ce.m_visibility);
         }
     }
 };
@@ -824,7 +841,8 @@ std::vector<FolderListRow> FolderTree::CollectListRows(bool lockedList, uint16_t
                      m_host ? m_host->GetHomeDir() : QString(),
                      m_host ? m_host->GetWorkingFolder() : QString(),
                      rows};
-    walk.Visit(m_root.get(), 1, 1);
+    const AttrPair rootPair = walk.Effective(m_root->m_data, 1, 1);
+    walk.Visit(m_root.get(), rootPair.m_access, rootPair.m_visibility);
     return rows;
 }
 
@@ -960,17 +978,6 @@ void ExportChildren(const FolderTree& tree, const FolderNode* item, FolderPwExpo
     }
 }
 
-void PromoteChildren(FolderNode* item)
-{
-    for (FolderNode* c : item->Children()) {
-        FolderItemData& d = c->Data();
-        const FolderPwList* set = d.GetPwList();
-        if (d.GetLegacyLock() != 0 && (!set || set->GetCount() == 0))
-            d.EnsurePwList().SetEntry(0, FOLDER_PW_ANY_LOCAL_USER, FolderPwHash{}, QStringView());
-        PromoteChildren(c);
-    }
-}
-
 void CollectUsers(const FolderNode* item, const UserList& userList, std::vector<const UserRecord*>& users, size_t count)
 {
     for (const AttrUserEntry& e : item->Data().GetUserEntries())
@@ -987,6 +994,17 @@ void FolderTree::ExportPasswordSets(FolderPwExportList& out, FolderNode* start) 
         start = m_root.get();
     if (start)
         ExportChildren(*this, start, out);
+}
+
+void FolderTree::PromoteChildren(FolderNode* item)
+{
+    for (FolderNode* c : item->Children()) {
+        FolderItemData& d = c->m_data;
+        const FolderPwList* set = d.GetPwList();
+        if (d.GetLegacyLock() != 0 && (!set || set->GetCount() == 0))
+            d.EnsurePwList().SetEntry(0, FOLDER_PW_ANY_LOCAL_USER, FolderPwHash{}, QStringView());
+        PromoteChildren(c);
+    }
 }
 
 void FolderTree::PromoteLegacyLocks(FolderNode* start)

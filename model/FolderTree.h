@@ -71,7 +71,8 @@ public:
     FolderNode(const FolderNode&) = delete;
     FolderNode& operator=(const FolderNode&) = delete;
 
-    FolderItemData& Data() { return m_data; }
+    // Read-only: every change goes through a FolderTree call, which tells
+    // the observers.
     const FolderItemData& Data() const { return m_data; }
     FolderNode* Parent() const { return m_parent; }
     // Index among the parent's children (0 for the root).
@@ -89,6 +90,7 @@ public:
 private:
     friend class FolderTree;
     friend class FolderChildren;
+    friend class FolderTreeTestAccess; // set-up of tests only
     explicit FolderNode(const QString& name) : m_data(name) {}
 
     static constexpr uint8_t kHasChildren = 1;
@@ -131,8 +133,6 @@ public:
 class FolderTreeHost {
 public:
     virtual ~FolderTreeHost() = default;
-    // The main frame's current user.
-    virtual uint16_t GetCurrentUser() const { return 0; }
     // The status bar; an empty text puts the idle prompt back.
     virtual void SetStatusText(const QString& /*text*/) {}
     virtual void SetMarkModifiedOnLoad(bool /*on*/) {}
@@ -173,8 +173,9 @@ struct FolderListRow {
 
 class FolderTree {
 public:
-    // fs and host must outlive the tree; host may be null.
-    explicit FolderTree(const WinFs& fs, FolderTreeHost* host = nullptr);
+    // fs, host and users must outlive the tree; host may be null. The current
+    // user is the user list's (0 without one).
+    explicit FolderTree(const WinFs& fs, FolderTreeHost* host = nullptr, const UserList* users = nullptr);
     ~FolderTree();
     FolderTree(const FolderTree&) = delete;
     FolderTree& operator=(const FolderTree&) = delete;
@@ -186,10 +187,24 @@ public:
     FolderNode* GetRootItem() const { return m_root.get(); }
     // The root's first child.
     FolderNode* GetFirstTopItem() const { return m_root ? m_root->Child(0) : nullptr; }
-    static FolderItemData* GetItemData(FolderNode* item) { return item ? &item->m_data : nullptr; }
+    static const FolderItemData* GetItemData(const FolderNode* item) { return item ? &item->m_data : nullptr; }
     uint16_t GetCurrentUser() const;
     const WinFs& FileSystem() const { return m_fs; }
     FolderTreeHost* Host() const { return m_host; }
+    // The user whose effective pairs the items hold (the last whole-tree
+    // computation); expanding an item computes its subtree for this user.
+    uint16_t ComputedUser() const { return m_computedUser; }
+
+    // --- changing an item's data (each tells the observers)
+    void SetUserAttr(FolderNode* item, uint16_t user, uint8_t access, uint8_t visibility);
+    // Runs edit on the item's data, then reports the item changed.
+    template <typename F> void ChangeItemData(FolderNode* item, F&& edit)
+    {
+        if (!item)
+            return;
+        edit(item->m_data);
+        NotifyItemChanged(item);
+    }
 
     // --- population
     // Empties the tree, then the root, the drives, the first level of every
@@ -271,7 +286,8 @@ public:
     // The rows of the locked-folders list (lockedList) or of the restricted
     // list for user (0xFFFF: the current user), in tree order, a folder before
     // what lies below it. The presets of the home and working folders are not
-    // rows. Reads the cached effective pairs of the items.
+    // rows. The pairs are computed on the walk for user, so any user's rows
+    // can be asked for and the cached pairs are neither read nor changed.
     std::vector<FolderListRow> CollectListRows(bool lockedList, uint16_t user) const;
 
     // --- per-user operations (null: from the root)
@@ -305,6 +321,7 @@ private:
     FolderNode* InsertNode(FolderNode* parent, FolderInsertPos pos, std::unique_ptr<FolderNode> node);
     int SortedInsertRow(const FolderNode* parent, const QString& name) const;
     void SortRootChildren();
+    static void PromoteChildren(FolderNode* item);
     static void ComputeSubtree(FolderNode* item, uint16_t user, uint8_t inheritedAccess, uint8_t inheritedVisibility);
     void EnumSubfolderCallback(FolderNode* parent, const QString& folderPath, const WinFindData& entry,
                                const QString& wanted, FolderNode*& wantedItem, bool& found);
@@ -319,9 +336,11 @@ private:
 
     const WinFs& m_fs;
     FolderTreeHost* m_host;
+    const UserList* m_users;
     std::unique_ptr<FolderNode> m_root;
     std::vector<FolderTreeObserver*> m_observers;
     int m_fillDepth = 0;  // fills under way: nothing may delete items then
     int m_resetDepth = 0; // inside a reset: one BeginReset/EndReset pair
     bool m_fillingDrives = false;
+    uint16_t m_computedUser = 0;
 };

@@ -521,42 +521,44 @@ void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent)
 
 void FoldersSection::ReadPassword(const XmlTreeItem& element, FolderNode* parent, uint32_t& counter)
 {
-    FolderItemData& p = parent->Data();
-    uint32_t legacy = 0;
-    if (ReadLegacyPassword(element, &legacy)) {
-        p.SetLegacyLock(legacy);
-        return;
-    }
-    uint32_t flags = 0;
-    QString hash;
-    ThrowBadIndexIfFalse(ReadPasswordItem(element, &flags, &hash), "a folder password has no flags or a bad digest");
-    // A folder holds at most four passwords; a fifth entry would be dropped
-    // without a word, so the section is taken as damaged.
-    ThrowBadIndexIfFalse(counter < uint32_t(FOLDER_PW_MAX_ENTRIES), "a folder has more than four passwords");
-    FolderPwList& set = p.EnsurePwList();
+    m_tree.ChangeItemData(parent, [&](FolderItemData& p) {
+        uint32_t legacy = 0;
+        if (ReadLegacyPassword(element, &legacy)) {
+            p.SetLegacyLock(legacy);
+            return;
+        }
+        uint32_t flags = 0;
+        QString hash;
+        ThrowBadIndexIfFalse(ReadPasswordItem(element, &flags, &hash),
+                             "a folder password has no flags or a bad digest");
+        // A folder holds at most four passwords; a fifth entry would be dropped
+        // without a word, so the section is taken as damaged.
+        ThrowBadIndexIfFalse(counter < uint32_t(FOLDER_PW_MAX_ENTRIES), "a folder has more than four passwords");
+        FolderPwList& set = p.EnsurePwList();
 
-    FolderPwHash digest{};
-    const bool hasHash = !hash.isEmpty();
-    if (hasHash) {
-        QByteArray bytes;
-        ThrowBadIndexIfFalse(HexToBin(hash, bytes) && size_t(bytes.size()) == digest.size(),
-                             "a folder password digest is not hex");
-        std::copy(bytes.begin(), bytes.end(), digest.begin());
-    } else {
-        ThrowBadIndexIfFalse(p.GetLegacyLock() != 0, "a folder password has no digest");
-    }
+        FolderPwHash digest{};
+        const bool hasHash = !hash.isEmpty();
+        if (hasHash) {
+            QByteArray bytes;
+            ThrowBadIndexIfFalse(HexToBin(hash, bytes) && size_t(bytes.size()) == digest.size(),
+                                 "a folder password digest is not hex");
+            std::copy(bytes.begin(), bytes.end(), digest.begin());
+        } else {
+            ThrowBadIndexIfFalse(p.GetLegacyLock() != 0, "a folder password has no digest");
+        }
 
-    const uint8_t* key = m_key.data() + KPWD_FOLDER_KEY_OFFSET;
-    std::array<uint8_t, CIPHER_BLOCK_SIZE> buffer{};
-    std::array<char16_t, FOLDER_PW_MAX_TEXT> text{};
-    qsizetype length = 0;
-    if (ReadPasswordData(element, buffer.data(), buffer.size()) && hasHash && !IsAllZero(key, KPWD_FOLDER_KEY_SIZE) &&
-        DecryptData(digest.data(), key, buffer.data()))
-        length = GetText(buffer.data(), text);
-    set.SetEntry(counter, flags, digest, QStringView(text.data(), length));
-    SecureWipe(buffer.data(), buffer.size());
-    SecureWipe(text.data(), sizeof(text));
-    ++counter;
+        const uint8_t* key = m_key.data() + KPWD_FOLDER_KEY_OFFSET;
+        std::array<uint8_t, CIPHER_BLOCK_SIZE> buffer{};
+        std::array<char16_t, FOLDER_PW_MAX_TEXT> text{};
+        qsizetype length = 0;
+        if (ReadPasswordData(element, buffer.data(), buffer.size()) && hasHash &&
+            !IsAllZero(key, KPWD_FOLDER_KEY_SIZE) && DecryptData(digest.data(), key, buffer.data()))
+            length = GetText(buffer.data(), text);
+        set.SetEntry(counter, flags, digest, QStringView(text.data(), length));
+        SecureWipe(buffer.data(), buffer.size());
+        SecureWipe(text.data(), sizeof(text));
+        ++counter;
+    });
 }
 
 FolderNode* FoldersSection::ReadItem(const XmlTreeItem& element, FolderNode* parent, ChildIndex& index)
@@ -571,8 +573,9 @@ FolderNode* FoldersSection::ReadItem(const XmlTreeItem& element, FolderNode* par
     const bool isFile = (flags & FOLDER_CLASS_FILE) != 0;
 
     if (FolderNode* item = index.Find(name)) {
-        ThrowBadIndexIfFalse(item->Data().ParseAttrText(attr), "a folder item's attributes are malformed");
-        m_tree.NotifyItemChanged(item);
+        m_tree.ChangeItemData(item, [&](FolderItemData& d) {
+            ThrowBadIndexIfFalse(d.ParseAttrText(attr), "a folder item's attributes are malformed");
+        });
         return item;
     }
     FolderNode* item = MissingItem(parent, name, flags, attr.toString(), isFile);
@@ -588,9 +591,10 @@ bool FoldersSection::PathExists(const QString& path, bool isFile) const
 
 void FoldersSection::ApplyStored(FolderNode* item, uint32_t flags, const QString& attr)
 {
-    ThrowBadIndexIfFalse(item->Data().ParseAttrText(attr), "a folder item's attributes are malformed");
-    item->Data().SetFlags(flags);
-    m_tree.NotifyItemChanged(item);
+    m_tree.ChangeItemData(item, [&](FolderItemData& d) {
+        ThrowBadIndexIfFalse(d.ParseAttrText(attr), "a folder item's attributes are malformed");
+        d.SetFlags(flags);
+    });
 }
 
 FolderNode* FoldersSection::MissingItem(FolderNode* parent, const QString& name, uint32_t flags, const QString& attr,
@@ -693,9 +697,8 @@ void FoldersSection::OnRefreshBranch(FolderNode* item)
         return;
     DocWaitCursor wait(m_host);
     StartAnswers();
-    if (m_host)
-        m_host->SetBuildSuspended(true);
-    try {
+    {
+        DocBuildSuspension suspended(m_host);
         ProgressScope progress(m_host, true);
         SetProgressLine(1, kConnectingText);
         if (m_host)
@@ -709,16 +712,10 @@ void FoldersSection::OnRefreshBranch(FolderNode* item)
 
         const FolderItemData& p = parent->Data();
         const uint8_t visibility = p.GetEffectiveVisibility() == 2 ? 3 : p.GetEffectiveVisibility();
-        m_tree.ComputeEffectiveAttributes(item, m_tree.GetCurrentUser(), p.GetEffectiveAccess(), visibility);
+        m_tree.ComputeEffectiveAttributes(item, m_tree.ComputedUser(), p.GetEffectiveAccess(), visibility);
         if (m_host)
             m_host->RefreshListViews();
-    } catch (...) {
-        if (m_host)
-            m_host->SetBuildSuspended(false);
-        throw;
     }
-    if (m_host)
-        m_host->SetBuildSuspended(false);
     if (m_setModified)
         m_setModified(true);
     StoreAlwaysAnswers();

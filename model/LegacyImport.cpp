@@ -226,9 +226,11 @@ void LegacyImporter::ReadFolderTree(ArchiveReader& ar, LegacyImportTargets& targ
         FolderNode* root = tree.GetRootItem();
         if (!root)
             Fail(CArchiveException::genericException, QStringLiteral("The folder tree has no root."));
-        LoadLegacyFolder(ar, root->Data());
-        if (rootLock != 0)
-            root->Data().SetLegacyLock(rootLock);
+        tree.ChangeItemData(root, [&](FolderItemData& d) {
+            LoadLegacyFolder(ar, d);
+            if (rootLock != 0)
+                d.SetLegacyLock(rootLock);
+        });
         if (ar.ReadString() != kChildrenMarker)
             Fail(CArchiveException::badIndex, QStringLiteral("The folder tree's root is not followed by its level."));
         m_skipAll = false;
@@ -272,7 +274,7 @@ void LegacyImporter::ReadFolderTreeLevel(LevelContext& ctx, FolderNode* parent, 
         }
         if (!isFile) {
             if (FolderNode* child = tree.FindChildByName(parent, name)) {
-                LoadLegacyFolder(ctx.ar, child->Data());
+                tree.ChangeItemData(child, [&](FolderItemData& d) { LoadLegacyFolder(ctx.ar, d); });
                 last = child;
                 continue;
             }
@@ -301,8 +303,7 @@ FolderNode* LegacyImporter::MissingItem(LevelContext& ctx, FolderNode* parent, c
     const auto readInto = [&](FolderNode* item) -> FolderNode* {
         if (!item)
             return readScratch();
-        LoadLegacyFolder(ctx.ar, item->Data());
-        tree.NotifyItemChanged(item);
+        tree.ChangeItemData(item, [&](FolderItemData& d) { LoadLegacyFolder(ctx.ar, d); });
         return item;
     };
 

@@ -53,7 +53,7 @@ struct RuleFileCompiler::Walk {
     QStringList* m_networkLocked = nullptr;
 };
 
-RuleFileCompiler::RuleFileCompiler(FolderTree& tree, FilterList& filters, const TrustedLists& trusted,
+RuleFileCompiler::RuleFileCompiler(const FolderTree& tree, const FilterList& filters, const TrustedLists& trusted,
                                    const RuleFileServices& services)
     : m_tree(tree), m_filters(filters), m_trusted(trusted), m_services(services)
 {
@@ -74,7 +74,6 @@ std::optional<RuleWords> RuleFileCompiler::BuildDataBlock(uint16_t user, QString
     RuleWords sections[RULE_FILE_SECTIONS];
     if (!BuildTreeSections(user, sections[0], sections[3], networkLocked))
         return std::nullopt;
-    m_filters.RefreshAllRows(user);
     if (!BuildFiltersBlock(user, sections[1]))
         return std::nullopt;
     if (user == 0 && (!BuildTrustedProgramsBlock(sections[2]) || !BuildTrustedUsersBlock(sections[4])))
@@ -90,7 +89,7 @@ std::optional<RuleWords> RuleFileCompiler::BuildDataBlock(uint16_t user, QString
 bool RuleFileCompiler::BuildTreeSections(uint16_t user, RuleWords& ruleTree, RuleWords& pathLists,
                                          QStringList* networkLocked)
 {
-    FolderNode* root = m_tree.GetRootItem();
+    const FolderNode* root = m_tree.GetRootItem();
     if (!root)
         return true;
     Walk w;
@@ -99,7 +98,8 @@ bool RuleFileCompiler::BuildTreeSections(uint16_t user, RuleWords& ruleTree, Rul
     w.m_networkLocked = networkLocked;
     const size_t treeStart = ruleTree.size();
     AttrPair own;
-    WalkItem(w, root, 1, 1, 1, own);
+    AttrPair effective;
+    WalkItem(w, root, 1, 1, 1, own, effective);
     if (m_error)
         return false;
     if (ruleTree.size() - treeStart > RULE_MAX_WORDS)
@@ -117,10 +117,10 @@ bool RuleFileCompiler::BuildTreeSections(uint16_t user, RuleWords& ruleTree, Rul
     return true;
 }
 
-size_t RuleFileCompiler::WalkItem(Walk& w, FolderNode* item, uint8_t ia, uint8_t ivLevel, uint8_t ivEffective,
-                                  AttrPair& own)
+size_t RuleFileCompiler::WalkItem(Walk& w, const FolderNode* item, uint8_t ia, uint8_t ivLevel, uint8_t ivEffective,
+                                  AttrPair& own, AttrPair& effective)
 {
-    FolderItemData& d = item->Data();
+    const FolderItemData& d = item->Data();
     own = d.GetUserAttrOrDefault(w.m_user);
     const AttrPair caps = d.GetCaps(); // 4 when there is no cap
     const uint8_t a = std::min(own.m_access ? own.m_access : ia, caps.m_access);
@@ -128,10 +128,7 @@ size_t RuleFileCompiler::WalkItem(Walk& w, FolderNode* item, uint8_t ia, uint8_t
     // pair passes empty down as hidden. Both give the same level header.
     const uint8_t vLevel = std::min(own.m_visibility ? own.m_visibility : ivLevel, caps.m_visibility);
     const uint8_t vEffective = std::min(own.m_visibility ? own.m_visibility : ivEffective, caps.m_visibility);
-    // Written only when it changes: a tree compiled for several users in a
-    // row mostly keeps its pairs, and a clean node need not go back to memory.
-    if (d.GetEffectiveAccess() != a || d.GetEffectiveVisibility() != vEffective)
-        d.SetEffectiveAttr(w.m_user, a, vEffective);
+    effective = {a, vEffective};
     const uint16_t levelVisibility = vLevel == 2 ? 3 : vLevel;
     const uint8_t childInheritedEffective = vEffective == 2 ? 3 : vEffective;
     const bool hasPasswords = d.HasPasswords();
@@ -160,23 +157,18 @@ size_t RuleFileCompiler::WalkItem(Walk& w, FolderNode* item, uint8_t ia, uint8_t
     // their loads overlap instead of waiting for each in turn.
     for (const FolderNode* child : children)
         PrefetchNode(child);
-    for (FolderNode* child : children) {
-        FolderItemData& leaf = child->Data();
-        if (leaf.IsEmpty() && child->Children().Empty() && !leaf.HasPasswords()) {
-            // A leaf with nothing of its own takes the level's pair (within
-            // its caps), lists nothing and gives no entry.
-            const AttrPair caps = leaf.GetCaps();
-            const uint8_t la = std::min(a, caps.m_access);
-            const uint8_t lv = std::min(childInheritedEffective, caps.m_visibility);
-            if (leaf.GetEffectiveAccess() != la || leaf.GetEffectiveVisibility() != lv)
-                leaf.SetEffectiveAttr(w.m_user, la, lv);
+    for (const FolderNode* child : children) {
+        const FolderItemData& leaf = child->Data();
+        // A leaf with nothing of its own takes the level's pair, lists
+        // nothing and gives no entry.
+        if (leaf.IsEmpty() && child->Children().Empty() && !leaf.HasPasswords())
             continue;
-        }
         reserveHeader();
         const size_t childStart = t.size();
         const qsizetype networkAt = w.m_networkLocked ? w.m_networkLocked->size() : 0;
         AttrPair childOwn;
-        const size_t sub = WalkItem(w, child, a, vLevel, childInheritedEffective, childOwn);
+        AttrPair childEffective;
+        const size_t sub = WalkItem(w, child, a, vLevel, childInheritedEffective, childOwn, childEffective);
         if (m_error)
             return 0;
         const FolderItemData& cd = child->Data();
@@ -185,8 +177,8 @@ size_t RuleFileCompiler::WalkItem(Walk& w, FolderNode* item, uint8_t ia, uint8_t
         const bool childPasswords = cd.HasPasswords();
         if (cd.IsEmpty() && sub == 0 && !childPasswords)
             continue;
-        const uint16_t ca = cd.GetEffectiveAccess();
-        const uint16_t cv = hasPasswords ? 3 : cd.GetEffectiveVisibility();
+        const uint16_t ca = childEffective.m_access;
+        const uint16_t cv = hasPasswords ? 3 : childEffective.m_visibility;
         if (ca == a && cv == levelVisibility && sub == 0 && cd.GetLegacyLock() == 0 && !childPasswords)
             continue;
         if (cv == 3)

@@ -7,7 +7,9 @@
 //   3 the trusted programs and 5 the trusted users (Default.QVD only);
 //   4 the hidden-folder list and the protected-path list.
 // Tree items are taken with the user's inherited (effective) pair, the path
-// lists and the filters with the user's own-or-default pair.
+// lists and the filters with the user's own-or-default pair. The compile
+// reads the model and writes nothing into it: the effective pairs are
+// computed on the walk, so the cached pairs of the current user stay.
 //
 // Each section is built in one walk into a growing word array, so the count
 // written for a level, a record or a section is always the number of words
@@ -41,14 +43,12 @@ using UserIdSet = std::bitset<65536>;
 class RuleFileCompiler {
 public:
     // All must outlive the compiler.
-    RuleFileCompiler(FolderTree& tree, FilterList& filters, const TrustedLists& trusted,
+    RuleFileCompiler(const FolderTree& tree, const FilterList& filters, const TrustedLists& trusted,
                      const RuleFileServices& services);
 
     // The whole file for user (header to end mark). networkLocked, when given,
     // receives the paths of the folders locked for any network user, in tree
-    // order. Compiling leaves the user's effective pairs cached in the tree
-    // items and the filter rows. nullopt with Error() set when the data do
-    // not fit the format.
+    // order. nullopt with Error() set when the data do not fit the format.
     std::optional<RuleWords> BuildDataBlock(uint16_t user, QStringList* networkLocked = nullptr);
     const RuleBuildError& Error() const { return m_error; }
 
@@ -68,8 +68,10 @@ public:
 private:
     struct Walk;
     // Writes item's level (if it has one) at the end of the rule tree and
-    // its path-list strings; returns the level's words.
-    size_t WalkItem(Walk& w, FolderNode* item, uint8_t ia, uint8_t ivLevel, uint8_t ivEffective, AttrPair& own);
+    // its path-list strings; returns the level's words. own and effective
+    // receive the item's own-or-default and effective pairs.
+    size_t WalkItem(Walk& w, const FolderNode* item, uint8_t ia, uint8_t ivLevel, uint8_t ivEffective, AttrPair& own,
+                    AttrPair& effective);
     // Appends a listed item's strings (item below the root, hidden or
     // protected) to the hidden-folder and protected-path lists where they
     // belong; false with Error() set on failure.
@@ -80,8 +82,8 @@ private:
     bool ItemPath(const FolderNode* item, QString& path);
     bool Fail(RuleBuildError::Kind kind, const QString& item);
 
-    FolderTree& m_tree;
-    FilterList& m_filters;
+    const FolderTree& m_tree;
+    const FilterList& m_filters;
     const TrustedLists& m_trusted;
     const RuleFileServices& m_services;
     RuleBuildError m_error;

@@ -2,17 +2,43 @@
 
 #include "platform/Texts.h"
 
+#include <algorithm>
+
 UserList::UserList()
 {
     ResetUserList();
 }
 
+void UserList::AddObserver(UserListObserver* observer)
+{
+    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void UserList::RemoveObserver(UserListObserver* observer)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
 void UserList::ResetUserList()
 {
+    const bool wasOther = m_currentUser != 0;
+    Notify([](UserListObserver* o) { o->BeginReset(); });
     m_entries.clear();
     m_entries.push_back(std::make_unique<UserRecord>(0, QStringLiteral("Default")));
     m_currentUser = 0;
     ++m_generation;
+    Notify([](UserListObserver* o) { o->EndReset(); });
+    if (wasOther)
+        Notify([](UserListObserver* o) { o->CurrentUserChanged(0); });
+}
+
+void UserList::SetCurrentUser(uint16_t id)
+{
+    if (id == m_currentUser)
+        return;
+    m_currentUser = id;
+    Notify([id](UserListObserver* o) { o->CurrentUserChanged(id); });
 }
 
 UserRecord* UserList::GetUser(int i)
@@ -37,9 +63,12 @@ QString UserList::GetEntryText(int i) const
 
 int UserList::AppendUser(uint16_t id, const QString& name)
 {
+    const int row = GetUserCount();
+    Notify([row](UserListObserver* o) { o->BeginInsertUsers(row, row); });
     m_entries.push_back(std::make_unique<UserRecord>(id, name));
     ++m_generation;
-    return GetUserCount() - 1;
+    Notify([](UserListObserver* o) { o->EndInsertUsers(); });
+    return row;
 }
 
 void UserList::RebuildUsers(const std::vector<UserEditItem>& items)
@@ -63,8 +92,10 @@ bool UserList::RemoveUser(int i)
 {
     if (i <= 0 || i >= GetUserCount())
         return false;
+    Notify([i](UserListObserver* o) { o->BeginRemoveUsers(i, i); });
     m_entries.erase(m_entries.begin() + i);
     ++m_generation;
+    Notify([](UserListObserver* o) { o->EndRemoveUsers(); });
     return true;
 }
 

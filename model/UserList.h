@@ -31,6 +31,21 @@ struct UserRecord {
 struct UserEditItem {
     QString m_name;
     std::optional<int> m_key;
+// Told about every change of the user list, in the shape of the folder
+// tree's observer.
+class UserListObserver {
+public:
+    virtual ~UserListObserver() = default;
+    // Everything is replaced (back to the Default entry alone).
+    virtual void BeginReset() {}
+    virtual void EndReset() {}
+    // Entries first..last appear or go.
+    virtual void BeginInsertUsers(int /*first*/, int /*last*/) {}
+    virtual void EndInsertUsers() {}
+    virtual void BeginRemoveUsers(int /*first*/, int /*last*/) {}
+    virtual void EndRemoveUsers() {}
+    // The current user is another one.
+    virtual void CurrentUserChanged(uint16_t /*id*/) {}
 };
 
 // Language text of the Default entry.
@@ -40,6 +55,11 @@ class UserList {
 public:
     // Starts as the Default entry alone with the current user 0.
     UserList();
+    UserList(const UserList&) = delete;
+    UserList& operator=(const UserList&) = delete;
+
+    void AddObserver(UserListObserver* observer);
+    void RemoveObserver(UserListObserver* observer);
 
     // Back to the Default entry alone (record name "Default", id 0); the
     // current user becomes 0.
@@ -80,12 +100,21 @@ public:
     uint64_t Generation() const { return m_generation; }
 
     uint16_t GetCurrentUser() const { return m_currentUser; }
-    void SetCurrentUser(uint16_t id) { m_currentUser = id; }
+    // Only the list's own value: the settings' SetCurrentUser is the call
+    // that also moves the tree and the filter rows to the user.
+    void SetCurrentUser(uint16_t id);
     // Empty for the current user 0, else the current user's record name.
     QString GetCurrentUserName() const;
 
 private:
+    template <typename F> void Notify(F&& f)
+    {
+        for (UserListObserver* o : m_observers)
+            f(o);
+    }
+
     std::vector<std::unique_ptr<UserRecord>> m_entries;
+    std::vector<UserListObserver*> m_observers;
     uint16_t m_currentUser = 0;
     uint64_t m_generation = 0;
 };

@@ -183,6 +183,7 @@ constexpr int IDS_USER_NAME_TWICE = 7161;     // "'%s' is in the list already."
 constexpr int IDS_USER_NAME_DEFAULT = 7162;   // "'%s' is the name of the Default entry."
 constexpr int IDS_USER_NAME_NO_FILE = 7163;   // "'%s' cannot name a data file."
 constexpr int IDS_USER_NAME_SAME_FILE = 7164; // "'%s' and '%s' would have the same data file."
+constexpr int IDS_REFRESH_FAILED = 7074;
 constexpr int IDS_CAPTION = 57351;
 
 // ---------------------------------------------------------------- language texts

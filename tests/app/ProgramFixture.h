@@ -114,7 +114,7 @@ struct FirstRun {
         Settings().m_users.AppendUser(id, user);
         FolderNode* item = Settings().m_tree.FindItemByPath(folder, true);
         ASSERT_NE(item, nullptr);
-        FolderTree::GetItemData(item)->SetUserAttr(id, 0, 3);
+        Settings().m_tree.SetUserAttr(item, id, 0, 3);
         Doc()->SetModifiedFlag(true);
     }
 };

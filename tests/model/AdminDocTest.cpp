@@ -16,6 +16,7 @@
 #include "platform/MsgService.h"
 #include "platform/Texts.h"
 #include "support/FakeAdminPasswordService.h"
+#include "support/FolderTreeTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -88,19 +89,20 @@ protected:
     {
         p.users.AppendUser(1, "alice");
         p.users.AppendUser(2, "bob");
-        p.Make("C:\\Data")->Data().SetUserAttr(0, 2, 1);
+        EditData(p.Make("C:\\Data")).SetUserAttr(0, 2, 1);
         FolderNode* deep = p.Make("C:\\Data\\A\\Deep");
-        deep->Data().SetUserAttr(1, 3, 3);
-        deep->Data().SetUserAttr(2, 2, 1);
-        p.tree.InsertFileItem(p.Make("C:\\Data"), FolderInsertPos::AtLast(), "report.txt")->Data().SetUserAttr(1, 3, 1);
-        FolderPwList& set = p.Make("C:\\Data\\Locked")->Data().EnsurePwList();
+        EditData(deep).SetUserAttr(1, 3, 3);
+        EditData(deep).SetUserAttr(2, 2, 1);
+        EditData(p.tree.InsertFileItem(p.Make("C:\\Data"), FolderInsertPos::AtLast(), "report.txt"))
+            .SetUserAttr(1, 3, 1);
+        FolderPwList& set = EditData(p.Make("C:\\Data\\Locked")).EnsurePwList();
         set.SetPassword(0, u"one", FOLDER_PW_ANY_LOCAL_USER);
         set.SetPassword(1, u"two", FOLDER_PW_ANY_NETWORK_USER | FOLDER_PW_READ_ONLY);
         set.SetPassword(2, u"three", FOLDER_PW_ANY_LOCAL_USER | FOLDER_PW_NO_NOTIFY);
         set.SetPassword(3, u"four", FOLDER_PW_ANY_LOCAL_USER | FOLDER_PW_LOCK_ON_EXPLORER_CLOSE);
-        p.Make("C:\\Data\\Locked")->Data().SetLegacyLock(0xBEEF);
+        EditData(p.Make("C:\\Data\\Locked")).SetLegacyLock(0xBEEF);
         p.tree.AddNetworkRoot("\\\\srv\\pub");
-        p.Make("\\\\srv\\pub\\Docs")->Data().SetUserAttr(2, 1, 3);
+        EditData(p.Make("\\\\srv\\pub\\Docs")).SetUserAttr(2, 1, 3);
         p.filters.ResetToBuiltIn();
         ASSERT_GT(p.filters.GetRowCount(), 0);
         p.filters.GetRowItemData(0)->SetUserAttr(1, 3, 0);
@@ -338,7 +340,7 @@ TEST_F(AdminDocTest, MissingDocumentOpensTheLegacyArchive)
 TEST_F(AdminDocTest, OpenCountsAsModifiedWhenStoredItemsWereSkipped)
 {
     Program a(m_fs, m_host, "pw");
-    a.Make("C:\\Data\\Gone")->Data().SetUserAttr(0, 3, 3);
+    EditData(a.Make("C:\\Data\\Gone")).SetUserAttr(0, 3, 3);
     ASSERT_TRUE(a.doc->OnSaveDocument(kDocPath));
     m_fs.RemoveFolder("C:\\Data\\Gone");
 

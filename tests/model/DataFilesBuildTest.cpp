@@ -6,6 +6,7 @@
 #include "model/QvpFile.h"
 #include "platform/MsgService.h"
 #include "platform/RegKey.h"
+#include "support/FolderTreeTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,8 @@ TEST(BuildDataFiles, WritesDefaultAndUsersWithValuesAndRemovesTheRest)
     s.m_users.AppendUser(1, QStringLiteral("OFFICE\\clerk"));
     s.m_users.AppendUser(2, QStringLiteral("bob"));
     FolderNode* shared = s.Add(s.Drive(), QStringLiteral("Shared"));
-    shared->Data().SetUserAttr(1, 3, 0);
-    shared->Data().SetUserAttr(0, 0, 2);
+    EditData(shared).SetUserAttr(1, 3, 0);
+    EditData(shared).SetUserAttr(0, 0, 2);
     Config::Lock(s.Add(s.Drive(), QStringLiteral("Net")), {FOLDER_PW_ANY_NETWORK_USER});
     s.m_fs.AddFile(kWork + QStringLiteral("\\bob.QVD"), "old");
     s.m_fs.AddFile(kWork + QStringLiteral("\\stray.qvd"), "old");
@@ -111,7 +112,7 @@ TEST(BuildDataFiles, UsersGetTheirFileWhateverTheirIds)
     BuildSetup s;
     s.m_users.AppendUser(7, QStringLiteral("seven"));
     s.m_users.AppendUser(3, QStringLiteral("three"));
-    s.Add(s.Drive(), QStringLiteral("x"))->Data().SetUserAttr(7, 2, 0);
+    EditData(s.Add(s.Drive(), QStringLiteral("x"))).SetUserAttr(7, 2, 0);
     s.AddFilter(FilterTexts{}, 3, 3);
     EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Done);
     EXPECT_EQ(s.Files(), (QStringList{QStringLiteral("Default.QVD"), QStringLiteral("Qvanta.QVP"),
@@ -155,7 +156,7 @@ TEST(BuildDataFiles, UnusableOrSharedNamesStopTheBuildBeforeAnyWrite)
         Config::Lock(item, {FOLDER_PW_ANY_NETWORK_USER});
         for (int i = 0; i < names.size(); ++i) {
             s.m_users.AppendUser(uint16_t(i + 1), names[i]);
-            item->Data().SetUserAttr(uint16_t(i + 1), 2, 0);
+            EditData(item).SetUserAttr(uint16_t(i + 1), 2, 0);
         }
         EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Refused) << names.join(',').toStdString();
         EXPECT_EQ(s.MsgIds(), std::vector<int>{message});
@@ -167,7 +168,7 @@ TEST(BuildDataFiles, UnusableOrSharedNamesStopTheBuildBeforeAnyWrite)
     BuildSetup s;
     s.m_users.AppendUser(1, QStringLiteral("OFFICE\\clerk"));
     s.m_users.AppendUser(2, QStringLiteral("OFFICE.clerk"));
-    s.Add(s.Drive(), QStringLiteral("x"))->Data().SetUserAttr(1, 2, 0);
+    EditData(s.Add(s.Drive(), QStringLiteral("x"))).SetUserAttr(1, 2, 0);
     ASSERT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Done);
     const std::vector<uint16_t> only2{2};
     EXPECT_EQ(s.m_build.BuildDataFiles(false, false, 0, &only2), DataFilesResult::Done);
@@ -193,8 +194,8 @@ TEST(BuildDataFiles, WriteFailuresRetryOrLeaveTheOldSetWhole)
     s.m_users.AppendUser(1, QStringLiteral("ann"));
     s.m_users.AppendUser(2, QStringLiteral("bob"));
     FolderNode* item = s.Add(s.Drive(), QStringLiteral("x"));
-    item->Data().SetUserAttr(1, 2, 0);
-    item->Data().SetUserAttr(2, 3, 0);
+    EditData(item).SetUserAttr(1, 2, 0);
+    EditData(item).SetUserAttr(2, 3, 0);
     ASSERT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Done);
     const QByteArray oldBob = s.Read(QStringLiteral("bob.QVD"));
 
@@ -207,8 +208,8 @@ TEST(BuildDataFiles, WriteFailuresRetryOrLeaveTheOldSetWhole)
 
     // Bob loses his values, and the second file cannot be written: cancel.
     s.m_msg.Clear();
-    item->Data().SetUserAttr(2, 0, 0);
-    item->Data().SetUserAttr(1, 3, 0);
+    EditData(item).SetUserAttr(2, 0, 0);
+    EditData(item).SetUserAttr(1, 3, 0);
     s.m_fs.FailNextWrite(2); // Default.QVD is written, ann.QVD fails twice
     s.m_msg.QueueAnswer(IDRETRY);
     s.m_msg.QueueAnswer(IDCANCEL);
@@ -272,7 +273,7 @@ TEST(BuildDataFiles, StaleFilesAreRebuiltByFileTime)
     s.m_fs.SetClock([&now] { return now; });
     s.m_users.AppendUser(1, QStringLiteral("ann"));
     s.m_users.AppendUser(2, QStringLiteral("bob")); // no values: never has a file
-    s.Add(s.Drive(), QStringLiteral("x"))->Data().SetUserAttr(1, 2, 0);
+    EditData(s.Add(s.Drive(), QStringLiteral("x"))).SetUserAttr(1, 2, 0);
     s.m_fs.SetFileTimes(kDoc, 900);
     ASSERT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Done);
     auto time = [&s](const char* name) { return s.m_fs.GetTime(kWork + u'\\' + QLatin1String(name)).value_or(0); };

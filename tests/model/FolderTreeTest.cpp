@@ -3,6 +3,7 @@
 #include "model/UserList.h"
 #include "platform/MemWinFs.h"
 #include "platform/WinPath.h"
+#include "support/FolderTreeTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,11 @@ namespace {
 
 class TestHost : public FolderTreeHost {
 public:
-    uint16_t GetCurrentUser() const override { return m_user; }
     void SetStatusText(const QString& text) override { m_status.append(text); }
     void SetMarkModifiedOnLoad(bool on) override { m_markModified.push_back(on); }
     QString GetHomeDir() const override { return m_home; }
     QString GetWorkingFolder() const override { return m_working; }
 
-    uint16_t m_user = 0;
     QStringList m_status;
     std::vector<bool> m_markModified;
     QString m_home;
@@ -87,7 +86,8 @@ protected:
 
     MemWinFs m_fs;
     TestHost m_host;
-    FolderTree m_tree{m_fs, &m_host};
+    UserList m_users;
+    FolderTree m_tree{m_fs, &m_host, &m_users};
     RecordingObserver m_observer;
 };
 
@@ -537,8 +537,8 @@ protected:
 
 TEST_F(InheritanceTest, EmptyIsPassedDownAsHidden)
 {
-    m_a->Data().SetUserAttr(0, 0, 2);
-    m_v->Data().SetUserAttr(0, 0, 1);
+    EditData(m_a).SetUserAttr(0, 0, 2);
+    EditData(m_v).SetUserAttr(0, 0, 1);
     Compute(0);
     EXPECT_EQ(Effective(m_tree.GetRootItem()), (AttrPair{1, 1}));
     EXPECT_EQ(Effective(m_a), (AttrPair{1, 2}));
@@ -553,21 +553,41 @@ TEST_F(InheritanceTest, EmptyIsPassedDownAsHidden)
     EXPECT_TRUE(FolderTree::IsItemBold(m_a));
     EXPECT_FALSE(FolderTree::IsItemBold(m_b));
 
-    m_a->Data().SetUserAttr(0, 0, 0);
+    EditData(m_a).SetUserAttr(0, 0, 0);
     m_tree.RecomputeFromParent(m_a, 0);
     EXPECT_EQ(FolderTree::GetItemIconIndex(m_file->Data()), ICON_FILE_VISIBLE);
 }
 
+TEST_F(InheritanceTest, CappedChildBelowAPermissiveParent)
+{
+    m_tree.SetUserAttr(m_a, 0, 1, 1); // full access, visible
+    m_tree.ChangeItemData(m_b, [](FolderItemData& d) { d.SetCaps(2, 2); });
+    m_tree.SetUserAttr(m_v, 4, 1, 1); // an own value does not lift a cap either
+    m_tree.ChangeItemData(m_v, [](FolderItemData& d) { d.SetCaps(3, 0); });
+    for (uint16_t user : {0, 4}) {
+        Compute(user);
+        EXPECT_EQ(Effective(m_a), (AttrPair{1, 1}));
+        EXPECT_EQ(Effective(m_b), (AttrPair{2, 2}));
+        EXPECT_EQ(Effective(m_bb), (AttrPair{2, 3})); // below the cap, empty passes down as hidden
+        EXPECT_EQ(Effective(m_v), (AttrPair{3, 1}));
+        EXPECT_EQ(Effective(m_vv), (AttrPair{3, 1}));
+    }
+    // The restricted list sees the same pairs.
+    for (const FolderListRow& r : m_tree.CollectListRows(false, 0))
+        if (r.m_item == m_b)
+            EXPECT_EQ((AttrPair{r.m_access, r.m_visibility}), (AttrPair{2, 2}));
+}
+
 TEST_F(InheritanceTest, UserWithoutEntryGetsTheDefaultValue)
 {
-    m_a->Data().SetUserAttr(0, 0, 3); // A hidden for everyone
-    m_b->Data().SetUserAttr(0, 2, 0);
-    m_b->Data().SetUserAttr(5, 0, 3);
+    EditData(m_a).SetUserAttr(0, 0, 3); // A hidden for everyone
+    EditData(m_b).SetUserAttr(0, 2, 0);
+    EditData(m_b).SetUserAttr(5, 0, 3);
     Compute(5);
     EXPECT_EQ(Effective(m_b), (AttrPair{2, 3}));
     Compute(6); // no entry: B's Default access, A's visibility
     EXPECT_EQ(Effective(m_b), (AttrPair{2, 3}));
-    m_a->Data().SetUserAttr(0, 0, 0);
+    EditData(m_a).SetUserAttr(0, 0, 0);
     Compute(6);
     EXPECT_EQ(Effective(m_b), (AttrPair{2, 1}));
     EXPECT_EQ(Effective(m_bb), (AttrPair{2, 1}));
@@ -577,11 +597,11 @@ TEST_F(InheritanceTest, UserWithoutEntryGetsTheDefaultValue)
 
 TEST_F(InheritanceTest, CapsPasswordsAndDriveIcons)
 {
-    m_b->Data().SetCaps(2, 0);
-    m_b->Data().SetUserAttr(0, 3, 0);
-    m_v->Data().EnsurePwList().SetPassword(0, u"pw", 1);
-    m_v->Data().SetUserAttr(0, 3, 3);
-    m_c->Data().SetUserAttr(0, 0, 3);
+    EditData(m_b).SetCaps(2, 0);
+    EditData(m_b).SetUserAttr(0, 3, 0);
+    EditData(m_v).EnsurePwList().SetPassword(0, u"pw", 1);
+    EditData(m_v).SetUserAttr(0, 3, 3);
+    EditData(m_c).SetUserAttr(0, 0, 3);
     Compute(0);
     EXPECT_EQ(Effective(m_b), (AttrPair{2, 3}));
     EXPECT_EQ(FolderTree::GetItemIconIndex(m_v->Data()), ICON_PASSWORDS);
@@ -592,8 +612,8 @@ TEST_F(InheritanceTest, CapsPasswordsAndDriveIcons)
 TEST_F(InheritanceTest, RecomputeFromParentTouchesOnlyTheSubtree)
 {
     Compute(0);
-    m_b->Data().SetUserAttr(0, 3, 0);
-    m_v->Data().SetUserAttr(0, 3, 0); // changed but not recomputed
+    EditData(m_b).SetUserAttr(0, 3, 0);
+    EditData(m_v).SetUserAttr(0, 3, 0); // changed but not recomputed
     m_tree.RecomputeFromParent(m_b, 0);
     EXPECT_EQ(Effective(m_bb), (AttrPair{3, 1}));
     EXPECT_EQ(Effective(m_v), (AttrPair{1, 1}));
@@ -606,11 +626,11 @@ TEST_F(InheritanceTest, TreeWalks)
     Compute(0);
     EXPECT_TRUE(m_tree.DescendantsDefaultOrHidden(m_bb));
     EXPECT_TRUE(m_tree.NoAncestorHidden(m_tree.GetRootItem()));
-    m_bb->Data().SetUserAttr(0, 2, 0); // set, but hidden by B
-    m_b->Data().SetUserAttr(0, 0, 3);
+    EditData(m_bb).SetUserAttr(0, 2, 0); // set, but hidden by B
+    EditData(m_b).SetUserAttr(0, 0, 3);
     Compute(0);
     EXPECT_TRUE(m_tree.DescendantsDefaultOrHidden(m_a));
-    m_vv->Data().SetUserAttr(0, 2, 0); // set and visible
+    EditData(m_vv).SetUserAttr(0, 2, 0); // set and visible
     Compute(0);
     EXPECT_FALSE(m_tree.DescendantsDefaultOrHidden(m_a));
     EXPECT_TRUE(m_tree.DescendantsDefaultOrHidden(m_b));
@@ -621,9 +641,9 @@ TEST_F(InheritanceTest, TreeWalks)
     EXPECT_TRUE(m_tree.CanRestrict(m_b));
     EXPECT_FALSE(m_tree.CanLock(m_b)); // own values
     EXPECT_FALSE(m_tree.CanLock(m_a)); // restricted items below
-    m_v->Data().EnsurePwList().SetPassword(0, u"pw", 1);
+    EditData(m_v).EnsurePwList().SetPassword(0, u"pw", 1);
     EXPECT_FALSE(m_tree.CanLock(m_v)); // VV is restricted
-    m_vv->Data().ClearAll();
+    EditData(m_vv).ClearAll();
     Compute(0);
     EXPECT_TRUE(m_tree.CanLock(m_v)); // its own passwords are being edited
     EXPECT_FALSE(m_tree.CanLock(m_vv));
@@ -634,10 +654,10 @@ TEST_F(InheritanceTest, TreeWalks)
 
 TEST_F(InheritanceTest, PerUserOperations)
 {
-    m_a->Data().SetUserAttr(3, 2, 2);
-    m_b->Data().SetUserAttr(3, 1, 0);
-    m_v->Data().SetUserAttr(3, 3, 3);
-    m_v->Data().EnsurePwList().SetPassword(0, u"pw", 1);
+    EditData(m_a).SetUserAttr(3, 2, 2);
+    EditData(m_b).SetUserAttr(3, 1, 0);
+    EditData(m_v).SetUserAttr(3, 3, 3);
+    EditData(m_v).EnsurePwList().SetPassword(0, u"pw", 1);
 
     m_tree.CopyUserAttributes(nullptr, 3, 4);
     EXPECT_EQ(m_b->Data().GetUserAttr(4), (AttrPair{1, 0}));
@@ -654,8 +674,8 @@ TEST_F(InheritanceTest, PerUserOperations)
     EXPECT_EQ(m_b->Data().GetUserAttr(4), (AttrPair{}));
 
     // Copying onto the current user recomputes the tree.
-    m_host.m_user = 7;
-    m_b->Data().SetUserAttr(3, 3, 0);
+    m_users.SetCurrentUser(7);
+    EditData(m_b).SetUserAttr(3, 3, 0);
     m_tree.CopyUserAttributes(nullptr, 3, 7);
     EXPECT_EQ(Effective(m_bb), (AttrPair{3, 1}));
 }
@@ -676,15 +696,15 @@ TEST_F(FolderTreeTest, SubtreeHasSettings)
         EXPECT_TRUE(m_tree.SubtreeHasSettings(n)) << m_tree.GetItemPath(n).toStdString();
     EXPECT_FALSE(m_tree.SubtreeHasSettings(windows));
 
-    windows->Data().SetUserAttr(2, 0, 3); // a per-user entry on a preset
+    EditData(windows).SetUserAttr(2, 0, 3); // a per-user entry on a preset
     EXPECT_TRUE(m_tree.SubtreeHasSettings(windows));
-    windows->Data().SetUserAttr(2, 0, 0);
-    windows->Data().SetUserAttr(0, 2, 1); // the preset changed
+    EditData(windows).SetUserAttr(2, 0, 0);
+    EditData(windows).SetUserAttr(0, 2, 1); // the preset changed
     EXPECT_TRUE(m_tree.SubtreeHasSettings(windows));
-    windows->Data().SetUserAttr(0, 1, 1);
+    EditData(windows).SetUserAttr(0, 1, 1);
     EXPECT_FALSE(m_tree.SubtreeHasSettings(windows));
-    windows->Data().SetLegacyLock(5);
-    windows->Data().EnsurePwList();
+    EditData(windows).SetLegacyLock(5);
+    EditData(windows).EnsurePwList();
     EXPECT_TRUE(m_tree.SubtreeHasSettings(windows));
 
     m_fs.AddShare(QStringLiteral("\\\\nas\\data"));
@@ -703,13 +723,13 @@ TEST_F(FolderTreeTest, PasswordWalksOnASmallTree)
     FolderNode* admin = Path(QStringLiteral("C:\\Users\\Admin"));
     FolderNode* pf = Path(QStringLiteral("C:\\Program Files"));
     FolderNode* windows = Path(QStringLiteral("C:\\Windows"));
-    admin->Data().EnsurePwList().SetPassword(0, u"one", FOLDER_PW_ANY_LOCAL_USER);
+    EditData(admin).EnsurePwList().SetPassword(0, u"one", FOLDER_PW_ANY_LOCAL_USER);
     admin->Data().GetPwList()->SetPassword(1, u"two", FOLDER_PW_ANY_NETWORK_USER);
-    users->Data().SetLegacyLock(0x1234); // only a legacy lock
-    pf->Data().SetLegacyLock(0x77);
-    pf->Data().EnsurePwList().SetPassword(0, u"kept", FOLDER_PW_READ_ONLY);
-    windows->Data().SetLegacyLock(0x99);
-    windows->Data().EnsurePwList(); // an empty set
+    EditData(users).SetLegacyLock(0x1234); // only a legacy lock
+    EditData(pf).SetLegacyLock(0x77);
+    EditData(pf).EnsurePwList().SetPassword(0, u"kept", FOLDER_PW_READ_ONLY);
+    EditData(windows).SetLegacyLock(0x99);
+    EditData(windows).EnsurePwList(); // an empty set
 
     FolderPwExportList out;
     m_tree.ExportPasswordSets(out);
@@ -752,11 +772,11 @@ TEST_F(FolderTreeTest, ListRowsLeaveOutUntouchedHomePresetsAndPlainItems)
     EXPECT_TRUE(paths(false).isEmpty());
     EXPECT_TRUE(paths(true).isEmpty());
 
-    home->Data().SetUserAttr(4, 0, 3); // a per-user entry of another user
-    users->Data().SetUserAttr(6, 1, 1);
+    EditData(home).SetUserAttr(4, 0, 3); // a per-user entry of another user
+    EditData(users).SetUserAttr(6, 1, 1);
     EXPECT_EQ(paths(false), QStringList({"C:\\Program Files\\Quorvanta", "C:\\Users"}));
 
-    home->Data().EnsurePwList().SetPassword(0, u"pw", 1);
+    EditData(home).EnsurePwList().SetPassword(0, u"pw", 1);
     EXPECT_EQ(paths(true), QStringList({"C:\\Program Files\\Quorvanta"}));
     EXPECT_EQ(paths(false), QStringList({"C:\\Users"}));
 }
@@ -767,8 +787,8 @@ TEST_F(FolderTreeTest, CollectUsersWithAttributes)
     UserList list;
     list.AppendUser(1, QStringLiteral("PC\\ann"));
     list.AppendUser(2, QStringLiteral("PC\\bob"));
-    m_tree.GetRootItem()->Data().SetUserAttr(2, 1, 1);
-    Path(QStringLiteral("C:\\Windows\\System32"))->Data().SetUserAttr(9, 3, 3); // not in the list
+    EditData(m_tree.GetRootItem()).SetUserAttr(2, 1, 1);
+    EditData(Path(QStringLiteral("C:\\Windows\\System32"))).SetUserAttr(9, 3, 3); // not in the list
     const UserRecord sentinel;
     std::vector<const UserRecord*> users(3, &sentinel);
     m_tree.CollectUsersWithAttributes(list, users);

@@ -9,6 +9,7 @@
 #include "model/QVTree.h"
 #include "platform/AppOpts.h"
 #include "platform/MemWinFs.h"
+#include "support/FolderTreeTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -136,11 +137,11 @@ TEST_F(FoldersMatchTest, SaveWritesEveryItemWithItsOwnText)
     for (int i = 0; i < kChildren; ++i) {
         FolderNode* c = m_tree.FindItemByPath(QStringLiteral("C:\\Big\\") + Child(i), true);
         ASSERT_NE(c, nullptr);
-        c->Data().SetUserAttr(0, uint8_t(1 + i % 3), uint8_t(1 + i % 2));
+        EditData(c).SetUserAttr(0, uint8_t(1 + i % 3), uint8_t(1 + i % 2));
         // Longer texts before shorter ones: the re-used buffer must not
         // leave a tail behind.
         for (int u = 0; u < (kChildren - i) % 4; ++u)
-            c->Data().SetUserAttr(uint16_t(1000 * u + i + 1), 3, 2);
+            EditData(c).SetUserAttr(uint16_t(1000 * u + i + 1), 3, 2);
     }
     FoldersSection section(m_tree, m_key, m_fs, m_options);
     QVTree out;

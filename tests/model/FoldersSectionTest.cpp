@@ -9,6 +9,7 @@
 #include "model/QVTree.h"
 #include "platform/AppOpts.h"
 #include "platform/MemWinFs.h"
+#include "support/FolderTreeTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -88,25 +89,25 @@ protected:
 void FillRichTree(FolderTree& tree)
 {
     auto make = [&tree](const char* p) { return tree.FindItemByPath(QString::fromUtf8(p), true); };
-    make("C:\\Data")->Data().SetUserAttr(0, 2, 1);
+    EditData(make("C:\\Data")).SetUserAttr(0, 2, 1);
     FolderNode* deep = make("C:\\Data\\A\\Deep");
-    deep->Data().SetUserAttr(3, 3, 3);
-    deep->Data().SetUserAttr(1, 1, 2);
+    EditData(deep).SetUserAttr(3, 3, 3);
+    EditData(deep).SetUserAttr(1, 1, 2);
     FolderNode* file = tree.InsertFileItem(make("C:\\Data"), FolderInsertPos::AtLast(), "report.txt");
-    file->Data().SetUserAttr(0, 3, 1);
+    EditData(file).SetUserAttr(0, 3, 1);
 
     FolderNode* locked = make("C:\\Data\\Locked");
-    FolderPwList& set = locked->Data().EnsurePwList();
+    FolderPwList& set = EditData(locked).EnsurePwList();
     const uint32_t flags[] = {FOLDER_PW_ANY_LOCAL_USER, FOLDER_PW_ANY_NETWORK_USER | FOLDER_PW_READ_ONLY,
                               FOLDER_PW_ANY_LOCAL_USER | FOLDER_PW_NO_NOTIFY | FOLDER_PW_LOCK_ON_SCREEN_LOCK,
                               FOLDER_PW_ANY_LOCAL_USER | FOLDER_PW_CLEAR_HISTORY};
     const QString texts[] = {"first", "second pass", QString(64, u'x'), QString::fromUtf8("vierte \u00e4\u20ac")};
     for (uint32_t n = 0; n < 4; ++n)
         set.SetPassword(n, texts[n], flags[n]);
-    locked->Data().SetLegacyLock(0x1234);
+    EditData(locked).SetLegacyLock(0x1234);
 
     tree.AddNetworkRoot("\\\\srv\\pub");
-    make("\\\\srv\\pub\\Docs")->Data().SetUserAttr(0, 2, 2);
+    EditData(make("\\\\srv\\pub\\Docs")).SetUserAttr(0, 2, 2);
 }
 
 TEST_F(FoldersSectionTest, RoundTripGivesTheSameTreeAndPasswords)
@@ -148,8 +149,8 @@ TEST_F(FoldersSectionTest, RoundTripGivesTheSameTreeAndPasswords)
 // its network location and the values below it.
 TEST_F(FoldersSectionTest, ConfigurationWithANetworkLocationLoadsAgain)
 {
-    Make("C:\\Data")->Data().SetUserAttr(0, 2, 1);
-    Make("\\\\srv\\pub\\Docs")->Data().SetUserAttr(2, 3, 1);
+    EditData(Make("C:\\Data")).SetUserAttr(0, 2, 1);
+    EditData(Make("\\\\srv\\pub\\Docs")).SetUserAttr(2, 3, 1);
     for (const char* p : {"\\\\srv", "\\\\srv\\", "\\\\", "\\\\\\pub", "\\\\?\\C:\\Data", "\\\\.\\pipe"})
         EXPECT_EQ(Make(QString::fromUtf8(p)), nullptr) << p;
     const QByteArray text = Saved(m_tree, m_key);
@@ -197,11 +198,11 @@ TEST_F(FoldersSectionTest, WriterLeavesOutWhatCarriesNothing)
 {
     // A legacy lock without a password set, and an empty folder: the first
     // is written without a Password element, the second not at all.
-    Make("C:\\Data\\A")->Data().SetLegacyLock(7);
-    Make("C:\\Data\\A")->Data().SetUserAttr(0, 1, 3);
+    EditData(Make("C:\\Data\\A")).SetLegacyLock(7);
+    EditData(Make("C:\\Data\\A")).SetUserAttr(0, 1, 3);
     Make("C:\\Data\\B");
     // A password without a text has no Data children and keeps its digest.
-    FolderPwList& set = Make("C:\\Data\\Locked")->Data().EnsurePwList();
+    FolderPwList& set = EditData(Make("C:\\Data\\Locked")).EnsurePwList();
     set.SetEntry(0, FOLDER_PW_ANY_LOCAL_USER, CalcFolderPWHash("pw"), QStringView());
     const QByteArray text = Saved(m_tree, m_key);
     EXPECT_FALSE(text.contains("Legacy")) << text.constData();
@@ -419,10 +420,10 @@ TEST_F(FoldersSectionTest, RelocatedFilesGoToTheNewFolderUnlessListedThere)
 
 TEST_F(FoldersSectionTest, BranchRefreshRefillsFromDiskAndKeepsSettings)
 {
-    Make("C:\\Data")->Data().SetUserAttr(0, 2, 1);
-    Make("C:\\Data\\A\\Deep")->Data().SetUserAttr(4, 3, 3);
-    Make("C:\\Data\\B")->Data().SetUserAttr(0, 1, 3);
-    m_tree.InsertFileItem(Make("C:\\Data"), FolderInsertPos::AtLast(), "report.txt")->Data().SetUserAttr(0, 3, 1);
+    EditData(Make("C:\\Data")).SetUserAttr(0, 2, 1);
+    EditData(Make("C:\\Data\\A\\Deep")).SetUserAttr(4, 3, 3);
+    EditData(Make("C:\\Data\\B")).SetUserAttr(0, 1, 3);
+    EditData(m_tree.InsertFileItem(Make("C:\\Data"), FolderInsertPos::AtLast(), "report.txt")).SetUserAttr(0, 3, 1);
     m_fs.AddFolder("C:\\Data\\New");
     m_fs.RemoveFolder("C:\\Data\\B");
     FolderNode* data = Item("C:\\Data");

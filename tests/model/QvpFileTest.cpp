@@ -4,6 +4,7 @@
 #include "model/QvpFile.h"
 #include "model/UnlockList.h"
 #include "platform/RegKey.h"
+#include "support/FolderTreeTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST(QvpFile, RecordsWithFourPasswordsAndWithALegacyLockOnly)
     Config c;
     FolderNode* four = c.Add(c.Drive(), QStringLiteral("Four"));
     Config::Lock(four, {1, 2, 4 | 16, 32 | 64 | 128});
-    c.Add(c.Drive(), QStringLiteral("Old"))->Data().SetLegacyLock(0xCAFE);
+    EditData(c.Add(c.Drive(), QStringLiteral("Old"))).SetLegacyLock(0xCAFE);
     FolderPwExportList sets;
     c.m_tree->ExportPasswordSets(sets);
     const QByteArray file =

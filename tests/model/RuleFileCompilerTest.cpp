@@ -2,8 +2,11 @@
 // word where the layout has edge cases, and through the reader elsewhere.
 #include "RuleFixture.h"
 #include "RuleWords.h"
+#include "support/FolderTreeTestAccess.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace rulewords;
 using rulefixture::Config;
@@ -49,9 +52,9 @@ TEST(RuleFileCompiler, FolderEntriesWithShortAndLongNames)
 {
     Config c;
     FolderNode* data = c.Add(c.Drive(), QStringLiteral("Data"));
-    data->Data().SetUserAttr(0, 0, 3);
+    EditData(data).SetUserAttr(0, 0, 3);
     FolderNode* lf = c.Add(c.Drive(), QStringLiteral("Long Folder"));
-    lf->Data().SetUserAttr(0, 2, 0);
+    EditData(lf).SetUserAttr(0, 2, 0);
     c.m_fs.SetShortName(QStringLiteral("C:\\Long Folder"), QStringLiteral("LONGFO~1"));
     c.m_fs.SetShortName(QStringLiteral("C:\\Data"), QStringLiteral("data")); // equal once upper-cased
 
@@ -102,7 +105,7 @@ TEST(RuleFileCompiler, EntriesInsideALockedFolderAreHidden)
     Config c;
     FolderNode* locked = c.Add(c.Drive(), QStringLiteral("Locked"));
     Config::Lock(locked, {FOLDER_PW_ANY_LOCAL_USER, FOLDER_PW_ANY_NETWORK_USER});
-    c.Add(locked, QStringLiteral("Inner"))->Data().SetUserAttr(0, 2, 1);
+    EditData(c.Add(locked, QStringLiteral("Inner"))).SetUserAttr(0, 2, 1);
     const auto content = ReadRuleFile(RuleWordsToBytes(c.Compile(0)));
     ASSERT_TRUE(content && content->m_tree);
     const RuleEntry& lockedEntry = OnlyLevel(content->m_tree->m_entries[0]).m_entries[0];
@@ -120,8 +123,8 @@ TEST(RuleFileCompiler, LegacyLockGivesAnEntryThatWouldOtherwiseBeLeftOut)
     for (const uint32_t legacy : {0u, 0x1234u}) {
         Config c;
         FolderNode* item = c.Add(c.Drive(), QStringLiteral("Same"));
-        item->Data().SetUserAttr(0, 1, 1); // equal to what it inherits
-        item->Data().SetLegacyLock(legacy);
+        EditData(item).SetUserAttr(0, 1, 1); // equal to what it inherits
+        EditData(item).SetLegacyLock(legacy);
         const RuleWords file = c.Compile(0);
         if (legacy == 0) {
             EXPECT_EQ(file[4], 0) << "no entry, no level";
@@ -138,8 +141,8 @@ TEST(RuleFileCompiler, EmptyFolderIsTwoInItsEntryAndThreeInItsLevel)
 {
     Config c;
     FolderNode* empty = c.Add(c.Drive(), QStringLiteral("Empty"));
-    empty->Data().SetUserAttr(0, 0, 2);
-    c.Add(empty, QStringLiteral("Sub"))->Data().SetUserAttr(0, 3, 0);
+    EditData(empty).SetUserAttr(0, 0, 2);
+    EditData(c.Add(empty, QStringLiteral("Sub"))).SetUserAttr(0, 3, 0);
     const RuleWords emptyLevel = Words({1, 1, 3, 0, 3, u"SUB", 0, 3, 3, 0, 0, 0});
     const RuleWords cLevel =
         Concat({Words({0, 1, 1, 0, 5, u"EMPTY", 0, 1, 2, int(emptyLevel.size())}), emptyLevel, Words({0, 0})});
@@ -181,9 +184,9 @@ TEST(RuleFileCompiler, PathListMarkers)
     FolderNode* notIndexed = c.AddFile(folder, QStringLiteral("b.txt"));
     FolderNode* missing = c.m_tree->InsertFileItem(folder, FolderInsertPos::AtLast(), QStringLiteral("gone.txt"));
     for (FolderNode* n : {indexed, notIndexed, missing})
-        n->Data().SetUserAttr(0, 3, 0);
+        EditData(n).SetUserAttr(0, 3, 0);
     FolderNode* noFolder = c.m_tree->InsertFolderItem(c.Drive(), FolderInsertPos::AtLast(), QStringLiteral("NoDir"));
-    noFolder->Data().SetUserAttr(0, 0, 2);
+    EditData(noFolder).SetUserAttr(0, 0, 2);
     // b.txt is marked as not to be indexed.
     struct Services : RuleFileServices {
         using RuleFileServices::RuleFileServices;
@@ -226,13 +229,13 @@ TEST(RuleFileCompiler, DrivesAndNetworkLocations)
     c.m_tree->AddNetworkRoot(QStringLiteral("\\\\server\\share"));
     FolderNode* root = c.m_tree->GetRootItem();
     for (FolderNode* n : root->Children())
-        n->Data().SetUserAttr(0, 2, 0);
+        EditData(n).SetUserAttr(0, 2, 0);
     FolderNode* share = nullptr;
     for (FolderNode* n : root->Children())
         if (n->Data().GetName().startsWith(u'\\'))
             share = n;
     ASSERT_TRUE(share);
-    c.Add(share, QStringLiteral("Hidden"))->Data().SetUserAttr(0, 0, 3);
+    EditData(c.Add(share, QStringLiteral("Hidden"))).SetUserAttr(0, 0, 3);
 
     ResolvingServices services(c.m_fs);
     RuleFileCompiler compiler(*c.m_tree, c.m_filters, c.m_trusted, services);
@@ -273,37 +276,71 @@ TEST(RuleFileCompiler, NetworkLockedFoldersInTreeOrder)
               (QStringList{QStringLiteral("C:\\A"), QStringLiteral("C:\\a\\B"), QStringLiteral("C:\\Z")}));
 }
 
+// The pair each item has in a compiled file: its entry's where it has one,
+// else the pair of the level it stands in, else what its parent passes down.
+void CompiledPairs(const FolderNode* item, const RuleLevel* level, AttrPair passed,
+                   std::vector<std::pair<const FolderNode*, AttrPair>>& out)
+{
+    for (const FolderNode* c : item->Children()) {
+        const RuleEntry* entry = nullptr;
+        if (level)
+            for (const RuleEntry& e : level->m_entries)
+                if (e.m_longName.compare(c->Data().GetName(), Qt::CaseInsensitive) == 0)
+                    entry = &e;
+        const AttrPair pair = entry   ? AttrPair{uint8_t(entry->m_access), uint8_t(entry->m_visibility)}
+                              : level ? AttrPair{uint8_t(level->m_access), uint8_t(level->m_visibility)}
+                                      : passed;
+        out.push_back({c, pair});
+        const RuleLevel* own = entry && !entry->m_level.empty() ? &entry->m_level.front() : nullptr;
+        CompiledPairs(c, own, {pair.m_access, uint8_t(pair.m_visibility == 2 ? 3 : pair.m_visibility)}, out);
+    }
+}
+
 TEST(RuleFileCompiler, EffectivePairsMatchTheTreeRule)
 {
     Config c;
     FolderNode* a = c.Add(c.Drive(), QStringLiteral("a"));
-    a->Data().SetUserAttr(0, 2, 2);
+    EditData(a).SetUserAttr(0, 2, 2);
     FolderNode* b = c.Add(a, QStringLiteral("b"));
-    b->Data().SetUserAttr(5, 3, 0);
+    EditData(b).SetUserAttr(5, 3, 0);
     FolderNode* d = c.Add(b, QStringLiteral("d"));
-    d->Data().SetUserAttr(0, 0, 1);
-    d->Data().SetCaps(2, 0);
-    d->Data().SetUserAttr(5, 3, 3);
+    EditData(d).SetUserAttr(0, 0, 1);
+    EditData(d).SetCaps(2, 0);
+    EditData(d).SetUserAttr(5, 3, 3);
     c.Add(d, QStringLiteral("e"));
     for (uint16_t user : {0, 5, 7}) {
-        c.Compile(user);
-        std::vector<AttrPair> compiled;
-        std::vector<FolderNode*> stack{c.m_tree->GetRootItem()};
-        std::vector<FolderNode*> order;
-        while (!stack.empty()) {
-            FolderNode* n = stack.back();
-            stack.pop_back();
-            order.push_back(n);
-            compiled.push_back({n->Data().GetEffectiveAccess(), n->Data().GetEffectiveVisibility()});
-            for (FolderNode* ch : n->Children())
-                stack.push_back(ch);
-        }
+        const auto content = ReadRuleFile(RuleWordsToBytes(c.Compile(user)));
+        ASSERT_TRUE(content && content->m_tree);
+        std::vector<std::pair<const FolderNode*, AttrPair>> compiled;
+        CompiledPairs(c.m_tree->GetRootItem(), &*content->m_tree, {1, 1}, compiled);
         c.m_tree->ComputeEffectiveAttributes(nullptr, user, 1, 1);
-        for (size_t i = 0; i < order.size(); ++i)
-            EXPECT_EQ(compiled[i],
-                      (AttrPair{order[i]->Data().GetEffectiveAccess(), order[i]->Data().GetEffectiveVisibility()}))
-                << "user " << user << " item " << c.m_tree->GetItemPath(order[i]).toStdString();
+        for (const auto& [n, pair] : compiled)
+            EXPECT_EQ(pair, (AttrPair{n->Data().GetEffectiveAccess(), n->Data().GetEffectiveVisibility()}))
+                << "user " << user << " item " << c.m_tree->GetItemPath(n).toStdString();
     }
+}
+
+TEST(RuleFileCompiler, CappedChildBelowAPermissiveParent)
+{
+    Config c;
+    FolderNode* open = c.Add(c.Drive(), QStringLiteral("Open"));
+    EditData(open).SetUserAttr(0, 1, 1); // full access, visible
+    FolderNode* capped = c.Add(open, QStringLiteral("Capped"));
+    EditData(capped).SetCaps(2, 2); // at most read-only and empty
+    c.Add(capped, QStringLiteral("Below"));
+    EditData(c.Add(open, QStringLiteral("Free"))).SetUserAttr(0, 0, 0);
+
+    const auto content = ReadRuleFile(RuleWordsToBytes(c.Compile(0)));
+    ASSERT_TRUE(content && content->m_tree);
+    std::vector<std::pair<const FolderNode*, AttrPair>> compiled;
+    CompiledPairs(c.m_tree->GetRootItem(), &*content->m_tree, {1, 1}, compiled);
+    std::map<QString, AttrPair> byPath;
+    for (const auto& [n, pair] : compiled)
+        byPath[c.m_tree->GetItemPath(n)] = pair;
+    EXPECT_EQ(byPath[QStringLiteral("C:\\Open")], (AttrPair{1, 1}));
+    EXPECT_EQ(byPath[QStringLiteral("C:\\Open\\Capped")], (AttrPair{2, 2}));
+    EXPECT_EQ(byPath[QStringLiteral("C:\\Open\\Capped\\Below")], (AttrPair{2, 3}));
+    EXPECT_EQ(byPath[QStringLiteral("C:\\Open\\Free")], (AttrPair{1, 1}));
 }
 
 TEST(RuleFileCompiler, DataBeyondTheFormatIsRefused)
@@ -327,7 +364,7 @@ TEST(RuleFileCompiler, DataBeyondTheFormatIsRefused)
         FolderNode* n = c.Drive();
         for (int i = 0; i < 3; ++i)
             n = c.m_tree->InsertFolderItem(n, FolderInsertPos::AtLast(), QString(100, QChar(u'a' + i)));
-        n->Data().SetUserAttr(0, 3, 0); // C:\aaa...\bbb...\ccc... is 305 characters
+        EditData(n).SetUserAttr(0, 3, 0); // C:\aaa...\bbb...\ccc... is 305 characters
         RuleFileCompiler compiler = c.Compiler();
         EXPECT_FALSE(compiler.BuildDataBlock(0));
         EXPECT_EQ(compiler.Error().m_kind, RuleBuildError::NameTooLong);
@@ -337,7 +374,7 @@ TEST(RuleFileCompiler, DataBeyondTheFormatIsRefused)
 TEST(RuleFileCompiler, CollectsEveryUserWithValues)
 {
     Config c;
-    c.Add(c.Drive(), QStringLiteral("a"))->Data().SetUserAttr(40000, 3, 0);
+    EditData(c.Add(c.Drive(), QStringLiteral("a"))).SetUserAttr(40000, 3, 0);
     c.AddFilter(FilterTexts{}, 2, 9);
     const UserIdSet ids = c.Compiler().CollectUsersWithValues();
     EXPECT_EQ(ids.count(), 2u);

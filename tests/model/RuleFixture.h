@@ -8,6 +8,7 @@
 #include "model/TrustedLists.h"
 #include "model/UserList.h"
 #include "platform/MemWinFs.h"
+#include "support/FolderTreeTestAccess.h"
 
 #include <memory>
 
@@ -24,7 +25,7 @@ struct Config {
     Config()
     {
         m_fs.AddDrive(u'C', DRIVE_FIXED);
-        m_tree = std::make_unique<FolderTree>(m_fs);
+        m_tree = std::make_unique<FolderTree>(m_fs, nullptr, &m_users);
         m_tree->ResetTree(nullptr);
         // Nothing to say unless a test adds it.
         m_trusted.m_programs.clear();
@@ -50,7 +51,7 @@ struct Config {
     }
     static void Lock(FolderNode* item, std::initializer_list<uint32_t> flags)
     {
-        FolderPwList& set = item->Data().EnsurePwList();
+        FolderPwList& set = EditData(item).EnsurePwList();
         uint32_t n = 0;
         for (uint32_t f : flags) {
             FolderPwHash digest{};

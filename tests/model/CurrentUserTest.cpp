@@ -1,0 +1,142 @@
+// The one owner of the current user: switching it moves the tree's effective
+// pairs, the filter rows and the list rows together, with one notice each.
+#include "model/AdminSettings.h"
+#include "model/FilterList.h"
+#include "model/FolderTree.h"
+#include "model/UserList.h"
+#include "platform/MemWinFs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kProgramFolder = QStringLiteral("C:\\Program Files\\Quorvanta");
+
+struct TreeNotices : FolderTreeObserver {
+    void SubtreeChanged(FolderNode* item) override { m_subtrees.push_back(item); }
+    void ItemChanged(FolderNode*) override { ++m_items; }
+    std::vector<FolderNode*> m_subtrees;
+    int m_items = 0;
+};
+
+struct FilterNotices : FilterListObserver {
+    void RowsChanged(int first, int last) override { m_changes.push_back({first, last}); }
+    std::vector<std::pair<int, int>> m_changes;
+};
+
+struct UserNotices : UserListObserver {
+    void CurrentUserChanged(uint16_t id) override { m_current.push_back(id); }
+    std::vector<uint16_t> m_current;
+};
+
+QStringList RowPaths(const std::vector<FolderListRow>& rows)
+{
+    QStringList paths;
+    for (const FolderListRow& r : rows)
+        paths.append(r.m_path);
+    return paths;
+}
+
+class CurrentUserTest : public ::testing::Test {
+protected:
+    CurrentUserTest()
+    {
+        m_fs.CreateStandardLayout(QStringLiteral("Admin"));
+        m_fs.AddFolder(kProgramFolder);
+        m_fs.AddFolder(QStringLiteral("C:\\Data\\Secret\\Inner"));
+        m_fs.AddFolder(QStringLiteral("C:\\Data\\Shared"));
+        m_s.m_users.AppendUser(1, QStringLiteral("alice"));
+        m_s.m_users.AppendUser(2, QStringLiteral("bob"));
+        m_s.m_tree.ResetTree(&m_s.m_trusted);
+        m_secret = m_s.m_tree.FindItemByPath(QStringLiteral("C:\\Data\\Secret"), true);
+        m_inner = m_s.m_tree.FindItemByPath(QStringLiteral("C:\\Data\\Secret\\Inner"), true);
+        m_shared = m_s.m_tree.FindItemByPath(QStringLiteral("C:\\Data\\Shared"), true);
+        m_s.m_tree.SetUserAttr(m_secret, 1, 3, 3); // alice: no access, hidden
+        m_s.m_tree.SetUserAttr(m_shared, 2, 2, 1); // bob: read-only
+        auto data = std::make_unique<FilterItemData>();
+        data->SetUserAttr(1, 2, 0);
+        FilterTexts texts;
+        texts[FC_Name] = QStringLiteral("Temp");
+        texts[FC_ApplyToFiles] = QStringLiteral("*.tmp");
+        m_s.m_filters.AppendRow(std::move(data), texts);
+        m_s.SetCurrentUser(0);
+        m_s.m_tree.AddObserver(&m_tree);
+        m_s.m_filters.AddObserver(&m_filters);
+        m_s.m_users.AddObserver(&m_users);
+    }
+    ~CurrentUserTest() override
+    {
+        m_s.m_tree.RemoveObserver(&m_tree);
+        m_s.m_filters.RemoveObserver(&m_filters);
+        m_s.m_users.RemoveObserver(&m_users);
+    }
+
+    static AttrPair Effective(const FolderNode* n)
+    {
+        return {n->Data().GetEffectiveAccess(), n->Data().GetEffectiveVisibility()};
+    }
+
+    MemWinFs m_fs;
+    AdminSettings m_s{m_fs, nullptr, kProgramFolder};
+    FolderNode* m_secret = nullptr;
+    FolderNode* m_inner = nullptr;
+    FolderNode* m_shared = nullptr;
+    TreeNotices m_tree;
+    FilterNotices m_filters;
+    UserNotices m_users;
+};
+
+TEST_F(CurrentUserTest, OneChangeMovesTreeFiltersAndListsWithOneNotice)
+{
+    EXPECT_EQ(Effective(m_secret), (AttrPair{1, 1}));
+    EXPECT_EQ(m_s.m_filters.GetRowItemData(0)->GetEffectiveAccess(), 0);
+    EXPECT_FALSE(RowPaths(m_s.m_tree.CollectListRows(false, 0xFFFF)).contains("C:\\Data\\Secret"));
+
+    m_s.SetCurrentUser(1);
+
+    EXPECT_EQ(m_s.m_users.GetCurrentUser(), 1);
+    EXPECT_EQ(m_s.m_tree.ComputedUser(), 1);
+    EXPECT_EQ(Effective(m_secret), (AttrPair{3, 3}));
+    EXPECT_EQ(Effective(m_inner), (AttrPair{3, 3}));
+    EXPECT_EQ(m_s.m_filters.GetRowItemData(0)->GetEffectiveAccess(), 2);
+    const QStringList alice = RowPaths(m_s.m_tree.CollectListRows(false, 0xFFFF));
+    EXPECT_TRUE(alice.contains("C:\\Data\\Secret"));
+    EXPECT_FALSE(alice.contains("C:\\Data\\Shared"));
+    // One notice from each holder.
+    EXPECT_EQ(m_users.m_current, std::vector<uint16_t>{1});
+    EXPECT_EQ(m_tree.m_subtrees, std::vector<FolderNode*>{m_s.m_tree.GetRootItem()});
+    EXPECT_EQ(m_tree.m_items, 0);
+    EXPECT_EQ(m_filters.m_changes, (std::vector<std::pair<int, int>>{{0, 0}}));
+
+    // Another user's rows are that user's, and asking for them changes
+    // nothing that is cached.
+    const QStringList bob = RowPaths(m_s.m_tree.CollectListRows(false, 2));
+    EXPECT_TRUE(bob.contains("C:\\Data\\Shared"));
+    EXPECT_FALSE(bob.contains("C:\\Data\\Secret"));
+    for (const FolderListRow& r : m_s.m_tree.CollectListRows(false, 2)) {
+        if (r.m_item == m_shared) {
+            EXPECT_EQ(r.m_access, 2);
+            EXPECT_EQ(r.m_visibility, 1);
+        }
+    }
+    EXPECT_EQ(m_s.m_tree.ComputedUser(), 1);
+    EXPECT_EQ(Effective(m_secret), (AttrPair{3, 3}));
+
+    // The same user again tells nobody anything.
+    m_s.SetCurrentUser(1);
+    EXPECT_EQ(m_users.m_current.size(), 1u);
+    EXPECT_EQ(m_tree.m_subtrees.size(), 1u);
+    EXPECT_EQ(m_filters.m_changes.size(), 1u);
+}
+
+TEST_F(CurrentUserTest, ExpandingComputesForTheComputedUser)
+{
+    m_s.SetCurrentUser(1);
+    m_fs.AddFolder(QStringLiteral("C:\\Data\\Secret\\Inner\\Deep"));
+    m_s.m_tree.PopulateItemOnce(m_inner);
+    FolderNode* deep = m_s.m_tree.FindItemByPath(QStringLiteral("C:\\Data\\Secret\\Inner\\Deep"), false);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(Effective(deep), (AttrPair{3, 3}));
+}
+
+} // namespace
