@@ -504,6 +504,42 @@ TEST_F(AdminDocTest, RefreshAllKeepsSettingsAndSelection)
     EXPECT_EQ(m_host.m_log, (std::vector<QString>{"SetBuildSuspended(1)", "RefreshListViews", "SetBuildSuspended(0)"}));
 }
 
+// A document whose gathering fails after it has gathered everything.
+class FailingGatherDoc : public CAdminDoc {
+public:
+    using CAdminDoc::CAdminDoc;
+    bool GatherToTree(QVTree& tree) override
+    {
+        CAdminDoc::GatherToTree(tree);
+        return false;
+    }
+};
+
+TEST_F(AdminDocTest, RefreshAllWithAFailedGatherChangesNothing)
+{
+    Program a(m_fs, m_host, "pw");
+    FillFull(a);
+    const QByteArray before = a.StateText();
+    FolderNode* root = a.tree.GetRootItem();
+    const FolderNode* locked = a.Item("C:\\Data\\Locked");
+    const int rows = a.filters.GetRowCount();
+    m_host.m_selectedPath = "C:\\Data\\A";
+    a.doc.reset();
+    FailingGatherDoc doc(a.settings.Holders(a.record), DocServices{m_fs, a.options, &m_host});
+    m_msg.Clear();
+    m_host.m_log.clear();
+
+    doc.OnRefreshAll();
+
+    EXPECT_EQ(a.tree.GetRootItem(), root) << "the tree was not reset";
+    EXPECT_EQ(a.Item("C:\\Data\\Locked"), locked);
+    EXPECT_EQ(a.filters.GetRowCount(), rows);
+    EXPECT_EQ(Messages(), std::vector<int>{IDS_REFRESH_FAILED});
+    EXPECT_EQ(m_host.m_log, (std::vector<QString>{"SetBuildSuspended(1)", "SetBuildSuspended(0)"}));
+    a.doc = std::make_unique<CAdminDoc>(a.settings.Holders(a.record), DocServices{m_fs, a.options, &m_host});
+    EXPECT_EQ(a.StateText(), before);
+}
+
 TEST_F(AdminDocTest, DeleteDocumentFilesKeepsTheBackup)
 {
     Program a(m_fs, m_host, "pw");

@@ -83,6 +83,7 @@ TEST(BuildDataFiles, WritesDefaultAndUsersWithValuesAndRemovesTheRest)
     s.m_fs.AddFile(kWork + QStringLiteral("\\stray.qvd"), "old");
     s.m_fs.AddFile(kWork + QStringLiteral("\\keep.txt"), "other");
     s.m_users.SetCurrentUser(1);
+    s.m_tree->ComputeEffectiveAttributes(nullptr, 1, 1, 1);
 
     EXPECT_EQ(s.m_build.BuildDataFiles(true, false, 0), DataFilesResult::Done);
     EXPECT_EQ(s.Files(), (QStringList{QStringLiteral("Default.QVD"), QStringLiteral("keep.txt"),
@@ -101,7 +102,7 @@ TEST(BuildDataFiles, WritesDefaultAndUsersWithValuesAndRemovesTheRest)
     EXPECT_EQ(s.m_host.m_announced, QStringList{kWork});
     EXPECT_EQ(s.m_host.m_unlockCalls, QStringList{QStringLiteral("1 C:\\NET")});
     EXPECT_EQ(s.m_host.m_status, (QStringList{QStringLiteral("2006"), QString()}));
-    // The current user's values are back in the tree.
+    // The current user's values are still in the tree.
     EXPECT_EQ(shared->Data().GetEffectiveAccess(), 3);
     EXPECT_EQ(shared->Data().GetEffectiveVisibility(), 2);
     EXPECT_TRUE(s.m_msg.Requests().empty());
@@ -179,9 +180,9 @@ TEST(BuildDataFiles, DataTooLargeIsRefusedWithAMessage)
 {
     BuildSetup s;
     for (int i = 0; i < 400; ++i)
-        s.m_tree->InsertFolderItem(s.Drive(), FolderInsertPos::AtLast(), QString::number(i) + QString(200, u'x'))
-            ->Data()
-            .SetUserAttr(0, 2, 0);
+        s.m_tree->SetUserAttr(
+            s.m_tree->InsertFolderItem(s.Drive(), FolderInsertPos::AtLast(), QString::number(i) + QString(200, u'x')),
+            0, 2, 0);
     EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Refused);
     EXPECT_EQ(s.MsgIds(), std::vector<int>{IDS_DATA_TOO_LARGE});
     EXPECT_EQ(s.m_msg.Requests()[0].args.value(1), RuleSectionName(1));
@@ -243,6 +244,76 @@ TEST(BuildDataFiles, PasswordFileWriteFailure)
     EXPECT_EQ(s.Read(QStringLiteral("Qvanta.QVP")), before) << "the old file stays whole";
     EXPECT_TRUE(s.m_build.WriteFolderPasswordFile());
     EXPECT_EQ(s.Read(QStringLiteral("Qvanta.QVP")).size(), 20 + 676);
+}
+
+TEST(BuildDataFiles, FailedPasswordFileIsReported)
+{
+    BuildSetup s;
+    Config::Lock(s.Add(s.Drive(), QStringLiteral("L")), {1});
+    s.m_fs.AddFolder(kWork + QStringLiteral("\\Qvanta.QVP")); // the file cannot be written
+    s.m_msg.QueueAnswer(IDCANCEL);
+    EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::PasswordFileFailed);
+    EXPECT_EQ(s.MsgIds(), std::vector<int>{IDS_CANNOT_WRITE_FILE});
+    EXPECT_TRUE(ReadRuleFile(s.Read(QStringLiteral("Default.QVD"))));
+}
+
+// Counts every notice of the holders.
+struct AnyNotice : FolderTreeObserver, FilterListObserver {
+    void BeginReset() override { ++count; }
+    void BeginInsertItems(FolderNode*, int, int) override { ++count; }
+    void BeginRemoveItems(FolderNode*, int, int) override { ++count; }
+    void BeginReorderChildren(FolderNode*) override { ++count; }
+    void ItemChanged(FolderNode*) override { ++count; }
+    void SubtreeChanged(FolderNode*) override { ++count; }
+    void BeginInsertRows(int, int) override { ++count; }
+    void BeginRemoveRows(int, int) override { ++count; }
+    void BeginMoveRow(int, int) override { ++count; }
+    void RowsChanged(int, int) override { ++count; }
+    int count = 0;
+};
+
+TEST(BuildDataFiles, BuildSendsNoNoticeAndLeavesEveryCachedPair)
+{
+    BuildSetup s;
+    s.m_users.AppendUser(1, QStringLiteral("ann"));
+    s.m_users.AppendUser(2, QStringLiteral("bob"));
+    FolderNode* a = s.Add(s.Drive(), QStringLiteral("A"));
+    s.m_tree->SetUserAttr(a, 1, 3, 3);
+    s.m_tree->SetUserAttr(s.Add(a, QStringLiteral("B")), 2, 2, 0);
+    FilterTexts texts;
+    texts[FC_Name] = QStringLiteral("f");
+    texts[FC_ApplyToFiles] = QStringLiteral("*.x");
+    s.AddFilter(texts, 2, 2);
+    s.m_users.SetCurrentUser(1);
+    s.m_tree->ComputeEffectiveAttributes(nullptr, 1, 1, 1);
+    s.m_filters.RefreshAllRows(1);
+    auto pairs = [&s] {
+        std::vector<AttrPair> out;
+        std::vector<const FolderNode*> stack{s.m_tree->GetRootItem()};
+        while (!stack.empty()) {
+            const FolderNode* n = stack.back();
+            stack.pop_back();
+            out.push_back({n->Data().GetEffectiveAccess(), n->Data().GetEffectiveVisibility()});
+            for (const FolderNode* c : n->Children())
+                stack.push_back(c);
+        }
+        for (int i = 0; i < s.m_filters.GetRowCount(); ++i)
+            out.push_back({s.m_filters.GetRowItemData(i)->GetEffectiveAccess(),
+                           s.m_filters.GetRowItemData(i)->GetEffectiveVisibility()});
+        return out;
+    };
+    const std::vector<AttrPair> before = pairs();
+    AnyNotice notices;
+    s.m_tree->AddObserver(&notices);
+    s.m_filters.AddObserver(&notices);
+
+    EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Done);
+    EXPECT_TRUE(s.Files().contains(QStringLiteral("bob.QVD")));
+    EXPECT_EQ(notices.count, 0);
+    EXPECT_EQ(pairs(), before);
+    EXPECT_EQ(s.m_tree->ComputedUser(), 1);
+    s.m_tree->RemoveObserver(&notices);
+    s.m_filters.RemoveObserver(&notices);
 }
 
 TEST(BuildDataFiles, WorkingFolderRetryAndCancel)
