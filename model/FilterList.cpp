@@ -151,6 +151,7 @@ void FilterList::RemapUserIds(const UserIdMap& map)
 {
     for (FilterRow& row : m_rows)
         row.m_data->RemapUserIds(map);
+    NotifyRowsChanged(0, GetRowCount() - 1);
 }
 
 void FilterList::CollectUsers(const UserList& users, std::vector<const UserRecord*>& out) const

@@ -73,6 +73,7 @@ int UserList::AppendUser(uint16_t id, const QString& name)
 
 void UserList::RebuildUsers(const std::vector<UserEditItem>& items)
 {
+    Notify([](UserListObserver* o) { o->BeginReset(); });
     std::vector<std::unique_ptr<UserRecord>> old = std::move(m_entries);
     m_entries.clear();
     m_entries.push_back(std::move(old.front()));
@@ -86,6 +87,7 @@ void UserList::RebuildUsers(const std::vector<UserEditItem>& items)
         m_entries.push_back(std::move(rec));
     }
     ++m_generation;
+    Notify([](UserListObserver* o) { o->EndReset(); });
 }
 
 bool UserList::RemoveUser(int i)

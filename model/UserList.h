@@ -31,6 +31,8 @@ struct UserRecord {
 struct UserEditItem {
     QString m_name;
     std::optional<int> m_key;
+};
+
 // Told about every change of the user list, in the shape of the folder
 // tree's observer.
 class UserListObserver {

@@ -326,7 +326,8 @@ TEST(RuleFileCompiler, CappedChildBelowAPermissiveParent)
     FolderNode* open = c.Add(c.Drive(), QStringLiteral("Open"));
     EditData(open).SetUserAttr(0, 1, 1); // full access, visible
     FolderNode* capped = c.Add(open, QStringLiteral("Capped"));
-    EditData(capped).SetCaps(2, 2); // at most read-only and empty
+    EditData(capped).SetUserAttr(0, 1, 1); // asks for as much as its parent gives
+    EditData(capped).SetCaps(2, 2);        // but gets at most read-only and empty
     c.Add(capped, QStringLiteral("Below"));
     EditData(c.Add(open, QStringLiteral("Free"))).SetUserAttr(0, 0, 0);
 
