@@ -385,7 +385,7 @@ void CMainFrame::SetSettings(std::shared_ptr<AdminSettings> settings)
     m_attrs = std::make_unique<AttrCommands>(*m_checks);
 }
 
-FolderItemData* CMainFrame::GetSelectedItem(FolderNode** item) const
+const FolderItemData* CMainFrame::GetSelectedItem(FolderNode** item) const
 {
     FolderNode* node = nullptr;
     if (m_viewMode == FolderTreeView) {
@@ -432,19 +432,19 @@ uint8_t CMainFrame::ClampAttrValue(uint16_t user, const AttrItemData* data, bool
     return AttrCommands::ClampAttrValue(user, data, isVisibility, value, toggle);
 }
 
-bool CMainFrame::CanSetAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility, uint8_t value,
+bool CMainFrame::CanSetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
                             bool toggle)
 {
     return m_attrs && m_attrs->CanSetAttr(item, user, data, isVisibility, value, toggle);
 }
 
-bool CMainFrame::SetAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility, uint8_t value,
+bool CMainFrame::SetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
                          bool toggle)
 {
     return m_attrs && m_attrs->SetAttr(item, user, data, isVisibility, value, toggle);
 }
 
-int CMainFrame::ApplyLockPreset(FolderNode* item, AttrItemData* data)
+int CMainFrame::ApplyLockPreset(FolderNode* item, const AttrItemData* data)
 {
     return m_attrs ? m_attrs->ApplyLockPreset(item, data) : 1;
 }

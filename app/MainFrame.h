@@ -111,7 +111,7 @@ public:
     // counts as none), a list's selected row (the summary row counts as
     // none), none in the filters view. Its item data, or null; item, when
     // given, receives the tree item.
-    FolderItemData* GetSelectedItem(FolderNode** item = nullptr) const;
+    const FolderItemData* GetSelectedItem(FolderNode** item = nullptr) const;
     // The checks and the attribute layer over the settings; null without.
     FolderChecks* Checks() const { return m_checks.get(); }
     AttrCommands* Attrs() const { return m_attrs.get(); }
@@ -120,9 +120,11 @@ public:
     void UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, bool isVisibility, uint8_t value) const;
     uint8_t ClampAttrValue(uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
                            bool toggle) const;
-    bool CanSetAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility, uint8_t value, bool toggle);
-    bool SetAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility, uint8_t value, bool toggle);
-    int ApplyLockPreset(FolderNode* item, AttrItemData* data);
+    bool CanSetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
+                    bool toggle);
+    bool SetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
+                 bool toggle);
+    int ApplyLockPreset(FolderNode* item, const AttrItemData* data);
     QString GetAttrCaption(bool isVisibility, int capacity = 260) const;
     // Fills an empty menu with the values of one half, their icons and
     // states, the item's own value as the default item.

@@ -84,7 +84,8 @@ struct World {
                                        QStringLiteral("Folder %1 of the projects").arg(i, 5, 10, QChar(u'0')));
             if (!item)
                 qFatal("cannot insert a folder");
-            item->Data().EnsurePwList().SetEntry(0, (i % 3) + 1, FolderPwHash{}, u"pw");
+            tree->ChangeItemData(
+                item, [i](FolderItemData& d) { d.EnsurePwList().SetEntry(0, (i % 3) + 1, FolderPwHash{}, u"pw"); });
             items.push_back(item);
             paths.push_back(tree->GetItemPath(item));
         }

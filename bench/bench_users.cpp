@@ -41,10 +41,10 @@ struct Config {
             // Values of a few users on about one item in 50, some Default
             // values, as a real configuration spreads them.
             if (nodes % 53 == 0)
-                child->Data().SetUserAttr(0, 0, 2);
+                tree.SetUserAttr(child, 0, 0, 2);
             if (nodes % 47 == 0) {
-                child->Data().SetUserAttr(uint16_t(1 + nodes % kUsers), 2, 0);
-                child->Data().SetUserAttr(uint16_t(1 + (nodes / 7) % kUsers), 0, 3);
+                tree.SetUserAttr(child, uint16_t(1 + nodes % kUsers), 2, 0);
+                tree.SetUserAttr(child, uint16_t(1 + (nodes / 7) % kUsers), 0, 3);
             }
             if (level + 1 < kDepth)
                 Grow(child, level + 1);

@@ -83,7 +83,7 @@ uint8_t AttrCommands::ClampAttrValue(uint16_t user, const AttrItemData* data, bo
     return value;
 }
 
-std::optional<AttrDecision> AttrCommands::DecideAttr(FolderNode* item, uint16_t user, AttrItemData* data,
+std::optional<AttrDecision> AttrCommands::DecideAttr(FolderNode* item, uint16_t user, const AttrItemData* data,
                                                      bool isVisibility, uint8_t value, bool toggle)
 {
     // The root selected (no selection) reaches here without item data.
@@ -101,13 +101,13 @@ std::optional<AttrDecision> AttrCommands::DecideAttr(FolderNode* item, uint16_t 
     const uint8_t v = ClampAttrValue(user, data, isVisibility, value, toggle);
     decision.m_value = v;
     if (item && v >= 2 && data->IsFolderItem() &&
-        !m_checks.CanRestrict(item, static_cast<FolderItemData*>(data), false, &decision.m_resets))
+        !m_checks.CanRestrict(item, static_cast<const FolderItemData*>(data), false, &decision.m_resets))
         return std::nullopt;
     if (item && v != 0 && !m_checks.CheckSystemFolder(item, v, isVisibility))
         return std::nullopt;
     if (!isVisibility || !item)
         return decision;
-    const uint32_t kind = data->IsFolderItem() ? static_cast<FolderItemData*>(data)->GetKind() : 0;
+    const uint32_t kind = data->IsFolderItem() ? static_cast<const FolderItemData*>(data)->GetKind() : 0;
     if (v == 3) {
         if (kind > 0) {
             Msg(host.GetMainWnd(), MB_OK | MB_ICONINFORMATION, TEXT_HIDE_DRIVE);
@@ -123,7 +123,20 @@ std::optional<AttrDecision> AttrCommands::DecideAttr(FolderNode* item, uint16_t 
     return decision;
 }
 
-void AttrCommands::StoreAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility,
+void AttrCommands::WriteUserAttr(FolderNode* item, const AttrItemData* data, uint16_t user, uint8_t access,
+                                 uint8_t visibility)
+{
+    if (item) {
+        // A folder item's data changes through its tree, which tells the views.
+        m_checks.Tree().SetUserAttr(item, user, access, visibility);
+        return;
+    }
+    // A filter row's data: the filters view that passed it owns the row and
+    // shows it again after the command.
+    const_cast<AttrItemData*>(data)->SetUserAttr(user, access, visibility);
+}
+
+void AttrCommands::StoreAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility,
                              const AttrDecision& decision)
 {
     if (!data)
@@ -131,17 +144,16 @@ void AttrCommands::StoreAttr(FolderNode* item, uint16_t user, AttrItemData* data
     m_checks.RunItemResets(decision.m_resets);
     // Read after the resets, so that a reset pair stays reset.
     const AttrPair own = data->GetUserAttr(user);
-    if (isVisibility)
-        data->SetUserAttr(user, own.m_access, decision.m_value);
-    else
-        data->SetUserAttr(user, decision.m_value, own.m_visibility);
+    const uint8_t access = isVisibility ? own.m_access : decision.m_value;
+    const uint8_t visibility = isVisibility ? decision.m_value : own.m_visibility;
     FolderTree& tree = m_checks.Tree();
+    WriteUserAttr(item, data, user, access, visibility);
     tree.RecomputeFromParent(item, CurrentUser());
     m_checks.Host().RefreshListViews();
     m_checks.Host().SetModified(true);
 }
 
-bool AttrCommands::SetAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility, uint8_t value,
+bool AttrCommands::SetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
                            bool toggle)
 {
     const std::optional<AttrDecision> decision = DecideAttr(item, user, data, isVisibility, value, toggle);
@@ -151,10 +163,10 @@ bool AttrCommands::SetAttr(FolderNode* item, uint16_t user, AttrItemData* data, 
     return true;
 }
 
-int AttrCommands::ApplyLockPreset(FolderNode* /*item*/, AttrItemData* data)
+int AttrCommands::ApplyLockPreset(FolderNode* item, const AttrItemData* data)
 {
     if (data)
-        data->SetUserAttr(0, 3, 2);
+        WriteUserAttr(item, data, 0, 3, 2);
     m_checks.Host().SetModified(true);
     return 1;
 }

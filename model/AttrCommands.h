@@ -63,23 +63,25 @@ public:
 
     // The guards; nullopt when refused. Nothing is changed either way: the
     // resets that a question got a Yes for come back in the decision.
-    std::optional<AttrDecision> DecideAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility,
+    std::optional<AttrDecision> DecideAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility,
                                            uint8_t value, bool toggle);
-    bool CanSetAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility, uint8_t value, bool toggle)
+    bool CanSetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
+                    bool toggle)
     {
         return DecideAttr(item, user, data, isVisibility, value, toggle).has_value();
     }
     // Stores a decision taken earlier, without asking again: its resets,
     // then the value (the other half keeps the user's own value as it is
     // now), the recompute for the current user, the lists, the modified mark.
-    void StoreAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility,
+    void StoreAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility,
                    const AttrDecision& decision);
     // DecideAttr, then StoreAttr; false when refused (nothing changed).
-    bool SetAttr(FolderNode* item, uint16_t user, AttrItemData* data, bool isVisibility, uint8_t value, bool toggle);
+    bool SetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
+                 bool toggle);
 
     // The preset of a folder the wizard password-protects: its Default pair
     // becomes no access, empty. No guard runs. Returns 1.
-    int ApplyLockPreset(FolderNode* item, AttrItemData* data);
+    int ApplyLockPreset(FolderNode* item, const AttrItemData* data);
 
     // The caption of the visibility or access submenu, cut to capacity - 1.
     static QString GetAttrCaption(bool isVisibility, const QString& currentUserName, int userCount, int capacity = 260);
@@ -88,5 +90,7 @@ public:
     uint16_t CurrentUser() const;
 
 private:
+    // A folder item through its tree; a filter row's data in place.
+    void WriteUserAttr(FolderNode* item, const AttrItemData* data, uint16_t user, uint8_t access, uint8_t visibility);
     FolderChecks& m_checks;
 };

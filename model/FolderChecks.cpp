@@ -40,7 +40,7 @@ void FolderChecks::ShowDriveNotice(const FolderItemData& data)
 
 // --- restricting and locking
 
-bool FolderChecks::RestrictItem(FolderNode* item, FolderItemData* data, int user)
+bool FolderChecks::RestrictItem(FolderNode* item, const FolderItemData* data, int user)
 {
     if (!item)
         return false;
@@ -60,7 +60,7 @@ bool FolderChecks::RestrictItem(FolderNode* item, FolderItemData* data, int user
     return GetProtectionWizardService()->RunProtectionWizard(request);
 }
 
-bool FolderChecks::LockItem(FolderNode* item, FolderItemData* data, int slot, unsigned pageMask)
+bool FolderChecks::LockItem(FolderNode* item, const FolderItemData* data, int slot, unsigned pageMask)
 {
     if (!item)
         return false;
@@ -78,7 +78,7 @@ bool FolderChecks::LockItem(FolderNode* item, FolderItemData* data, int slot, un
     return done;
 }
 
-bool FolderChecks::OpenPasswordWizard(FolderNode* item, FolderItemData* data, int slot, unsigned pageMask,
+bool FolderChecks::OpenPasswordWizard(FolderNode* item, const FolderItemData* data, int slot, unsigned pageMask,
                                       ItemResets resets)
 {
     // Files carry no passwords.
@@ -100,13 +100,11 @@ bool FolderChecks::OpenPasswordWizard(FolderNode* item, FolderItemData* data, in
     return GetProtectionWizardService()->RunProtectionWizard(request);
 }
 
-void FolderChecks::ResetItem(FolderNode* item, FolderItemData* data)
+void FolderChecks::ResetItem(FolderNode* item, const FolderItemData* /*data: the item's own*/)
 {
-    if (!data && item)
-        data = &item->Data();
-    if (!data)
+    if (!item)
         return;
-    data->ClearAll();
+    m_tree.ChangeItemData(item, [](FolderItemData& d) { d.ClearAll(); });
     m_host.SetModified(true);
     m_tree.RecomputeFromParent(item, m_tree.GetCurrentUser());
     m_host.RefreshListViews();
@@ -114,7 +112,7 @@ void FolderChecks::ResetItem(FolderNode* item, FolderItemData* data)
 
 // --- checks
 
-bool FolderChecks::FirstChecks(FolderNode* item, FolderItemData*& data, bool quiet, uint8_t proposedAccess,
+bool FolderChecks::FirstChecks(FolderNode* item, const FolderItemData*& data, bool quiet, uint8_t proposedAccess,
                                int belowLockedText, FolderNode** locked)
 {
     if (!item || IsRoot(item))
@@ -132,7 +130,7 @@ bool FolderChecks::FirstChecks(FolderNode* item, FolderItemData*& data, bool qui
     return true;
 }
 
-bool FolderChecks::CanRestrict(FolderNode* item, FolderItemData* data, bool quiet, ItemResets* resets)
+bool FolderChecks::CanRestrict(FolderNode* item, const FolderItemData* data, bool quiet, ItemResets* resets)
 {
     FolderNode* locked = nullptr;
     if (!FirstChecks(item, data, quiet, 2, TEXT_BELOW_LOCKED_RESTRICT, &locked))
@@ -149,7 +147,7 @@ bool FolderChecks::CanRestrict(FolderNode* item, FolderItemData* data, bool quie
     return true;
 }
 
-bool FolderChecks::CanLock(FolderNode* item, FolderItemData* data, bool quiet, ItemResets* resets)
+bool FolderChecks::CanLock(FolderNode* item, const FolderItemData* data, bool quiet, ItemResets* resets)
 {
     FolderNode* locked = nullptr;
     if (!FirstChecks(item, data, quiet, 3, TEXT_BELOW_LOCKED_LOCK, &locked))

@@ -58,21 +58,21 @@ public:
 
     // The wizard's restriction pages for the item (user -1: the current
     // user); its result. Data null: the item's own.
-    bool RestrictItem(FolderNode* item, FolderItemData* data, int user);
+    bool RestrictItem(FolderNode* item, const FolderItemData* data, int user);
     // The wizard's password pages; on success the document is modified and
     // the item recomputed and listed.
-    bool LockItem(FolderNode* item, FolderItemData* data, int slot, unsigned pageMask);
+    bool LockItem(FolderNode* item, const FolderItemData* data, int slot, unsigned pageMask);
     // The wizard call behind LockItem; resets go with the request.
-    bool OpenPasswordWizard(FolderNode* item, FolderItemData* data, int slot, unsigned pageMask,
+    bool OpenPasswordWizard(FolderNode* item, const FolderItemData* data, int slot, unsigned pageMask,
                             ItemResets resets = {});
     // Removes all the item carries: pairs, passwords, legacy lock value.
-    void ResetItem(FolderNode* item, FolderItemData* data = nullptr);
+    void ResetItem(FolderNode* item, const FolderItemData* data = nullptr);
 
     // Quiet checks show, ask and change nothing. Loud ones hand the resets
     // agreed to back in resets; without resets they are made at once when
     // the check passes.
-    bool CanRestrict(FolderNode* item, FolderItemData* data, bool quiet, ItemResets* resets = nullptr);
-    bool CanLock(FolderNode* item, FolderItemData* data, bool quiet, ItemResets* resets = nullptr);
+    bool CanRestrict(FolderNode* item, const FolderItemData* data, bool quiet, ItemResets* resets = nullptr);
+    bool CanLock(FolderNode* item, const FolderItemData* data, bool quiet, ItemResets* resets = nullptr);
     // The item itself, then everything below it (a parent before its
     // children) that has passwords or own values with an effective pair
     // other than 1,1 is reset.
@@ -96,8 +96,8 @@ private:
     // What restricting and locking check first: not the root, the advice as
     // if proposedAccess were set, no locked folder above (its message).
     // locked receives the item or the ancestor with passwords, or null.
-    bool FirstChecks(FolderNode* item, FolderItemData*& data, bool quiet, uint8_t proposedAccess, int belowLockedText,
-                     FolderNode** locked);
+    bool FirstChecks(FolderNode* item, const FolderItemData*& data, bool quiet, uint8_t proposedAccess,
+                     int belowLockedText, FolderNode** locked);
     void ShowDriveNotice(const FolderItemData& data);
     void Agree(ItemResets* resets, ItemResets& local, ItemReset reset);
 

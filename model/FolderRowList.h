@@ -36,7 +36,7 @@ public:
     // One item's row; access and visibility are its effective values for
     // the current user.
     virtual void AddRow(FolderNode* item, const QString& path, uint8_t access, uint8_t visibility,
-                        FolderItemData* data) = 0;
+                        const FolderItemData* data) = 0;
     // Appended after all rows; selects a row.
     virtual void AddSummaryRow() = 0;
     // The selected row; null when nothing is selected.

@@ -165,33 +165,33 @@ bool CAdminViewFolders::OnUpdateRestrict() const
     return m_checks && m_checks->OnUpdateRestrict(GetSelectedItem());
 }
 
-bool CAdminViewFolders::RestrictItem(FolderNode* item, FolderItemData* data, int user)
+bool CAdminViewFolders::RestrictItem(FolderNode* item, const FolderItemData* data, int user)
 {
     return m_checks && m_checks->RestrictItem(item, data, user);
 }
 
-bool CAdminViewFolders::LockItem(FolderNode* item, FolderItemData* data, int slot, unsigned pageMask)
+bool CAdminViewFolders::LockItem(FolderNode* item, const FolderItemData* data, int slot, unsigned pageMask)
 {
     return m_checks && m_checks->LockItem(item, data, slot, pageMask);
 }
 
-bool CAdminViewFolders::OpenPasswordWizard(FolderNode* item, FolderItemData* data, int slot, unsigned pageMask)
+bool CAdminViewFolders::OpenPasswordWizard(FolderNode* item, const FolderItemData* data, int slot, unsigned pageMask)
 {
     return m_checks && m_checks->OpenPasswordWizard(item, data, slot, pageMask);
 }
 
-void CAdminViewFolders::ResetItem(FolderNode* item, FolderItemData* data)
+void CAdminViewFolders::ResetItem(FolderNode* item, const FolderItemData* data)
 {
     if (m_checks)
         m_checks->ResetItem(item, data);
 }
 
-bool CAdminViewFolders::CanRestrict(FolderNode* item, FolderItemData* data, bool quiet)
+bool CAdminViewFolders::CanRestrict(FolderNode* item, const FolderItemData* data, bool quiet)
 {
     return m_checks && m_checks->CanRestrict(item, data, quiet);
 }
 
-bool CAdminViewFolders::CanLock(FolderNode* item, FolderItemData* data, bool quiet)
+bool CAdminViewFolders::CanLock(FolderNode* item, const FolderItemData* data, bool quiet)
 {
     return m_checks && m_checks->CanLock(item, data, quiet);
 }

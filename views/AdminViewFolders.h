@@ -47,7 +47,7 @@ public:
     FolderTree& Tree() const { return m_tree; }
 
     // --- items, paths and selection
-    static FolderItemData* GetItemData(FolderNode* item) { return FolderTree::GetItemData(item); }
+    static const FolderItemData* GetItemData(FolderNode* item) { return FolderTree::GetItemData(item); }
     QString GetItemPath(const FolderNode* item) const { return m_tree.GetItemPath(item); }
     QString GetSelectedPath() const { return GetItemPath(GetSelectedItem()); }
     FolderNode* GetSelectedItem() const;
@@ -121,12 +121,12 @@ public:
     // Command 32901 and its update (an item other than the root selected).
     void OnRestrict();
     bool OnUpdateRestrict() const;
-    bool RestrictItem(FolderNode* item, FolderItemData* data, int user);
-    bool LockItem(FolderNode* item, FolderItemData* data, int slot, unsigned pageMask);
-    bool OpenPasswordWizard(FolderNode* item, FolderItemData* data, int slot, unsigned pageMask);
-    void ResetItem(FolderNode* item, FolderItemData* data);
-    bool CanRestrict(FolderNode* item, FolderItemData* data, bool quiet);
-    bool CanLock(FolderNode* item, FolderItemData* data, bool quiet);
+    bool RestrictItem(FolderNode* item, const FolderItemData* data, int user);
+    bool LockItem(FolderNode* item, const FolderItemData* data, int slot, unsigned pageMask);
+    bool OpenPasswordWizard(FolderNode* item, const FolderItemData* data, int slot, unsigned pageMask);
+    void ResetItem(FolderNode* item, const FolderItemData* data);
+    bool CanRestrict(FolderNode* item, const FolderItemData* data, bool quiet);
+    bool CanLock(FolderNode* item, const FolderItemData* data, bool quiet);
     FolderNode* FindLockedAncestor(FolderNode* item) const { return m_tree.FindLockedAncestor(item); }
     bool HasRestrictedDescendants(const FolderNode* item) const { return m_tree.HasRestrictedDescendants(item); }
     void ResetRestrictedItems(FolderNode* item);

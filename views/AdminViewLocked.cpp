@@ -141,7 +141,7 @@ void CAdminViewLocked::ClearRows()
 }
 
 void CAdminViewLocked::AddRow(FolderNode* item, const QString& path, uint8_t access, uint8_t visibility,
-                              FolderItemData* data)
+                              const FolderItemData* data)
 {
     if (!m_list)
         return;

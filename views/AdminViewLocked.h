@@ -86,7 +86,7 @@ public:
     // FolderRowList
     void ClearRows() override;
     void AddRow(FolderNode* item, const QString& path, uint8_t access, uint8_t visibility,
-                FolderItemData* data) override;
+                const FolderItemData* data) override;
     void AddSummaryRow() override;
     const LockedRowData* GetSelectedRowData() const override;
 

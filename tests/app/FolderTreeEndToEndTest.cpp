@@ -6,24 +6,25 @@
 // cancelled after the question.
 #include "TestEnv.h"
 #include "app/AdminApp.h"
-#include "model/AdminSettings.h"
 #include "app/FileDialogService.h"
 #include "app/KeyStateService.h"
 #include "app/MainFrame.h"
-#include "model/MasterPasswordService.h"
-#include "support/FakePasswordPrompt.h"
 #include "app/StartupServices.h"
 #include "controls/MenuData.h"
 #include "controls/StatusBar.h"
+#include "model/AdminSettings.h"
 #include "model/AttrCommands.h"
 #include "model/CAdminDoc.h"
+#include "model/MasterPasswordService.h"
 #include "model/RuleFile.h"
 #include "platform/DriverSim.h"
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
 #include "platform/RegKey.h"
 #include "support/FakeAdvisor.h"
+#include "support/FakePasswordPrompt.h"
 #include "support/FakeProtectionWizard.h"
+#include "support/FolderTreeTestAccess.h"
 #include "views/AdminViewFolders.h"
 #include "views/FolderTreeModel.h"
 
@@ -142,7 +143,7 @@ TEST(FolderTreeEndToEnd, RestrictThroughTheMenuAndTheWizardThenSaveAndBuild)
     // Restrict (menu 128): the wizard sets Default hidden and read-only.
     p.wizard.QueueFinish([&](const WizardRequest& r) {
         p.Frame()->Checks()->RunItemResets(r.resets);
-        FolderItemData* d = FolderTree::GetItemData(r.item);
+        const FolderItemData* d = FolderTree::GetItemData(r.item);
         return p.Frame()->SetAttr(r.item, uint16_t(r.slotOrUser), d, true, 3, false) &&
                p.Frame()->SetAttr(r.item, uint16_t(r.slotOrUser), d, false, 2, false);
     });
@@ -177,7 +178,7 @@ TEST(FolderTreeEndToEnd, RestrictThroughTheMenuAndTheWizardThenSaveAndBuild)
     // A locked folder: Yes to losing its passwords, then the wizard is
     // cancelled. Nothing is lost and nothing is modified.
     FolderNode* vault = p.Tree().FindItemByPath(QStringLiteral("C:\\Vault"), true);
-    vault->Data().EnsurePwList().SetEntry(0, FOLDER_PW_ANY_LOCAL_USER, FolderPwHash{}, QStringView());
+    EditData(vault).EnsurePwList().SetEntry(0, FOLDER_PW_ANY_LOCAL_USER, FolderPwHash{}, QStringView());
     p.View()->SelectItem(vault, false);
     p.msgs.QueueAnswer(IDYES);
     p.wizard.QueueCancel();
@@ -196,7 +197,7 @@ TEST(FolderTreeEndToEnd, CriticalFoldersAskAboutAHiddenWindowsFolderAndShowIt)
     EXPECT_TRUE(p.app->CheckCriticalFolders());
     FolderNode* windows = p.Item("C:\\Windows");
     ASSERT_NE(windows, nullptr);
-    windows->Data().SetUserAttr(0, 0, 3);
+    EditData(windows).SetUserAttr(0, 0, 3);
     p.Tree().ComputeEffectiveAttributes(nullptr, 0, 0, 0);
     p.Frame()->SwitchView(0);
     EXPECT_FALSE(p.app->CheckCriticalFolders());

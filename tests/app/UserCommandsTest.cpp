@@ -2,6 +2,7 @@
 // lists, on the whole program: real dialogs driven through the modal-run
 // seam, ending on the saved configuration.
 #include "ProgramFixture.h"
+#include "support/FolderTreeTestAccess.h"
 
 #include "app/MainBars.h"
 #include "model/UserListEdit.h"
@@ -65,12 +66,12 @@ struct UsersRun : FirstRun {
             s.m_users.AppendUser(id, QStringList{"", "alice", "bob", "carol"}[id]);
         folder = s.m_tree.FindItemByPath("C:\\Data", true);
         locked = s.m_tree.FindItemByPath("C:\\Data\\Locked", true);
-        locked->Data().EnsurePwList().SetPassword(0, u"pw", FOLDER_PW_ANY_LOCAL_USER);
-        folder->Data().SetUserAttr(1, 2, 0);
-        folder->Data().SetUserAttr(2, 0, 3);
-        folder->Data().SetUserAttr(3, 3, 3);
-        locked->Data().SetUserAttr(3, 2, 2);
-        locked->Data().SetUserAttr(1, 3, 0);
+        EditData(locked).EnsurePwList().SetPassword(0, u"pw", FOLDER_PW_ANY_LOCAL_USER);
+        EditData(folder).SetUserAttr(1, 2, 0);
+        EditData(folder).SetUserAttr(2, 0, 3);
+        EditData(folder).SetUserAttr(3, 3, 3);
+        EditData(locked).SetUserAttr(3, 2, 2);
+        EditData(locked).SetUserAttr(1, 3, 0);
         s.m_filters.GetRowItemData(0)->SetUserAttr(1, 2, 0);
         s.m_filters.GetRowItemData(0)->SetUserAttr(3, 3, 0);
         Frame()->FillUserCombo();
@@ -313,9 +314,9 @@ TEST(TrustedPrograms, ListModeOneNeedsTheAdvisorAndEndsInDefaultQvd)
     const std::optional<RuleFileContent> rules = run.ReadRules("Default.QVD");
     ASSERT_TRUE(rules);
     EXPECT_EQ(rules->m_trustedNotListed, std::optional<uint16_t>(1));
-    EXPECT_TRUE(std::any_of(rules->m_trustedPrograms.begin(), rules->m_trustedPrograms.end(),
-                            [](const QString& p) { return p.endsWith("\\DATA\\TOOL.EXE", Qt::CaseInsensitive); }))
-        << rules->m_trustedPrograms.join(u'|').toStdString();
+    EXPECT_TRUE(std::any_of(rules->m_trustedPrograms.begin(), rules->m_trustedPrograms.end(), [](const QString& p) {
+        return p.endsWith("\\DATA\\TOOL.EXE", Qt::CaseInsensitive);
+    })) << rules->m_trustedPrograms.join(u'|').toStdString();
 
     // Cancel changes nothing.
     run.runner.QueueReject();
@@ -373,7 +374,7 @@ TEST(RemoveAll, DefaultIsNamedWithItsText)
 {
     UsersRun run;
     run.Frame()->SelectUser(0);
-    run.folder->Data().SetUserAttr(0, 2, 1);
+    EditData(run.folder).SetUserAttr(0, 2, 1);
     run.msgs.QueueAnswer(IDOK);
     EXPECT_EQ(RunCommand(*run.Frame(), kRemoveAll), CmdResult::Ran);
     ASSERT_EQ(run.msgs.Requests().size(), 2u);

@@ -67,8 +67,8 @@ TEST(AttrClamp, FilesCapsAndToggles)
 
 TEST_F(AttrCommandsTest, CommandStatesCheckTheOwnValueAndDisableAboveTheCap)
 {
-    m_host.m_user = 2;
-    FolderItemData& d = m_data->Data();
+    m_users.SetCurrentUser(2);
+    FolderItemData& d = EditData(m_data);
     d.SetCaps(0, 2);
     d.SetUserAttr(2, 0, 3);
     struct Case {
@@ -99,8 +99,8 @@ TEST_F(AttrCommandsTest, CommandStatesCheckTheOwnValueAndDisableAboveTheCap)
 
 TEST_F(AttrCommandsTest, SetStoresForTheUserAndRecomputesForTheCurrentOne)
 {
-    m_host.m_user = 0;
-    m_data->Data().SetUserAttr(3, 2, 0);
+    m_users.SetCurrentUser(0);
+    EditData(m_data).SetUserAttr(3, 2, 0);
     EXPECT_TRUE(m_attrs.SetAttr(m_data, 3, &m_data->Data(), true, 3, false));
     // The other half keeps the user's own value.
     EXPECT_EQ(m_data->Data().GetUserAttr(3), (AttrPair{2, 3}));
@@ -123,7 +123,7 @@ TEST_F(AttrCommandsTest, GuardsRefuseInOrderAndARefusalChangesNothing)
 {
     FolderNode* root = m_tree.GetRootItem();
     FolderNode* drive = Drive(u'E');
-    m_inner->Data().SetUserAttr(0, 0, 1); // a visible item with own values below
+    EditData(m_inner).SetUserAttr(0, 0, 1); // a visible item with own values below
     Recompute();
     const QByteArray before = m_vault->Data().GetData();
 
@@ -146,7 +146,7 @@ TEST_F(AttrCommandsTest, GuardsRefuseInOrderAndARefusalChangesNothing)
     EXPECT_TRUE(m_attrs.SetAttr(drive, 0, &drive->Data(), true, 2, false));
 
     // 4. showing below a hidden folder asks 40337.
-    m_data->Data().SetUserAttr(0, 0, 3);
+    EditData(m_data).SetUserAttr(0, 0, 3);
     Recompute();
     m_advisor.calls.clear();
     EXPECT_FALSE(m_attrs.SetAttr(m_reports, 0, &m_reports->Data(), true, 1, false));
@@ -158,8 +158,8 @@ TEST_F(AttrCommandsTest, GuardsRefuseInOrderAndARefusalChangesNothing)
 
 TEST_F(AttrCommandsTest, DefaultNeverAsksAndAFilterRowOnlyClamps)
 {
-    m_data->Data().SetUserAttr(0, 0, 3);
-    m_windows->Data().SetUserAttr(0, 3, 0);
+    EditData(m_data).SetUserAttr(0, 0, 3);
+    EditData(m_windows).SetUserAttr(0, 3, 0);
     Recompute();
     EXPECT_TRUE(m_attrs.SetAttr(m_reports, 0, &m_reports->Data(), true, 0, false));
     EXPECT_TRUE(m_attrs.SetAttr(m_windows, 0, &m_windows->Data(), false, 0, false));
@@ -188,7 +188,7 @@ TEST_F(AttrCommandsTest, SystemFolderAdviceGuardsTheClampedValue)
     EXPECT_FALSE(m_attrs.SetAttr(m_windows, 0, &m_windows->Data(), false, 3, false));
     EXPECT_EQ(AdviceIds(), std::vector<unsigned>{40342});
     // Capped to full access, no question remains.
-    m_windows->Data().SetCaps(1, 0);
+    EditData(m_windows).SetCaps(1, 0);
     m_advisor.calls.clear();
     EXPECT_TRUE(m_attrs.SetAttr(m_windows, 0, &m_windows->Data(), false, 3, false));
     EXPECT_TRUE(m_advisor.calls.empty());
@@ -198,7 +198,7 @@ TEST_F(AttrCommandsTest, SystemFolderAdviceGuardsTheClampedValue)
 TEST_F(AttrCommandsTest, ALockedFolderLosesItsPasswordsOnlyWhenEveryGuardPassed)
 {
     Lock(m_vault);
-    m_inner->Data().SetUserAttr(0, 0, 1);
+    EditData(m_inner).SetUserAttr(0, 0, 1);
     Recompute();
 
     // Yes to 40132, then No to the advisor: the passwords stay.
@@ -211,7 +211,7 @@ TEST_F(AttrCommandsTest, ALockedFolderLosesItsPasswordsOnlyWhenEveryGuardPassed)
 
     // Yes to both: reset, then hidden stored (the reset pair is not
     // written back).
-    m_vault->Data().SetUserAttr(0, 3, 0);
+    EditData(m_vault).SetUserAttr(0, 3, 0);
     Recompute();
     m_msgs.QueueAnswer(IDYES);
     m_advisor.answers = {1};
@@ -223,7 +223,7 @@ TEST_F(AttrCommandsTest, ALockedFolderLosesItsPasswordsOnlyWhenEveryGuardPassed)
 TEST_F(AttrCommandsTest, AToggleBackToDefaultOnALockedFolderNeverAsksNorResets)
 {
     Lock(m_vault);
-    m_vault->Data().SetUserAttr(0, 0, 2);
+    EditData(m_vault).SetUserAttr(0, 0, 2);
     Recompute();
     // Toggle empty (34019) on an item whose own value is empty: a removal.
     EXPECT_TRUE(m_attrs.SetAttr(m_vault, 0, &m_vault->Data(), true, 2, true));

@@ -6,10 +6,12 @@
 #include "model/AttrCommands.h"
 #include "model/FolderChecks.h"
 #include "model/FolderTree.h"
+#include "model/UserList.h"
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
 #include "support/FakeAdvisor.h"
 #include "support/FakeProtectionWizard.h"
+#include "support/FolderTreeTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,6 @@ inline const QString kWorking = QStringLiteral("C:\\ProgramData\\Quorvanta");
 class TestHost : public FolderTreeHost, public FolderCheckHost {
 public:
     // FolderTreeHost
-    uint16_t GetCurrentUser() const override { return m_user; }
     QString GetHomeDir() const override { return kHome; }
     QString GetWorkingFolder() const override { return kWorking; }
     // FolderCheckHost
@@ -41,7 +42,6 @@ public:
         return true;
     }
 
-    uint16_t m_user = 0;
     int m_userCount = 1;
     bool m_modified = false;
     int m_refreshes = 0;
@@ -76,11 +76,11 @@ protected:
 
     FolderNode* Item(const char* path) { return m_tree.FindItemByPath(QString::fromLatin1(path), true); }
     FolderNode* Drive(QChar letter) { return m_tree.FindItemByPath(QString(letter) + u':', false); }
-    void Recompute() { m_tree.ComputeEffectiveAttributes(nullptr, m_host.m_user, 0, 0); }
+    void Recompute() { m_tree.ComputeEffectiveAttributes(nullptr, m_users.GetCurrentUser(), 0, 0); }
     // Gives the item one password slot.
     void Lock(FolderNode* item)
     {
-        item->Data().EnsurePwList().SetEntry(0, FOLDER_PW_ANY_LOCAL_USER, FolderPwHash{}, QStringView());
+        EditData(item).EnsurePwList().SetEntry(0, FOLDER_PW_ANY_LOCAL_USER, FolderPwHash{}, QStringView());
         Recompute();
     }
     std::vector<int> MsgIds() const
@@ -100,7 +100,8 @@ protected:
 
     MemWinFs m_fs;
     TestHost m_host;
-    FolderTree m_tree{m_fs, &m_host};
+    UserList m_users;
+    FolderTree m_tree{m_fs, &m_host, &m_users};
     FakeMsgService m_msgs;
     ScopedMsgService m_useMsgs{&m_msgs};
     FakeAdvisor m_advisor;

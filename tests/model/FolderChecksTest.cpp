@@ -23,7 +23,7 @@ TEST_F(FolderChecksTest, RestrictingBelowALockedFolderIsRefusedWithoutAWizard)
 TEST_F(FolderChecksTest, RestrictingALockedFolderAsksAndDefersTheResetToTheWizard)
 {
     Lock(m_vault);
-    m_vault->Data().SetUserAttr(0, 3, 0);
+    EditData(m_vault).SetUserAttr(0, 3, 0);
     Recompute();
 
     m_msgs.QueueAnswer(IDNO);
@@ -58,7 +58,7 @@ TEST_F(FolderChecksTest, RestrictingALockedFolderAsksAndDefersTheResetToTheWizar
 
 TEST_F(FolderChecksTest, RestrictionWizardHasAUserPageOnlyWithTwoUsersOrMore)
 {
-    m_host.m_user = 2;
+    m_users.SetCurrentUser(2);
     m_wizard.QueueCancel();
     m_wizard.QueueCancel();
     m_checks.OnRestrict(m_data);
@@ -86,8 +86,8 @@ TEST_F(FolderChecksTest, RestrictUpdateAndRootRefusal)
 
 TEST_F(FolderChecksTest, LockingAskesAboutOwnValuesThenValuesBelowAndANoLeavesAll)
 {
-    m_data->Data().SetUserAttr(0, 2, 0);
-    m_reports->Data().SetUserAttr(0, 0, 3);
+    EditData(m_data).SetUserAttr(0, 2, 0);
+    EditData(m_reports).SetUserAttr(0, 0, 3);
     Recompute();
 
     m_msgs.QueueAnswer(IDYES);
@@ -119,7 +119,7 @@ TEST_F(FolderChecksTest, LockingAskesAboutOwnValuesThenValuesBelowAndANoLeavesAl
         m_checks.RunItemResets(r.resets);
         EXPECT_TRUE(r.item->Data().IsEmpty());
         m_attrs.ApplyLockPreset(r.item, &r.item->Data());
-        r.item->Data().EnsurePwList();
+        EditData(r.item).EnsurePwList();
         return true;
     });
     EXPECT_TRUE(m_checks.LockItem(m_data, nullptr, -1, 192));
@@ -143,7 +143,7 @@ TEST_F(FolderChecksTest, LockingBelowALockedFolderIsRefused)
 TEST_F(FolderChecksTest, QuietChecksShowAskAndChangeNothing)
 {
     Lock(m_vault);
-    m_data->Data().SetUserAttr(0, 2, 0);
+    EditData(m_data).SetUserAttr(0, 2, 0);
     Recompute();
     EXPECT_FALSE(m_checks.CanRestrict(m_vault, nullptr, true));
     EXPECT_FALSE(m_checks.CanRestrict(m_inner, nullptr, true));
@@ -178,8 +178,8 @@ TEST_F(FolderChecksTest, ResetRestrictedItemsTakesTheItemAndEverythingRestricted
 {
     FolderNode* home = m_tree.FindItemByPath(kHome, false);
     ASSERT_NE(home, nullptr);
-    m_reports->Data().SetUserAttr(0, 3, 0);
-    m_data->Data().SetUserAttr(0, 1, 1); // own values equal to 1,1: not restricted
+    EditData(m_reports).SetUserAttr(0, 3, 0);
+    EditData(m_data).SetUserAttr(0, 1, 1); // own values equal to 1,1: not restricted
     Recompute();
     m_checks.ResetRestrictedItems(m_data);
     EXPECT_TRUE(m_reports->Data().IsEmpty());
@@ -297,7 +297,7 @@ TEST_F(FolderChecksTest, WholeTreeCheckAsksAboutAHiddenWindowsFolderAndSelectsIt
     EXPECT_TRUE(m_checks.CheckSystemFolder(nullptr, 0, true));
     EXPECT_TRUE(m_advisor.calls.empty());
 
-    m_windows->Data().SetUserAttr(0, 0, 3);
+    EditData(m_windows).SetUserAttr(0, 0, 3);
     Recompute();
     EXPECT_FALSE(m_checks.CheckSystemFolder(nullptr, 0, true));
     EXPECT_EQ(AdviceIds(), std::vector<unsigned>{40342});

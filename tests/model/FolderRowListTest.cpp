@@ -1,6 +1,7 @@
 #include "model/FolderRowList.h"
 #include "model/FolderTree.h"
 #include "platform/MemWinFs.h"
+#include "support/FolderTreeTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ public:
         m_summary = false;
     }
     void AddRow(FolderNode* item, const QString& path, uint8_t access, uint8_t visibility,
-                FolderItemData* data) override
+                const FolderItemData* data) override
     {
         EXPECT_EQ(data, &item->Data());
         m_rows.push_back({item, path});
@@ -57,8 +58,8 @@ protected:
         ASSERT_TRUE(m_tree.ResetTree(nullptr));
         m_data = m_tree.FindItemByPath(QStringLiteral("C:\\Data"), true);
         m_vault = m_tree.FindItemByPath(QStringLiteral("C:\\Vault"), true);
-        m_data->Data().SetUserAttr(0, 2, 3);
-        m_vault->Data().EnsurePwList();
+        EditData(m_data).SetUserAttr(0, 2, 3);
+        EditData(m_vault).EnsurePwList();
         m_tree.ComputeEffectiveAttributes(nullptr, 0, 0, 0);
     }
 

@@ -724,7 +724,7 @@ TEST_F(FolderTreeTest, PasswordWalksOnASmallTree)
     FolderNode* pf = Path(QStringLiteral("C:\\Program Files"));
     FolderNode* windows = Path(QStringLiteral("C:\\Windows"));
     EditData(admin).EnsurePwList().SetPassword(0, u"one", FOLDER_PW_ANY_LOCAL_USER);
-    admin->Data().GetPwList()->SetPassword(1, u"two", FOLDER_PW_ANY_NETWORK_USER);
+    EditData(admin).GetPwList()->SetPassword(1, u"two", FOLDER_PW_ANY_NETWORK_USER);
     EditData(users).SetLegacyLock(0x1234); // only a legacy lock
     EditData(pf).SetLegacyLock(0x77);
     EditData(pf).EnsurePwList().SetPassword(0, u"kept", FOLDER_PW_READ_ONLY);

@@ -350,11 +350,10 @@ TEST(RuleFileCompiler, DataBeyondTheFormatIsRefused)
         Config c;
         // Read-only folders appear in the rule tree alone.
         for (int i = 0; i < 400; ++i)
-            c.m_tree
-                ->InsertFolderItem(c.Drive(), FolderInsertPos::AtLast(),
-                                   QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')) + QString(200, u'x'))
-                ->Data()
-                .SetUserAttr(0, 2, 0);
+            c.m_tree->SetUserAttr(
+                c.m_tree->InsertFolderItem(c.Drive(), FolderInsertPos::AtLast(),
+                                           QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')) + QString(200, u'x')),
+                0, 2, 0);
         RuleFileCompiler compiler = c.Compiler();
         EXPECT_FALSE(compiler.BuildDataBlock(0));
         EXPECT_EQ(compiler.Error().m_kind, RuleBuildError::TooLarge);

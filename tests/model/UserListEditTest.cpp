@@ -4,6 +4,7 @@
 #include "model/AttrItemData.h"
 #include "model/FilterList.h"
 #include "model/FolderTree.h"
+#include "support/FolderTreeTestAccess.h"
 
 #include "platform/MemWinFs.h"
 #include "platform/Texts.h"
@@ -43,16 +44,16 @@ struct Fixture {
         tree.ResetTree(nullptr);
         folder = tree.InsertFolderItem(tree.GetRootItem(), FolderInsertPos::AtLast(), QStringLiteral("F"));
         locked = tree.InsertFolderItem(folder, FolderInsertPos::AtLast(), QStringLiteral("L"));
-        locked->Data().EnsurePwList().SetPassword(0, u"pw", 1);
+        EditData(locked).EnsurePwList().SetPassword(0, u"pw", 1);
         users.AppendUser(1, QStringLiteral("alice"));
         users.AppendUser(2, QStringLiteral("bob"));
         users.AppendUser(3, QStringLiteral("carol"));
-        folder->Data().SetUserAttr(0, 1, 1);
-        folder->Data().SetUserAttr(1, 2, 0);
-        folder->Data().SetUserAttr(2, 3, 3);
-        folder->Data().SetUserAttr(3, 1, 2);
-        locked->Data().SetUserAttr(3, 2, 2);
-        locked->Data().SetUserAttr(1, 3, 0);
+        EditData(folder).SetUserAttr(0, 1, 1);
+        EditData(folder).SetUserAttr(1, 2, 0);
+        EditData(folder).SetUserAttr(2, 3, 3);
+        EditData(folder).SetUserAttr(3, 1, 2);
+        EditData(locked).SetUserAttr(3, 2, 2);
+        EditData(locked).SetUserAttr(1, 3, 0);
         auto data = std::make_unique<FilterItemData>();
         data->SetUserAttr(1, 2, 0);
         data->SetUserAttr(3, 3, 0);
@@ -272,7 +273,7 @@ TEST(UserCommandsTest, RemoveAllRestrictionsCountsRowsAndFilters)
 {
     Fixture f;
     FolderNode* deep = f.tree.InsertFolderItem(f.folder, FolderInsertPos::AtLast(), QStringLiteral("D"));
-    deep->Data().SetUserAttr(2, 0, 3);
+    EditData(deep).SetUserAttr(2, 0, 3);
     f.tree.ComputeEffectiveAttributes(nullptr, 2, 0, 0);
     // The folder and D are rows for bob; the locked folder has no value of his.
     EXPECT_EQ(RemoveAllRestrictionsForUser(f.tree, f.filters, 2), 2);

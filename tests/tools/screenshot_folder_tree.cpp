@@ -16,9 +16,9 @@ void Set(FolderTree& tree, const char* path, uint8_t access, uint8_t visibility,
     FolderNode* item = tree.FindItemByPath(QString::fromLatin1(path), true);
     if (!item)
         return;
-    item->Data().SetUserAttr(0, access, visibility);
+    tree.SetUserAttr(item, 0, access, visibility);
     if (passwords)
-        item->Data().EnsurePwList();
+        tree.ChangeItemData(item, [](FolderItemData& d) { d.EnsurePwList(); });
 }
 } // namespace
 

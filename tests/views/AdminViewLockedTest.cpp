@@ -1,4 +1,5 @@
 #include "views/AdminViewLocked.h"
+#include "support/FolderTreeTestAccess.h"
 
 #include "model/FolderItemData.h"
 #include "model/FolderTree.h"
@@ -98,7 +99,7 @@ protected:
         work = tree->FindItemByPath(QStringLiteral("C:\\Work"), true);
         deep = tree->FindItemByPath(QStringLiteral("C:\\Work\\Deep"), true);
         ASSERT_TRUE(data && work && deep);
-        data->Data().EnsurePwList().SetPassword(0, u"pw", 1);
+        EditData(data).EnsurePwList().SetPassword(0, u"pw", 1);
         host = std::make_unique<FakeHost>(*tree);
         frame.resize(520, 360);
         locked = new CAdminViewLocked(*tree, *host, &frame);
@@ -202,7 +203,7 @@ TEST_F(AdminViewLockedTest, RowsAndTheSummaryRowFollowTheTreeSelection)
 
 TEST_F(AdminViewLockedTest, LockedListLinks)
 {
-    data->Data().GetPwList()->SetPassword(1, u"two", 2 | 4);
+    EditData(data).GetPwList()->SetPassword(1, u"two", 2 | 4);
     FillLocked();
     host->Take();
     ClickLink(locked, 0, 1);
@@ -236,7 +237,7 @@ TEST_F(AdminViewLockedTest, RestrictedRowsLinksImagesAndOverlays)
     host->viewMode = 1;
     host->user = 2;
     host->names = {{1, QStringLiteral("alice")}, {2, QStringLiteral("A&B")}};
-    work->Data().SetUserAttr(2, 0, 3);
+    EditData(work).SetUserAttr(2, 0, 3);
     FillRestricted();
     CHTMLListCtrl* list = restricted->List();
     ASSERT_EQ(list->GetItemCount(), 3);
@@ -342,9 +343,9 @@ TEST_F(AdminViewLockedTest, RowsNeverOutliveTheirTreeItems)
 TEST_F(AdminViewLockedTest, RemoveUserAttributesOfRows)
 {
     host->viewMode = 1;
-    work->Data().SetUserAttr(1, 2, 0);
-    deep->Data().SetUserAttr(1, 3, 3);
-    deep->Data().SetUserAttr(2, 3, 3);
+    EditData(work).SetUserAttr(1, 2, 0);
+    EditData(deep).SetUserAttr(1, 3, 3);
+    EditData(deep).SetUserAttr(2, 3, 3);
     FillRestricted();
     EXPECT_EQ(restricted->RemoveUserAttributesOfRows(1), 2);
     EXPECT_EQ(work->Data().GetUserAttr(1), AttrPair{});
@@ -395,7 +396,7 @@ TEST_F(AdminViewLockedTest, Screenshots)
     locked->resize(700, 420);
     restricted->resize(700, 420);
 
-    FolderPwList& four = work->Data().EnsurePwList();
+    FolderPwList& four = EditData(work).EnsurePwList();
     four.SetPassword(0, u"a", 1);
     four.SetPassword(1, u"b", 2 | 4);
     four.SetPassword(2, u"c", 1 | 2);
@@ -415,11 +416,11 @@ TEST_F(AdminViewLockedTest, Screenshots)
     restricted->show();
     host->viewMode = 1;
     host->names = {{1, QStringLiteral("alice")}, {2, QStringLiteral("R&D <team>")}, {3, QStringLiteral("bob")}};
-    work->Data().SetUserAttr(0, 2, 1);
-    work->Data().SetUserAttr(1, 3, 0);
-    work->Data().SetUserAttr(2, 0, 3);
-    work->Data().SetUserAttr(3, 1, 2);
-    deep->Data().SetUserAttr(1, 3, 3);
+    EditData(work).SetUserAttr(0, 2, 1);
+    EditData(work).SetUserAttr(1, 3, 0);
+    EditData(work).SetUserAttr(2, 0, 3);
+    EditData(work).SetUserAttr(3, 1, 2);
+    EditData(deep).SetUserAttr(1, 3, 3);
     restricted->ClearRows();
     restricted->AddRow(work, tree->GetItemPath(work), 2, 1, &work->Data());
     restricted->AddRow(deep, tree->GetItemPath(deep), 3, 3, &deep->Data());

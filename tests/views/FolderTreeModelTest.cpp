@@ -2,7 +2,9 @@
 // the display roles, fetching from the disk and the root's re-sort.
 #include "views/FolderTreeModel.h"
 #include "model/FolderTree.h"
+#include "model/UserList.h"
 #include "platform/MemWinFs.h"
+#include "support/FolderTreeTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +16,6 @@ namespace {
 
 class Host : public FolderTreeHost {
 public:
-    uint16_t GetCurrentUser() const override { return m_user; }
-    uint16_t m_user = 0;
 };
 
 class FolderTreeModelTest : public ::testing::Test {
@@ -41,11 +41,12 @@ protected:
         const QVariant f = m_model.data(m_model.IndexOf(n), Qt::FontRole);
         return f.isValid() && f.value<QFont>().bold();
     }
-    void Recompute() { m_tree.ComputeEffectiveAttributes(nullptr, m_host.m_user, 0, 0); }
+    void Recompute() { m_tree.ComputeEffectiveAttributes(nullptr, m_users.GetCurrentUser(), 0, 0); }
 
     MemWinFs m_fs;
     Host m_host;
-    FolderTree m_tree{m_fs, &m_host};
+    UserList m_users;
+    FolderTree m_tree{m_fs, &m_host, &m_users};
     FolderTreeModel m_model{m_tree};
     QAbstractItemModelTester m_tester{&m_model, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
@@ -148,10 +149,10 @@ TEST_F(FolderTreeModelTest, RolesShowIconStateAndBoldOfTheEffectivePair)
     FolderNode* leaf = Item("C:\\Leaf");
     FolderNode* hiddenFile = m_tree.InsertFileItem(data, FolderInsertPos::AtLast(), QStringLiteral("h.txt"));
     FolderNode* visibleFile = m_tree.InsertFileItem(leaf, FolderInsertPos::AtLast(), QStringLiteral("v.txt"));
-    data->Data().SetUserAttr(0, 0, 2);  // empty
-    empty->Data().SetUserAttr(0, 0, 1); // own visible below an empty folder
-    leaf->Data().EnsurePwList();        // passwords
-    leaf->Data().SetUserAttr(0, 2, 0);
+    EditData(data).SetUserAttr(0, 0, 2);  // empty
+    EditData(empty).SetUserAttr(0, 0, 1); // own visible below an empty folder
+    EditData(leaf).EnsurePwList();        // passwords
+    EditData(leaf).SetUserAttr(0, 2, 0);
     m_tree.AddNetworkRoot(QStringLiteral("\\\\srv\\docs"));
     FolderNode* share = Item("\\\\srv\\docs");
     FolderNode* cdrom = Item("D:");
@@ -183,8 +184,8 @@ TEST_F(FolderTreeModelTest, RolesShowIconStateAndBoldOfTheEffectivePair)
     // Hidden drives and access changes, shown at once through dataChanged.
     QSignalSpy changed(&m_model, &QAbstractItemModel::dataChanged);
     for (FolderNode* n : {fixed, cdrom, removable, share})
-        n->Data().SetUserAttr(0, 3, 3);
-    leaf->Data().SetUserAttr(0, 3, 0);
+        EditData(n).SetUserAttr(0, 3, 3);
+    EditData(leaf).SetUserAttr(0, 3, 0);
     Recompute();
     const RoleCase hidden[] = {
         {"fixed drive hidden", fixed, 12, 3, true},   {"CD-ROM hidden", cdrom, 13, 3, true},
@@ -205,7 +206,7 @@ TEST_F(FolderTreeModelTest, RolesShowIconStateAndBoldOfTheEffectivePair)
     }
     EXPECT_TRUE(leafReported);
     // Without its own values and passwords it shows what C: passes down.
-    leaf->Data().ClearAll();
+    EditData(leaf).ClearAll();
     Recompute();
     EXPECT_EQ(State(leaf), 3);
     EXPECT_FALSE(Bold(leaf));
