@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 const QString kProgramFolder = QStringLiteral("C:\\Program Files\\Quorvanta");
@@ -29,12 +31,13 @@ struct UserNotices : UserListObserver {
     std::vector<uint16_t> m_current;
 };
 
-QStringList RowPaths(const std::vector<FolderListRow>& rows)
+// The pair a list row shows for item; none when the item is not a row.
+std::optional<AttrPair> RowPair(const std::vector<FolderListRow>& rows, const FolderNode* item)
 {
-    QStringList paths;
     for (const FolderListRow& r : rows)
-        paths.append(r.m_path);
-    return paths;
+        if (r.m_item == item)
+            return AttrPair{r.m_access, r.m_visibility};
+    return std::nullopt;
 }
 
 class CurrentUserTest : public ::testing::Test {
@@ -90,7 +93,9 @@ TEST_F(CurrentUserTest, OneChangeMovesTreeFiltersAndListsWithOneNotice)
 {
     EXPECT_EQ(Effective(m_secret), (AttrPair{1, 1}));
     EXPECT_EQ(m_s.m_filters.GetRowItemData(0)->GetEffectiveAccess(), 0);
-    EXPECT_FALSE(RowPaths(m_s.m_tree.CollectListRows(false, 0xFFFF)).contains("C:\\Data\\Secret"));
+    // Items with any user's entries are rows; each shows the pair of the
+    // user the list is for.
+    EXPECT_EQ(RowPair(m_s.m_tree.CollectListRows(false, 0xFFFF), m_secret), (AttrPair{1, 1}));
 
     m_s.SetCurrentUser(1);
 
@@ -99,9 +104,9 @@ TEST_F(CurrentUserTest, OneChangeMovesTreeFiltersAndListsWithOneNotice)
     EXPECT_EQ(Effective(m_secret), (AttrPair{3, 3}));
     EXPECT_EQ(Effective(m_inner), (AttrPair{3, 3}));
     EXPECT_EQ(m_s.m_filters.GetRowItemData(0)->GetEffectiveAccess(), 2);
-    const QStringList alice = RowPaths(m_s.m_tree.CollectListRows(false, 0xFFFF));
-    EXPECT_TRUE(alice.contains("C:\\Data\\Secret"));
-    EXPECT_FALSE(alice.contains("C:\\Data\\Shared"));
+    const std::vector<FolderListRow> alice = m_s.m_tree.CollectListRows(false, 0xFFFF);
+    EXPECT_EQ(RowPair(alice, m_secret), (AttrPair{3, 3}));
+    EXPECT_EQ(RowPair(alice, m_shared), (AttrPair{1, 1}));
     // One notice from each holder.
     EXPECT_EQ(m_users.m_current, std::vector<uint16_t>{1});
     EXPECT_EQ(m_tree.m_subtrees, std::vector<FolderNode*>{m_s.m_tree.GetRootItem()});
@@ -110,15 +115,9 @@ TEST_F(CurrentUserTest, OneChangeMovesTreeFiltersAndListsWithOneNotice)
 
     // Another user's rows are that user's, and asking for them changes
     // nothing that is cached.
-    const QStringList bob = RowPaths(m_s.m_tree.CollectListRows(false, 2));
-    EXPECT_TRUE(bob.contains("C:\\Data\\Shared"));
-    EXPECT_FALSE(bob.contains("C:\\Data\\Secret"));
-    for (const FolderListRow& r : m_s.m_tree.CollectListRows(false, 2)) {
-        if (r.m_item == m_shared) {
-            EXPECT_EQ(r.m_access, 2);
-            EXPECT_EQ(r.m_visibility, 1);
-        }
-    }
+    const std::vector<FolderListRow> bob = m_s.m_tree.CollectListRows(false, 2);
+    EXPECT_EQ(RowPair(bob, m_shared), (AttrPair{2, 1}));
+    EXPECT_EQ(RowPair(bob, m_secret), (AttrPair{1, 1}));
     EXPECT_EQ(m_s.m_tree.ComputedUser(), 1);
     EXPECT_EQ(Effective(m_secret), (AttrPair{3, 3}));
 

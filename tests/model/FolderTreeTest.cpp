@@ -560,22 +560,28 @@ TEST_F(InheritanceTest, EmptyIsPassedDownAsHidden)
 
 TEST_F(InheritanceTest, CappedChildBelowAPermissiveParent)
 {
-    m_tree.SetUserAttr(m_a, 0, 1, 1); // full access, visible
+    // A caps what it passes down: B's cap lets B and everything below it be
+    // read-only and empty at most, whatever A says.
+    m_tree.SetUserAttr(m_a, 0, 3, 3); // no access, hidden
     m_tree.ChangeItemData(m_b, [](FolderItemData& d) { d.SetCaps(2, 2); });
-    m_tree.SetUserAttr(m_v, 4, 1, 1); // an own value does not lift a cap either
-    m_tree.ChangeItemData(m_v, [](FolderItemData& d) { d.SetCaps(3, 0); });
+    m_tree.SetUserAttr(m_v, 4, 3, 3); // an own value does not lift a cap either
+    m_tree.ChangeItemData(m_v, [](FolderItemData& d) { d.SetCaps(2, 1); });
     for (uint16_t user : {0, 4}) {
         Compute(user);
-        EXPECT_EQ(Effective(m_a), (AttrPair{1, 1}));
-        EXPECT_EQ(Effective(m_b), (AttrPair{2, 2}));
-        EXPECT_EQ(Effective(m_bb), (AttrPair{2, 3})); // below the cap, empty passes down as hidden
-        EXPECT_EQ(Effective(m_v), (AttrPair{3, 1}));
-        EXPECT_EQ(Effective(m_vv), (AttrPair{3, 1}));
+        EXPECT_EQ(Effective(m_a), (AttrPair{3, 3})) << user;
+        EXPECT_EQ(Effective(m_b), (AttrPair{2, 2})) << user;
+        EXPECT_EQ(Effective(m_bb), (AttrPair{2, 3})) << user; // empty passes down as hidden
+        EXPECT_EQ(Effective(m_v), (AttrPair{2, 1})) << user;
+        EXPECT_EQ(Effective(m_vv), (AttrPair{2, 1})) << user;
     }
     // The restricted list sees the same pairs.
+    bool listed = false;
     for (const FolderListRow& r : m_tree.CollectListRows(false, 0))
-        if (r.m_item == m_b)
-            EXPECT_EQ((AttrPair{r.m_access, r.m_visibility}), (AttrPair{2, 2}));
+        if (r.m_item == m_v) {
+            listed = true;
+            EXPECT_EQ((AttrPair{r.m_access, r.m_visibility}), (AttrPair{2, 1}));
+        }
+    EXPECT_TRUE(listed);
 }
 
 TEST_F(InheritanceTest, UserWithoutEntryGetsTheDefaultValue)

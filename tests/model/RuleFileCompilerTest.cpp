@@ -324,9 +324,9 @@ TEST(RuleFileCompiler, CappedChildBelowAPermissiveParent)
 {
     Config c;
     FolderNode* open = c.Add(c.Drive(), QStringLiteral("Open"));
-    EditData(open).SetUserAttr(0, 1, 1); // full access, visible
+    EditData(open).SetUserAttr(0, 3, 3); // no access, hidden
     FolderNode* capped = c.Add(open, QStringLiteral("Capped"));
-    EditData(capped).SetUserAttr(0, 1, 1); // asks for as much as its parent gives
+    EditData(capped).SetUserAttr(0, 3, 3); // asks for as much as its parent has
     EditData(capped).SetCaps(2, 2);        // but gets at most read-only and empty
     c.Add(capped, QStringLiteral("Below"));
     EditData(c.Add(open, QStringLiteral("Free"))).SetUserAttr(0, 0, 0);
@@ -338,10 +338,10 @@ TEST(RuleFileCompiler, CappedChildBelowAPermissiveParent)
     std::map<QString, AttrPair> byPath;
     for (const auto& [n, pair] : compiled)
         byPath[c.m_tree->GetItemPath(n)] = pair;
-    EXPECT_EQ(byPath[QStringLiteral("C:\\Open")], (AttrPair{1, 1}));
+    EXPECT_EQ(byPath[QStringLiteral("C:\\Open")], (AttrPair{3, 3}));
     EXPECT_EQ(byPath[QStringLiteral("C:\\Open\\Capped")], (AttrPair{2, 2}));
     EXPECT_EQ(byPath[QStringLiteral("C:\\Open\\Capped\\Below")], (AttrPair{2, 3}));
-    EXPECT_EQ(byPath[QStringLiteral("C:\\Open\\Free")], (AttrPair{1, 1}));
+    EXPECT_EQ(byPath[QStringLiteral("C:\\Open\\Free")], (AttrPair{3, 3}));
 }
 
 TEST(RuleFileCompiler, DataBeyondTheFormatIsRefused)
