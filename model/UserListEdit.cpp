@@ -72,11 +72,29 @@ int RemoveAllRestrictionsForUser(FolderTree& tree, FilterList& filters, uint16_t
 {
     int items = 0;
     if (FolderNode* root = tree.GetRootItem()) {
+        std::vector<FolderNode*> changed;
         for (const FolderListRow& row : tree.CollectListRows(false, user))
-            items += tree.RemoveUserAttributes(row.m_item, user, false);
-        items += tree.RemoveUserAttributes(root, user, false);
-        if (items > 0)
+            if (tree.RemoveUserAttributes(row.m_item, user, false) > 0)
+                changed.push_back(row.m_item);
+        items = int(changed.size());
+        if (tree.RemoveUserAttributes(root, user, false) > 0) {
+            ++items;
             tree.ComputeEffectiveAttributes(nullptr, user, 0, 0);
+        } else {
+            // Only the subtrees of changed items inherit anything new. The
+            // rows come in tree order, so an item below one just recomputed
+            // lies below the last one recomputed.
+            const FolderNode* last = nullptr;
+            for (FolderNode* item : changed) {
+                bool inside = false;
+                for (const FolderNode* p = item; p && last && !inside; p = p->Parent())
+                    inside = p == last;
+                if (inside)
+                    continue;
+                tree.RecomputeFromParent(item, user);
+                last = item;
+            }
+        }
     }
     const int rows = filters.RemoveUserAttributes(user);
     if (rows > 0)
