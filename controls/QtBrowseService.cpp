@@ -3,6 +3,7 @@
 #include "controls/ModalRunner.h"
 #include "platform/HostWinFs.h"
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <QDialog>
@@ -16,8 +17,6 @@
 
 namespace {
 constexpr int kWinPathMax = 259;
-constexpr int IDS_BROWSE_OUTSIDE = 7175;
-constexpr int IDS_RUNNING_PROGRAMS = 7176;
 } // namespace
 
 std::optional<QString> QtBrowseService::MapChoice(QWidget* owner, const HostMapping& mapping, const QString& hostPath)

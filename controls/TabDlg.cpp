@@ -2,6 +2,7 @@
 
 #include "controls/WindowHelpers.h"
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,11 +14,6 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kParseIntId = 61712;
-constexpr int kParseIntRangeId = 61714;
-} // namespace
 
 void CDataExchange::Fail(int controlId)
 {
@@ -73,7 +69,7 @@ void DDX_Text(CDataExchange* pDX, int controlId, int& value)
     bool ok = false;
     const int v = edit->text().trimmed().toInt(&ok);
     if (!ok) {
-        Msg(pDX->m_pDlgWnd, MB_OK | MB_ICONEXCLAMATION, kParseIntId);
+        Msg(pDX->m_pDlgWnd, MB_OK | MB_ICONEXCLAMATION, AFX_IDP_PARSE_INT);
         pDX->Fail(controlId);
         return;
     }
@@ -85,7 +81,7 @@ void DDV_MinMaxInt(CDataExchange* pDX, int controlId, int value, int minVal, int
     if (!pDX->m_bSaveAndValidate || pDX->Failed())
         return;
     if (value < minVal || value > maxVal) {
-        MsgFmt(pDX->m_pDlgWnd, MB_OK | MB_ICONEXCLAMATION, kParseIntRangeId,
+        MsgFmt(pDX->m_pDlgWnd, MB_OK | MB_ICONEXCLAMATION, AFX_IDP_PARSE_INT_RANGE,
                {QString::number(minVal), QString::number(maxVal)});
         pDX->Fail(controlId);
     }

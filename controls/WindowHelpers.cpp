@@ -3,6 +3,8 @@
 #include "controls/MenuData.h"
 #include "controls/StatusBar.h"
 #include "platform/CmdTarget.h"
+#include "platform/MsgService.h"
+#include "platform/WinPath.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -19,7 +21,7 @@
 
 void AddBackslash(QString& path)
 {
-    if (!path.isEmpty() && !path.endsWith(QLatin1Char('\\')) && !path.endsWith(QLatin1Char('/')))
+    if (!path.isEmpty() && !IsSep(path.back()))
         path += QLatin1Char('\\');
 }
 
@@ -37,7 +39,7 @@ void RemoveFileSpec(QString& path)
 
 void RemoveTrailingBackslash(QString& path)
 {
-    if (!path.endsWith(QLatin1Char('\\')) && !path.endsWith(QLatin1Char('/')))
+    if (path.isEmpty() || !IsSep(path.back()))
         return;
     // A drive root such as "D:\" stays.
     if (path.size() >= 2 && path.at(path.size() - 2) == QLatin1Char(':'))
@@ -121,45 +123,11 @@ bool SendToDlgItem(QWidget* parent, int id, QEvent* event)
     return true;
 }
 
-QString FormatText(const QString& format, const QStringList& args)
-{
-    QString out;
-    out.reserve(format.size());
-    int next = 0;
-    for (int i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c != QLatin1Char('%') || i + 1 >= format.size()) {
-            out += c;
-            continue;
-        }
-        const QChar n = format.at(i + 1);
-        if (n == QLatin1Char('%')) {
-            out += QLatin1Char('%');
-            ++i;
-        } else if (n >= QLatin1Char('1') && n <= QLatin1Char('9')) {
-            const int index = n.digitValue() - 1;
-            out += index < args.size() ? args.at(index) : QString();
-            ++i;
-        } else if (n == QLatin1Char('s') || n == QLatin1Char('d') || n == QLatin1Char('u')) {
-            out += next < args.size() ? args.at(next) : QString();
-            ++next;
-            ++i;
-        } else if (n == QLatin1Char('l') && i + 2 < format.size() && format.at(i + 2) == QLatin1Char('s')) {
-            out += next < args.size() ? args.at(next) : QString();
-            ++next;
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 void SetWindowTextFmt(QWidget* window, const QString& format, const QStringList& args)
 {
     if (!window)
         return;
-    QString text = FormatText(format, args);
+    QString text = FormatMsg(format, args);
     if (text.size() > 1023)
         text.truncate(1023);
     if (auto* label = qobject_cast<QLabel*>(window))

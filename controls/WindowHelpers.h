@@ -38,11 +38,8 @@ bool FocusDlgItem(QWidget* parent, int id);
 // the event.
 bool SendToDlgItem(QWidget* parent, int id, QEvent* event);
 
-// Fills the placeholders of a program text (%s, %d, %u, %ls, %1 to %9, and
-// %% for a percent sign) with args, in one pass: an argument is never read
-// as a format, so outside text can only be an argument.
-QString FormatText(const QString& format, const QStringList& args);
-// Sets the window text formatted that way, cut at 1023 characters.
+// Sets the window text formatted as the program's texts are (FormatMsg: an
+// argument is never read as a format), cut at 1023 characters.
 void SetWindowTextFmt(QWidget* window, const QString& format, const QStringList& args = {});
 
 // A tool tip's request for its text. The buffers hold 79 characters and the

@@ -2,6 +2,7 @@
 
 #include "controls/BrowseService.h"
 #include "controls/WindowHelpers.h"
+#include "platform/MsgService.h"
 #include "platform/Texts.h"
 
 #include <QDialogButtonBox>
@@ -85,7 +86,7 @@ void DlgSaveCFG::OnBrowse()
     BrowseFileRequest request;
     request.save = true;
     request.path = *m_path;
-    request.filter = FormatText(LoadString(kFilterTextId), {QStringLiteral("(*.CFG)|*.CFG")});
+    request.filter = FormatMsg(LoadString(kFilterTextId), {QStringLiteral("(*.CFG)|*.CFG")});
     request.defaultExt = QStringLiteral("CFG");
     request.title = LoadString(kTitleTextId);
     const std::optional<QString> chosen = GetBrowseService()->BrowseForFile(this, request);

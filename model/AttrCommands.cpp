@@ -23,12 +23,12 @@ uint8_t Half(const AttrPair& p, bool isVisibility)
 
 std::optional<AttrCommandArgs> AttrCommandOf(int id)
 {
-    if (id >= ID_VIS_DEFAULT && id <= ID_ACC_NONE && (id - ID_VIS_DEFAULT) % 2 == 0) {
-        const int n = (id - ID_VIS_DEFAULT) / 2; // 0-7
+    if (id >= ID_VISIBILITY_DEFAULT && id <= ID_ACCESS_NONE && (id - ID_VISIBILITY_DEFAULT) % 2 == 0) {
+        const int n = (id - ID_VISIBILITY_DEFAULT) / 2; // 0-7
         return AttrCommandArgs{n < 4, uint8_t(n % 4), false};
     }
-    if (id >= ID_VIS_TOGGLE_VISIBLE && id <= ID_ACC_TOGGLE_NONE && (id - ID_VIS_TOGGLE_VISIBLE) % 2 == 0) {
-        const int n = (id - ID_VIS_TOGGLE_VISIBLE) / 2; // 0-5
+    if (id >= ID_TOGGLE_VISIBLE && id <= ID_TOGGLE_NO_ACCESS && (id - ID_TOGGLE_VISIBLE) % 2 == 0) {
+        const int n = (id - ID_TOGGLE_VISIBLE) / 2; // 0-5
         return AttrCommandArgs{n < 3, uint8_t(n % 3 + 1), true};
     }
     return std::nullopt;

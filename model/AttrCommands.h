@@ -9,6 +9,7 @@
 // Values: visibility 0 default, 1 visible, 2 empty, 3 hidden; access 0
 // default, 1 full access, 2 read-only, 3 no access.
 #include "model/FolderChecks.h"
+#include "platform/Resource.h"
 
 #include <QString>
 
@@ -20,16 +21,6 @@ class CCmdUI;
 
 // Set commands (visibility 34001-34007, access 34009-34015, values 0-3) and
 // toggle commands (visibility 34017-34021, access 34023-34027, values 1-3).
-constexpr int ID_VIS_DEFAULT = 34001;
-constexpr int ID_VIS_VISIBLE = 34003;
-constexpr int ID_VIS_EMPTY = 34005;
-constexpr int ID_VIS_HIDDEN = 34007;
-constexpr int ID_ACC_DEFAULT = 34009;
-constexpr int ID_ACC_FULL = 34011;
-constexpr int ID_ACC_READONLY = 34013;
-constexpr int ID_ACC_NONE = 34015;
-constexpr int ID_VIS_TOGGLE_VISIBLE = 34017;
-constexpr int ID_ACC_TOGGLE_NONE = 34027;
 
 struct AttrCommandArgs {
     bool isVisibility = true;

@@ -184,6 +184,12 @@ constexpr int IDS_USER_NAME_DEFAULT = 7162;   // "'%s' is the name of the Defaul
 constexpr int IDS_USER_NAME_NO_FILE = 7163;   // "'%s' cannot name a data file."
 constexpr int IDS_USER_NAME_SAME_FILE = 7164; // "'%s' and '%s' would have the same data file."
 constexpr int IDS_REFRESH_FAILED = 7074;
+// The file browser.
+constexpr int IDS_BROWSE_OUTSIDE = 7175;   // a choice outside the mapped folders
+constexpr int IDS_RUNNING_PROGRAMS = 7176; // the running-programs chooser's title
+// Dialog data exchange.
+constexpr int AFX_IDP_PARSE_INT = 61712;
+constexpr int AFX_IDP_PARSE_INT_RANGE = 61714;
 constexpr int IDS_CAPTION = 57351;
 
 // ---------------------------------------------------------------- language texts

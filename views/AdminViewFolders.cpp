@@ -2,6 +2,7 @@
 
 #include "model/FolderRowList.h"
 #include "platform/CmdTarget.h"
+#include "platform/Resource.h"
 #include "views/FolderTreeModel.h"
 #include "views/StateIcons.h"
 
@@ -11,8 +12,6 @@
 
 namespace {
 CAdminViewFolders* g_foldersView = nullptr;
-constexpr int ID_EXPAND_COMPACT = 34504;
-constexpr int ID_RESTRICT = 32901;
 constexpr int kFolderTreeView = 2;
 } // namespace
 
@@ -36,8 +35,8 @@ CAdminViewFolders::CAdminViewFolders(FolderTree& tree, FolderViewHost& host, QWi
     m_tree.AddObserver(this);
     connect(m_treeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { OnCurrentChanged(current); });
-    AddCommand(ID_RESTRICT, [this] { OnRestrict(); });
-    AddUpdate(ID_RESTRICT, [this](CCmdUI& ui) { ui.Enable(OnUpdateRestrict()); });
+    AddCommand(ID_RESTRICT_SELECTED, [this] { OnRestrict(); });
+    AddUpdate(ID_RESTRICT_SELECTED, [this](CCmdUI& ui) { ui.Enable(OnUpdateRestrict()); });
 }
 
 CAdminViewFolders::~CAdminViewFolders()

@@ -4,6 +4,7 @@
 #include "model/FolderPwList.h"
 #include "model/ProtectionWizard.h"
 #include "platform/CmdTarget.h"
+#include "platform/Resource.h"
 #include "views/LockedRowText.h"
 
 #include <QCursor>
@@ -38,8 +39,6 @@ constexpr unsigned kMaskSetPassword = kWizSetPassword;                          
 constexpr unsigned kMaskPasswordProps = kWizPasswordProps;                                           // 128
 
 constexpr int kOpenItemCommand = 1234;
-constexpr int ID_RESTRICT_SELECTED = 32901;
-constexpr int ID_UNRESTRICT = 32923;
 
 struct AttrCommand {
     int id;

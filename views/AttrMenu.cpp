@@ -20,14 +20,14 @@ void BuildAttrMenu(const AttrItemData* data, uint16_t user, IconMenu* menu, bool
         int icon;
     };
     // Default, then the values 1-3.
-    static const Entry kVisibility[] = {{ID_VIS_DEFAULT, 40100, 0},
-                                        {ID_VIS_VISIBLE, 40101, 226},
-                                        {ID_VIS_EMPTY, 40102, 227},
-                                        {ID_VIS_HIDDEN, 40103, 228}};
-    static const Entry kAccess[] = {{ID_ACC_DEFAULT, 40100, 0},
-                                    {ID_ACC_FULL, 40104, 221},
-                                    {ID_ACC_READONLY, 40105, 224},
-                                    {ID_ACC_NONE, 40106, 225}};
+    static const Entry kVisibility[] = {{ID_VISIBILITY_DEFAULT, 40100, 0},
+                                        {ID_VISIBILITY_VISIBLE, 40101, 226},
+                                        {ID_VISIBILITY_EMPTY, 40102, 227},
+                                        {ID_VISIBILITY_HIDDEN, 40103, 228}};
+    static const Entry kAccess[] = {{ID_ACCESS_DEFAULT, 40100, 0},
+                                    {ID_ACCESS_FULL, 40104, 221},
+                                    {ID_ACCESS_READ_ONLY, 40105, 224},
+                                    {ID_ACCESS_NONE, 40106, 225}};
     const Entry* entries = isVisibility ? kVisibility : kAccess;
     menu->AppendItem(entries[0].id, GetLangString(entries[0].text), 0);
     menu->AppendSeparator();
