@@ -8,10 +8,12 @@
 #include "app/SingleInstance.h"
 #include "app/Splash.h"
 #include "app/StartupServices.h"
+#include "app/WizardFrameHost.h"
 #include "controls/AdvisorDlg.h"
 #include "controls/FrameWnd.h"
 #include "controls/QtBrowseService.h"
 #include "dialogs/MasterPasswordDlg.h"
+#include "dialogs/ProtectionWizardDlg.h"
 #include "platform/DriverSim.h"
 #include "platform/HostWinFs.h"
 #include "platform/LargeBlocks.h"
@@ -58,6 +60,9 @@ int RunAdminApp(int argc, char** argv)
     QtFileDialogService fileDialogs(fs);
     QtBrowseService browsers(fs);
     ScopedBrowseService useBrowsers(exitAfterShow ? nullptr : &browsers);
+    WizardFrameHost wizardHost;
+    QtProtectionWizard wizard = MakeProgramWizard(wizardHost);
+    ScopedProtectionWizardService useWizard(exitAfterShow ? nullptr : &wizard);
     FakeFileDialogService cancelFileDialogs;
     KeyStateService keys;
     // The splash lives on this thread; start-up shows and stops it.

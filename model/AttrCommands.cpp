@@ -84,7 +84,8 @@ uint8_t AttrCommands::ClampAttrValue(uint16_t user, const AttrItemData* data, bo
 }
 
 std::optional<AttrDecision> AttrCommands::DecideAttr(FolderNode* item, uint16_t user, const AttrItemData* data,
-                                                     bool isVisibility, uint8_t value, bool toggle)
+                                                     bool isVisibility, uint8_t value, bool toggle,
+                                                     const ItemResets* agreed)
 {
     // The root selected (no selection) reaches here without item data.
     if (!data)
@@ -101,7 +102,7 @@ std::optional<AttrDecision> AttrCommands::DecideAttr(FolderNode* item, uint16_t 
     const uint8_t v = ClampAttrValue(user, data, isVisibility, value, toggle);
     decision.m_value = v;
     if (item && v >= 2 && data->IsFolderItem() &&
-        !m_checks.CanRestrict(item, static_cast<const FolderItemData*>(data), false, &decision.m_resets))
+        !m_checks.CanRestrict(item, static_cast<const FolderItemData*>(data), false, &decision.m_resets, agreed))
         return std::nullopt;
     if (item && v != 0 && !m_checks.CheckSystemFolder(item, v, isVisibility))
         return std::nullopt;

@@ -53,9 +53,10 @@ public:
                                   bool toggle);
 
     // The guards; nullopt when refused. Nothing is changed either way: the
-    // resets that a question got a Yes for come back in the decision.
+    // resets that a question got a Yes for come back in the decision; one
+    // already in agreed is not asked for again.
     std::optional<AttrDecision> DecideAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility,
-                                           uint8_t value, bool toggle);
+                                           uint8_t value, bool toggle, const ItemResets* agreed = nullptr);
     bool CanSetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
                     bool toggle)
     {

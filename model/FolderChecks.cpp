@@ -7,6 +7,8 @@
 #include "platform/WinFs.h"
 #include "platform/WinPath.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int TEXT_BELOW_LOCKED_RESTRICT = 40131;
 constexpr int TEXT_RESET_LOCKED = 40132;
@@ -130,16 +132,19 @@ bool FolderChecks::FirstChecks(FolderNode* item, const FolderItemData*& data, bo
     return true;
 }
 
-bool FolderChecks::CanRestrict(FolderNode* item, const FolderItemData* data, bool quiet, ItemResets* resets)
+bool FolderChecks::CanRestrict(FolderNode* item, const FolderItemData* data, bool quiet, ItemResets* resets,
+                               const ItemResets* agreed)
 {
     FolderNode* locked = nullptr;
     if (!FirstChecks(item, data, quiet, 2, TEXT_BELOW_LOCKED_RESTRICT, &locked))
         return false;
     ItemResets local;
-    if (locked == item) {
+    const ItemReset resetItem{item, ItemReset::Kind::Item};
+    const bool alreadyAgreed = agreed && std::find(agreed->begin(), agreed->end(), resetItem) != agreed->end();
+    if (locked == item && !alreadyAgreed) {
         if (quiet || Msg(m_host.GetMainWnd(), kAskStyle, TEXT_RESET_LOCKED) != IDYES)
             return false;
-        Agree(resets, local, {item, ItemReset::Kind::Item});
+        Agree(resets, local, resetItem);
     }
     if (!quiet)
         ShowDriveNotice(*data);

@@ -70,8 +70,10 @@ public:
 
     // Quiet checks show, ask and change nothing. Loud ones hand the resets
     // agreed to back in resets; without resets they are made at once when
-    // the check passes.
-    bool CanRestrict(FolderNode* item, const FolderItemData* data, bool quiet, ItemResets* resets = nullptr);
+    // the check passes. A reset already in agreed (the wizard's earlier
+    // answers) is not asked for again.
+    bool CanRestrict(FolderNode* item, const FolderItemData* data, bool quiet, ItemResets* resets = nullptr,
+                     const ItemResets* agreed = nullptr);
     bool CanLock(FolderNode* item, const FolderItemData* data, bool quiet, ItemResets* resets = nullptr);
     // The item itself, then everything below it (a parent before its
     // children) that has passwords or own values with an effective pair

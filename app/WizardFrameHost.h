@@ -1,0 +1,26 @@
+#pragma once
+// The protection wizard's view of the running program: the main frame's
+// attribute layer, the folder tree view's selection and label edit, the
+// user names, the view switch and the idle loop.
+#include "model/WizardRun.h"
+
+class QWidget;
+
+class WizardFrameHost : public WizardHost {
+public:
+    // Ready while the main frame has its settings.
+    static bool IsReady();
+
+    AttrCommands& Attrs() override;
+    FolderNode* GetSelectedItem() const override;
+    bool EndLabelEditIfActive() override;
+    QString GetUserNameById(uint16_t id) const override;
+    int GetViewMode() const override;
+    void SwitchView(int mode) override;
+    void RunIdleLoop() override;
+};
+
+// The wizard service over the running program; the owner of RunAdminApp's
+// services installs it.
+class QtProtectionWizard;
+QtProtectionWizard MakeProgramWizard(WizardFrameHost& host);

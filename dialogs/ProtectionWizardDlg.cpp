@@ -1,0 +1,693 @@
+#include "dialogs/ProtectionWizardDlg.h"
+
+#include "controls/BrowseService.h"
+#include "controls/HelpService.h"
+#include "controls/HistComboBox.h"
+#include "controls/ModalRunner.h"
+#include "controls/WindowHelpers.h"
+#include "model/FolderPwList.h"
+#include "platform/Crypto.h"
+#include "platform/MsgService.h"
+#include "platform/Texts.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int IDC_HEADER = 3243;
+constexpr int IDC_PATH_COMBO = 3246;
+constexpr int IDC_BROWSE_FOLDER = 3247;
+constexpr int IDC_BROWSE_FILE = 3248;
+constexpr int IDC_PATH_LABEL = 1350;
+constexpr int IDC_DROP_NOTE = 1366;
+constexpr int IDC_METHOD_QUESTION = 1330;
+constexpr int IDC_LOCK = 1291;
+constexpr int IDC_FILE_NOTE = 1329;
+constexpr int IDC_RESTRICT = 1292;
+constexpr int IDC_RESTRICT_NOTE = 1367;
+constexpr int IDC_LABEL = 1339;
+constexpr int IDC_USERS = 1342;
+constexpr int IDC_VIS_QUESTION = 3269;
+constexpr int IDC_ACC_QUESTION = 3270;
+constexpr int IDC_DESCRIPTION_TITLE = 1373;
+constexpr int IDC_DESCRIPTION = 3256;
+constexpr int IDC_EMPTY_ICON = 1326;
+constexpr int IDC_EMPTY_FRAME = 1327;
+constexpr int IDC_FIRST_PASSWORD_RADIO = 1580;
+constexpr int IDC_PASSWORD = 1000;
+constexpr int IDC_CONFIRM = 1002;
+constexpr int IDC_PASSWORD_LABEL = 1368;
+constexpr int IDC_CONFIRM_LABEL = 1369;
+constexpr int IDC_DELETE = 1332;
+constexpr int IDC_SHOW_PASSWORDS = 1065;
+constexpr int IDC_WHO_GROUP = 1370;
+constexpr int IDC_LOCAL = 1331;
+constexpr int IDC_NETWORK = 1335;
+constexpr int IDC_ACCESS_GROUP = 1371;
+constexpr int IDC_FULL = 1336;
+constexpr int IDC_READ_ONLY = 1337;
+constexpr int IDC_OPTIONS_GROUP = 1372;
+constexpr int IDC_NOTIFY = 1344;
+constexpr int IDC_LOCK_EXPLORER = 1343;
+constexpr int IDC_LOCK_SCREEN = 1354;
+constexpr int IDC_CLEAR_HISTORY = 1363;
+
+// A note under a radio starts where the radio's text does.
+constexpr int kNoteIndent = 54;
+
+constexpr int TEXT_CANCEL = 50004;
+constexpr int TEXT_HELP = 50005;
+constexpr const char* kHistoryName = "QSW_SelectFolder";
+
+int HeaderTextOf(int dialogId)
+{
+    switch (dialogId) {
+    case IDD_WIZ_SELECT_FOLDER:
+        return 40277;
+    case IDD_WIZ_METHOD:
+        return 40282;
+    case IDD_WIZ_USER:
+        return 40275;
+    case IDD_WIZ_VISIBILITY:
+        return 40288;
+    case IDD_WIZ_ACCESS:
+        return 40296;
+    case IDD_WIZ_SELECT_PASSWORD:
+        return 40305;
+    case IDD_WIZ_PASSWORD_PROPS:
+        return 40313;
+    default:
+        return 0; // page 537 sets its header when it is shown
+    }
+}
+
+bool s_running = false;
+} // namespace
+
+// --- the pages
+
+QSWPageCommon::QSWPageCommon(ProtectionWizardRun& run, int dialogId, unsigned bit, CProtectionSheet& sheet)
+    : m_run(run), m_sheet(sheet), m_dialogId(dialogId), m_bit(bit)
+{
+    setObjectName(QStringLiteral("Dlg%1").arg(dialogId));
+    BuildControls();
+}
+
+QWidget* QSWPageCommon::GetDlgItem(int controlId) const
+{
+    return ::GetDlgItem(this, controlId);
+}
+
+void QSWPageCommon::SetWizardHeader(const QString& text)
+{
+    m_header->setText(QStringLiteral("<b>") + text.left(255).toHtmlEscaped() + QStringLiteral("</b>"));
+}
+
+QLabel* QSWPageCommon::AddLabel(int id, const QString& text)
+{
+    auto* label = new QLabel(text, this);
+    // Paths and names are shown as they are, never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (id)
+        SetDlgItemId(label, id);
+    layout()->addWidget(label);
+    return label;
+}
+
+void QSWPageCommon::AddRadio(int id, int textId, int iconId)
+{
+    auto* row = new QHBoxLayout;
+    auto* radio = new QRadioButton(GetLangString(textId), this);
+    SetDlgItemId(radio, id);
+    if (iconId) {
+        auto* icon = new QLabel(this);
+        icon->setPixmap(LoadIconResource(iconId).pixmap(24, 24));
+        icon->setFixedSize(28, 28);
+        row->addWidget(icon);
+    } else {
+        // The same column as an icon, so that every radio lines up.
+        auto* gap = new QWidget(this);
+        gap->setFixedSize(28, 28);
+        row->addWidget(gap);
+    }
+    row->addWidget(radio, 1);
+    m_radios->addButton(radio);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    if (m_dialogId == IDD_WIZ_VISIBILITY || m_dialogId == IDD_WIZ_ACCESS)
+        connect(radio, &QRadioButton::clicked, this, [this, id] { ShowRestrictDescription(id); });
+}
+
+bool QSWPageCommon::IsChecked(int id) const
+{
+    auto* b = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+    return b && b->isChecked();
+}
+
+void QSWPageCommon::SetChecked(int id, bool on)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
+        b->setChecked(on);
+}
+
+void QSWPageCommon::BuildControls()
+{
+    auto* lay = new QVBoxLayout(this);
+    // The radios of a page are one choice, whatever box holds them.
+    m_radios = new QButtonGroup(this);
+    auto* band = new QFrame(this);
+    band->setFrameShape(QFrame::StyledPanel);
+    band->setFrameShadow(QFrame::Sunken);
+    band->setMinimumHeight(40);
+    auto* bandLayout = new QHBoxLayout(band);
+    m_header = new QLabel(band);
+    m_header->setTextFormat(Qt::RichText);
+    SetDlgItemId(m_header, IDC_HEADER);
+    bandLayout->addWidget(m_header);
+    lay->addWidget(band);
+    if (const int header = HeaderTextOf(m_dialogId))
+        SetWizardHeader(GetLangString(header));
+
+    switch (m_dialogId) {
+    case IDD_WIZ_SELECT_FOLDER: {
+        AddLabel(IDC_PATH_LABEL, GetLangString(40279));
+        m_combo = new CHistComboBox(this);
+        SetDlgItemId(m_combo, IDC_PATH_COMBO);
+        m_combo->setEditable(true);
+        m_combo->Init(QString::fromLatin1(kHistoryName), CHistComboBox::HCB_IGNORECASE);
+        m_combo->SetWindowText(QString());
+        lay->addWidget(m_combo);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        for (const auto& [id, textId] : {std::pair{IDC_BROWSE_FOLDER, 50023}, std::pair{IDC_BROWSE_FILE, 50024}}) {
+            auto* b = new QPushButton(GetLangString(textId), this);
+            SetDlgItemId(b, id);
+            b->setAutoDefault(false);
+            connect(b, &QPushButton::clicked, this, [this, id = id] { OnSelectFolderCommand(id); });
+            buttons->addWidget(b);
+        }
+        lay->addLayout(buttons);
+        lay->addStretch(1);
+        AddLabel(IDC_DROP_NOTE, GetLangString(40280));
+        break;
+    }
+    case IDD_WIZ_METHOD: {
+        AddLabel(IDC_METHOD_QUESTION, GetLangString(40283));
+        AddRadio(IDC_LOCK, 40284);
+        AddLabel(IDC_FILE_NOTE, GetLangString(40285))->setIndent(kNoteIndent);
+        AddRadio(IDC_RESTRICT, 40286);
+        AddLabel(IDC_RESTRICT_NOTE, GetLangString(40287))->setIndent(kNoteIndent);
+        lay->addStretch(1);
+        break;
+    }
+    case IDD_WIZ_USER: {
+        AddLabel(IDC_LABEL, GetLangString(40276));
+        m_list = new QListWidget(this);
+        SetDlgItemId(m_list, IDC_USERS);
+        m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+        lay->addWidget(m_list, 1);
+        break;
+    }
+    case IDD_WIZ_VISIBILITY:
+    case IDD_WIZ_ACCESS: {
+        const bool vis = m_dialogId == IDD_WIZ_VISIBILITY;
+        AddLabel(vis ? IDC_VIS_QUESTION : IDC_ACC_QUESTION, QString());
+        if (vis) {
+            AddRadio(3248, 40100);
+            AddRadio(3251, 40101, 261);
+            // The Empty row lives in its frame, so that both can be disabled.
+            auto* frame = new QFrame(this);
+            SetDlgItemId(frame, IDC_EMPTY_FRAME);
+            auto* row = new QHBoxLayout(frame);
+            row->setContentsMargins(0, 0, 0, 0);
+            auto* icon = new QLabel(frame);
+            icon->setPixmap(LoadIconResource(262).pixmap(24, 24));
+            icon->setFixedSize(28, 28);
+            SetDlgItemId(icon, IDC_EMPTY_ICON);
+            auto* radio = new QRadioButton(GetLangString(40102), frame);
+            SetDlgItemId(radio, 3250);
+            m_radios->addButton(radio);
+            connect(radio, &QRadioButton::clicked, this, [this] { ShowRestrictDescription(3250); });
+            row->addWidget(icon);
+            row->addWidget(radio, 1);
+            lay->addWidget(frame);
+            AddRadio(3249, 40103, 263);
+        } else {
+            AddRadio(3252, 40100);
+            AddRadio(3255, 40104, 260);
+            AddRadio(3254, 40105, 259);
+            AddRadio(3253, 40106, 258);
+        }
+        auto* group = new QGroupBox(GetLangString(50027), this);
+        SetDlgItemId(group, IDC_DESCRIPTION_TITLE);
+        auto* groupLayout = new QVBoxLayout(group);
+        auto* description = new QLabel(group);
+        description->setTextFormat(Qt::PlainText);
+        description->setWordWrap(true);
+        description->setMinimumHeight(36);
+        SetDlgItemId(description, IDC_DESCRIPTION);
+        groupLayout->addWidget(description);
+        lay->addWidget(group);
+        lay->addStretch(1);
+        break;
+    }
+    case IDD_WIZ_SELECT_PASSWORD: {
+        AddLabel(IDC_LABEL, GetLangString(40306));
+        for (int i = 0; i < FOLDER_PW_MAX_ENTRIES; ++i) {
+            auto* radio = new QRadioButton(this);
+            SetDlgItemId(radio, IDC_FIRST_PASSWORD_RADIO + i);
+            lay->addWidget(radio);
+        }
+        lay->addStretch(1);
+        break;
+    }
+    case IDD_WIZ_SET_PASSWORD: {
+        AddLabel(IDC_LABEL, GetLangString(40309));
+        auto* grid = new QGridLayout;
+        int row = 0;
+        for (const auto& [labelId, editId, textId] :
+             {std::tuple{IDC_PASSWORD_LABEL, IDC_PASSWORD, 40310}, std::tuple{IDC_CONFIRM_LABEL, IDC_CONFIRM, 40311}}) {
+            auto* label = new QLabel(GetLangString(textId), this);
+            SetDlgItemId(label, labelId);
+            auto* edit = new QLineEdit(this);
+            SetDlgItemId(edit, editId);
+            edit->setEchoMode(QLineEdit::Password);
+            label->setBuddy(edit);
+            grid->addWidget(label, row, 0);
+            grid->addWidget(edit, row, 1);
+            ++row;
+        }
+        lay->addLayout(grid);
+        auto* show = new QCheckBox(GetLangString(40150), this);
+        SetDlgItemId(show, IDC_SHOW_PASSWORDS);
+        connect(show, &QCheckBox::clicked, this, [this] { OnSetPasswordCommand(IDC_SHOW_PASSWORDS); });
+        lay->addWidget(show);
+        lay->addStretch(1);
+        auto* del = new QPushButton(GetLangString(40312), this);
+        SetDlgItemId(del, IDC_DELETE);
+        del->setAutoDefault(false);
+        connect(del, &QPushButton::clicked, this, [this] { OnSetPasswordCommand(IDC_DELETE); });
+        auto* delRow = new QHBoxLayout;
+        delRow->addWidget(del);
+        delRow->addStretch(1);
+        lay->addLayout(delRow);
+        break;
+    }
+    case IDD_WIZ_PASSWORD_PROPS: {
+        AddLabel(IDC_LABEL, GetLangString(40314));
+        auto addGroup = [&](int id, int textId) {
+            auto* g = new QGroupBox(GetLangString(textId), this);
+            SetDlgItemId(g, id);
+            new QVBoxLayout(g);
+            return g;
+        };
+        auto addBox = [&](QGroupBox* g, int id, int textId, bool radio) {
+            QAbstractButton* b = radio ? static_cast<QAbstractButton*>(new QRadioButton(GetLangString(textId), g))
+                                       : new QCheckBox(GetLangString(textId), g);
+            SetDlgItemId(b, id);
+            g->layout()->addWidget(b);
+            if (!radio)
+                connect(b, &QAbstractButton::clicked, this, [this, id] { OnPasswordPropertiesCommand(id); });
+        };
+        auto* top = new QHBoxLayout;
+        QGroupBox* who = addGroup(IDC_WHO_GROUP, 40315);
+        addBox(who, IDC_LOCAL, 40316, false);
+        addBox(who, IDC_NETWORK, 40317, false);
+        QGroupBox* access = addGroup(IDC_ACCESS_GROUP, 40318);
+        addBox(access, IDC_FULL, 40319, true);
+        addBox(access, IDC_READ_ONLY, 40320, true);
+        top->addWidget(who);
+        top->addWidget(access);
+        lay->addLayout(top);
+        QGroupBox* options = addGroup(IDC_OPTIONS_GROUP, 50026);
+        addBox(options, IDC_NOTIFY, 40321, false);
+        addBox(options, IDC_LOCK_EXPLORER, 40322, false);
+        addBox(options, IDC_LOCK_SCREEN, 40323, false);
+        addBox(options, IDC_CLEAR_HISTORY, 40324, false);
+        lay->addWidget(options);
+        lay->addStretch(1);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int QSWPageCommon::nextId() const
+{
+    if (m_jumpBit)
+        return int(m_jumpBit);
+    const unsigned next = WizardDialogIdToPageBit(m_run.GetNextPageId(m_bit));
+    return next ? int(next) : -1;
+}
+
+void QSWPageCommon::OnSetActive()
+{
+    m_run.SetOwner(this);
+    if (!m_initialised) {
+        m_initialised = true;
+        m_run.InitPage(m_dialogId);
+    }
+    m_jumpBit = 0;
+    RunHandler(false);
+}
+
+bool QSWPageCommon::validatePage()
+{
+    m_run.SetOwner(this);
+    const int result = RunHandler(true);
+    if (result == kWizClosed) {
+        m_sheet.SimulateWizardCancel();
+        return false;
+    }
+    if (result == kWizKeepPage)
+        return false;
+    m_jumpBit = result > 0 ? WizardDialogIdToPageBit(result) : 0;
+    return true;
+}
+
+int QSWPageCommon::RunHandler(bool leaving)
+{
+    switch (m_dialogId) {
+    case IDD_WIZ_SELECT_FOLDER: {
+        SelectFolderFields f;
+        f.comboText = m_combo->GetWindowText();
+        const int r = m_run.SelectFolderPage(f, leaving);
+        if (!leaving) {
+            if (f.setComboText)
+                m_combo->SetWindowText(f.comboText);
+            if (f.lockOnly) {
+                SetWizardHeader(GetLangString(40278));
+                if (auto* l = qobject_cast<QLabel*>(GetDlgItem(IDC_PATH_LABEL)))
+                    l->setText(GetLangString(40281));
+            }
+            ShowDlgItem(this, IDC_BROWSE_FILE, !f.lockOnly);
+        } else if (r == kWizGoOn) {
+            m_combo->SaveHistory();
+        }
+        return r;
+    }
+    case IDD_WIZ_METHOD: {
+        MethodFields f;
+        f.lockChecked = IsChecked(IDC_LOCK);
+        f.isFile = !GetDlgItem(IDC_LOCK)->isEnabled();
+        const int r = m_run.MethodPage(f, leaving);
+        if (!leaving) {
+            EnableDlgItem(this, IDC_LOCK, !f.isFile);
+            ShowDlgItem(this, IDC_FILE_NOTE, f.isFile);
+            SetChecked(f.lockChecked ? IDC_LOCK : IDC_RESTRICT, true);
+            if (auto* l = qobject_cast<QLabel*>(GetDlgItem(IDC_METHOD_QUESTION)))
+                l->setText(f.question);
+        }
+        return r;
+    }
+    case IDD_WIZ_USER: {
+        UserFields f;
+        const QList<QListWidgetItem*> selected = m_list->selectedItems();
+        f.selectedUser = selected.isEmpty() ? -1 : selected.first()->data(Qt::UserRole).toInt();
+        const int r = m_run.UserPage(f, leaving);
+        if (!leaving) {
+            qobject_cast<QLabel*>(GetDlgItem(IDC_LABEL))->setText(f.label);
+            m_list->clear();
+            for (const UserRow& row : f.rows) {
+                auto* item = new QListWidgetItem(row.text, m_list);
+                item->setData(Qt::UserRole, row.user);
+                if (row.user == f.selectedUser) {
+                    m_list->setCurrentItem(item);
+                    item->setSelected(true);
+                }
+            }
+        }
+        return r;
+    }
+    case IDD_WIZ_VISIBILITY:
+    case IDD_WIZ_ACCESS: {
+        const bool vis = m_dialogId == IDD_WIZ_VISIBILITY;
+        RestrictFields f;
+        for (uint8_t v = 0; v < 4; ++v)
+            if (IsChecked(RestrictRadioOf(vis, v)))
+                f.value = v;
+        const int r = m_run.RestrictPage(f, vis, leaving);
+        if (!leaving) {
+            qobject_cast<QLabel*>(GetDlgItem(vis ? IDC_VIS_QUESTION : IDC_ACC_QUESTION))->setText(f.question);
+            if (vis) {
+                EnableDlgItem(this, 3250, f.emptyEnabled);
+                EnableDlgItem(this, IDC_EMPTY_ICON, f.emptyEnabled);
+                EnableDlgItem(this, IDC_EMPTY_FRAME, f.emptyEnabled);
+            }
+            const int radio = RestrictRadioOf(vis, f.value);
+            SetChecked(radio, true);
+            ShowRestrictDescription(radio);
+        }
+        return r;
+    }
+    case IDD_WIZ_SELECT_PASSWORD: {
+        SelectPasswordFields f;
+        for (int i = 0; i < FOLDER_PW_MAX_ENTRIES; ++i)
+            if (IsChecked(IDC_FIRST_PASSWORD_RADIO + i))
+                f.checked = i;
+        const int r = m_run.SelectPasswordPage(f, leaving);
+        if (!leaving) {
+            qobject_cast<QLabel*>(GetDlgItem(IDC_LABEL))->setText(f.label);
+            for (int i = 0; i < FOLDER_PW_MAX_ENTRIES; ++i) {
+                auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(IDC_FIRST_PASSWORD_RADIO + i));
+                radio->setVisible(i < f.radios.size());
+                if (i < f.radios.size())
+                    radio->setText(f.radios[i]);
+            }
+            SetChecked(IDC_FIRST_PASSWORD_RADIO + f.checked, true);
+        }
+        return r;
+    }
+    case IDD_WIZ_SET_PASSWORD: {
+        auto* first = qobject_cast<QLineEdit*>(GetDlgItem(IDC_PASSWORD));
+        auto* second = qobject_cast<QLineEdit*>(GetDlgItem(IDC_CONFIRM));
+        SetPasswordFields f;
+        if (leaving) {
+            f.first = first->text();
+            f.second = second->text();
+        }
+        const int r = m_run.SetPasswordPage(f, leaving);
+        if (!leaving) {
+            qobject_cast<QLabel*>(GetDlgItem(IDC_LABEL))->setText(f.label);
+            first->setText(f.first);
+            second->setText(f.second);
+            SecureWipe(f.first);
+            SecureWipe(f.second);
+            SetWizardHeader(GetLangString(f.headerId));
+            ShowDlgItem(this, IDC_DELETE, f.deleteShown);
+        } else if (r == kWizKeepPage) {
+            first->setFocus();
+        }
+        return r;
+    }
+    case IDD_WIZ_PASSWORD_PROPS: {
+        PasswordPropertiesFields f;
+        f.local = IsChecked(IDC_LOCAL);
+        f.network = IsChecked(IDC_NETWORK);
+        f.readOnly = IsChecked(IDC_READ_ONLY);
+        f.lockOnExplorerClose = IsChecked(IDC_LOCK_EXPLORER);
+        f.notify = IsChecked(IDC_NOTIFY);
+        f.lockOnScreenLock = IsChecked(IDC_LOCK_SCREEN);
+        f.clearHistory = IsChecked(IDC_CLEAR_HISTORY);
+        const int r = m_run.PasswordPropertiesPage(f, leaving);
+        if (!leaving) {
+            qobject_cast<QLabel*>(GetDlgItem(IDC_LABEL))->setText(f.label);
+            SetChecked(IDC_LOCAL, f.local);
+            SetChecked(IDC_NETWORK, f.network);
+            EnableDlgItem(this, IDC_NETWORK, f.networkEnabled);
+            SetChecked(f.readOnly ? IDC_READ_ONLY : IDC_FULL, true);
+            SetChecked(IDC_LOCK_EXPLORER, f.lockOnExplorerClose);
+            SetChecked(IDC_NOTIFY, f.notify);
+            SetChecked(IDC_LOCK_SCREEN, f.lockOnScreenLock);
+            SetChecked(IDC_CLEAR_HISTORY, f.clearHistory);
+        } else if (r == kWizKeepPage) {
+            GetDlgItem(IDC_LOCAL)->setFocus();
+        }
+        return r;
+    }
+    default:
+        return kWizGoOn;
+    }
+}
+
+void QSWPageCommon::OnSelectFolderCommand(int id)
+{
+    const QString text = m_combo->GetWindowText();
+    std::optional<QString> chosen;
+    if (id == IDC_BROWSE_FOLDER) {
+        BrowseFolderRequest request;
+        request.path = text;
+        chosen = GetBrowseService()->BrowseForFolder(this, request);
+    } else {
+        BrowseFileRequest request;
+        request.path = text;
+        request.startFolder = m_run.BrowseStartFolder(text);
+        chosen = GetBrowseService()->BrowseForFile(this, request);
+    }
+    if (!chosen)
+        return;
+    m_combo->SetWindowText(*chosen);
+    m_sheet.SimulateNext();
+}
+
+void QSWPageCommon::ShowRestrictDescription(int radioId)
+{
+    if (auto* l = qobject_cast<QLabel*>(GetDlgItem(IDC_DESCRIPTION)))
+        l->setText(GetLangString(m_run.ShowRestrictDescription(radioId)));
+}
+
+void QSWPageCommon::OnSetPasswordCommand(int id)
+{
+    if (id == IDC_SHOW_PASSWORDS) {
+        const QLineEdit::EchoMode mode = IsChecked(IDC_SHOW_PASSWORDS) ? QLineEdit::Normal : QLineEdit::Password;
+        for (int edit : {IDC_PASSWORD, IDC_CONFIRM})
+            qobject_cast<QLineEdit*>(GetDlgItem(edit))->setEchoMode(mode);
+        return;
+    }
+    if (id == IDC_DELETE) {
+        m_run.SetOwner(this);
+        if (m_run.OnDeletePassword())
+            m_sheet.SimulateWizardCancel();
+    }
+}
+
+void QSWPageCommon::OnPasswordPropertiesCommand(int id)
+{
+    // One of the two always stays checked.
+    if ((id == IDC_LOCAL || id == IDC_NETWORK) && !IsChecked(id)) {
+        const int other = id == IDC_LOCAL ? IDC_NETWORK : IDC_LOCAL;
+        if (GetDlgItem(other)->isEnabled())
+            SetChecked(other, true);
+        else
+            SetChecked(id, true);
+    }
+}
+
+// --- the sheet
+
+CProtectionSheet::CProtectionSheet(ProtectionWizardRun& run, QWidget* parent) : QWizard(parent), m_run(run)
+{
+    setObjectName(QStringLiteral("ProtectionWizard"));
+    setWindowTitle(QStringLiteral("Quorvanta"));
+    setWizardStyle(QWizard::ClassicStyle);
+    setOption(QWizard::HaveHelpButton, true);
+    setOption(QWizard::NoDefaultButton, false);
+    setButtonText(QWizard::CancelButton, GetLangString(TEXT_CANCEL));
+    setButtonText(QWizard::HelpButton, GetLangString(TEXT_HELP));
+    SetDlgItemId(button(QWizard::BackButton), ID_WIZBACK);
+    SetDlgItemId(button(QWizard::NextButton), ID_WIZNEXT);
+    SetDlgItemId(button(QWizard::FinishButton), ID_WIZFINISH);
+    SetDlgItemId(button(QWizard::CancelButton), IDCANCEL);
+    SetDlgItemId(button(QWizard::HelpButton), 9);
+    for (unsigned bit : run.PageBits())
+        setPage(int(bit), new QSWPageCommon(run, WizardPageBitToDialogId(bit), bit, *this));
+    connect(this, &QWizard::currentIdChanged, this, [this](int) {
+        if (QSWPageCommon* page = CurrentPage())
+            page->OnSetActive();
+    });
+    connect(this, &QWizard::helpRequested, this, &CProtectionSheet::OnHelp);
+    setMinimumSize(520, 400);
+}
+
+QSWPageCommon* CProtectionSheet::Page(int dialogId) const
+{
+    return qobject_cast<QSWPageCommon*>(page(int(WizardDialogIdToPageBit(dialogId))));
+}
+
+QSWPageCommon* CProtectionSheet::CurrentPage() const
+{
+    return qobject_cast<QSWPageCommon*>(currentPage());
+}
+
+void CProtectionSheet::SimulateWizardCancel()
+{
+    m_run.SimulateWizardCancel();
+    reject();
+}
+
+void CProtectionSheet::SimulateNext()
+{
+    if (nextId() == -1)
+        button(QWizard::FinishButton)->click();
+    else
+        next();
+}
+
+void CProtectionSheet::reject()
+{
+    m_run.OnQueryCancel();
+    QWizard::reject();
+}
+
+void CProtectionSheet::done(int result)
+{
+    // Finish runs the last page's checks first; the sheet may stay open.
+    QWizard::done(result);
+    if (isVisible())
+        return;
+    // Typed passwords do not stay in the edits.
+    if (QSWPageCommon* p = Page(IDD_WIZ_SET_PASSWORD))
+        for (int id : {1000, 1002})
+            if (auto* edit = qobject_cast<QLineEdit*>(p->GetDlgItem(id)))
+                edit->clear();
+}
+
+void CProtectionSheet::OnHelp()
+{
+    if (QSWPageCommon* page = CurrentPage())
+        RequestDialogHelp(page->GetDlgId());
+}
+
+void CProtectionSheet::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
+        OnHelp();
+        return;
+    }
+    QWizard::keyPressEvent(e);
+}
+
+// --- the service
+
+QtProtectionWizard::QtProtectionWizard(std::function<WizardHost*()> host, std::function<QWidget*()> parent)
+    : m_host(std::move(host)), m_parent(std::move(parent))
+{
+}
+
+bool QtProtectionWizard::IsRunning()
+{
+    return s_running;
+}
+
+bool QtProtectionWizard::RunProtectionWizard(const WizardRequest& request)
+{
+    if (s_running)
+        return false;
+    WizardHost* host = m_host ? m_host() : nullptr;
+    if (!host)
+        return false;
+    ProtectionWizardRun run(*host);
+    if (!run.Start(request))
+        return false;
+    s_running = true;
+    int result = QDialog::Rejected;
+    {
+        CProtectionSheet sheet(run, m_parent ? m_parent() : nullptr);
+        result = RunModal(sheet);
+    }
+    s_running = false;
+    return run.Apply(result == QDialog::Accepted);
+}
