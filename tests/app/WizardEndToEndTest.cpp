@@ -10,6 +10,7 @@
 #include "platform/Crypto.h"
 #include "platform/HistList.h"
 #include "support/ScriptedModalRunner.h"
+#include "support/WizardScript.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -46,28 +47,10 @@ struct WizardRun : FirstRun {
     }
 };
 
-int PageOf(CProtectionSheet& s)
-{
-    return s.CurrentPage() ? s.CurrentPage()->GetDlgId() : 0;
-}
-
-template <typename T> T* Ctl(CProtectionSheet& s, int id)
-{
-    return qobject_cast<T*>(s.CurrentPage()->GetDlgItem(id));
-}
-
-void Next(CProtectionSheet& s)
-{
-    QAbstractButton* next = s.button(QWizard::NextButton);
-    QTest::mouseClick(next->isVisible() ? next : s.button(QWizard::FinishButton), Qt::LeftButton);
-}
-
-void Click(CProtectionSheet& s, int id)
-{
-    auto* b = Ctl<QAbstractButton>(s, id);
-    ASSERT_NE(b, nullptr);
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
-}
+using wizscript::Click;
+using wizscript::Ctl;
+using wizscript::Next;
+using wizscript::PageOf;
 
 TEST(WizardEndToEnd, LockAFolderTypedOnTheFirstPageThenApply)
 {

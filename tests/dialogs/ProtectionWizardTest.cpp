@@ -12,6 +12,7 @@
 #include "support/FakeBrowseService.h"
 #include "support/FakeHelpService.h"
 #include "support/ScriptedModalRunner.h"
+#include "support/WizardScript.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,32 +68,11 @@ public:
 
 // --- driving the sheet
 
-int PageOf(CProtectionSheet& s)
-{
-    return s.CurrentPage() ? s.CurrentPage()->GetDlgId() : 0;
-}
-
-template <typename T> T* Ctl(CProtectionSheet& s, int id)
-{
-    return s.CurrentPage() ? qobject_cast<T*>(s.CurrentPage()->GetDlgItem(id)) : nullptr;
-}
-
-void Next(CProtectionSheet& s)
-{
-    QAbstractButton* next = s.button(QWizard::NextButton);
-    QAbstractButton* finish = s.button(QWizard::FinishButton);
-    QTest::mouseClick(next->isVisible() ? next : finish, Qt::LeftButton);
-}
-
-void Back(CProtectionSheet& s)
-{
-    QTest::mouseClick(s.button(QWizard::BackButton), Qt::LeftButton);
-}
-
-void Cancel(CProtectionSheet& s)
-{
-    QTest::mouseClick(s.button(QWizard::CancelButton), Qt::LeftButton);
-}
+using wizscript::Back;
+using wizscript::Cancel;
+using wizscript::Ctl;
+using wizscript::Next;
+using wizscript::PageOf;
 
 void TypePath(CProtectionSheet& s, const QString& path)
 {
@@ -117,7 +97,7 @@ void Click(CProtectionSheet& s, int id)
     auto* b = Ctl<QAbstractButton>(s, id);
     ASSERT_NE(b, nullptr) << id;
     ASSERT_TRUE(b->isEnabled()) << id;
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+    wizscript::Click(s, id);
 }
 
 class ProtectionWizardTest : public CheckFixture {

@@ -11,6 +11,7 @@
 #include "platform/Crypto.h"
 #include "platform/MemWinFs.h"
 #include "support/ScriptedModalRunner.h"
+#include "support/WizardScript.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -44,11 +45,6 @@ private:
     UserList& m_users;
 };
 
-void Next(CProtectionSheet& s)
-{
-    QAbstractButton* next = s.button(QWizard::NextButton);
-    QTest::mouseClick(next->isVisible() ? next : s.button(QWizard::FinishButton), Qt::LeftButton);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,14 +93,14 @@ int main(int argc, char** argv)
         QTest::keyClicks(s.CurrentPage()->findChild<QComboBox*>(QStringLiteral("3246"))->lineEdit(),
                          QStringLiteral("C:\\Data"));
         grab(s); // 524
-        Next(s);
-        QTest::mouseClick(s.CurrentPage()->GetDlgItem(1292), Qt::LeftButton, {}, QPoint(4, 8));
+        wizscript::Next(s);
+        wizscript::Click(s, 1292);
         grab(s); // 532
-        Next(s);
+        wizscript::Next(s);
         grab(s); // 540
-        Next(s);
+        wizscript::Next(s);
         grab(s); // 525
-        Next(s);
+        wizscript::Next(s);
         grab(s); // 526
         s.reject();
     });
@@ -117,9 +113,9 @@ int main(int argc, char** argv)
         auto& s = *qobject_cast<CProtectionSheet*>(&d);
         s.resize(560, 430);
         grab(s); // 539
-        Next(s);
+        wizscript::Next(s);
         grab(s); // 537
-        Next(s);
+        wizscript::Next(s);
         grab(s); // 538
         s.reject();
     });
