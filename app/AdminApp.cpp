@@ -75,6 +75,7 @@ CAdminApp::CAdminApp(const AdminAppServices& services) : m_services(services)
     m_keyPw.Clear();
     // The driver checks every rule file it is told to apply.
     m_services.driver.SetValidator(MakeRuleFileValidator(m_services.fs));
+    InitAppCommands();
 }
 
 CAdminApp::~CAdminApp()

@@ -136,6 +136,26 @@ public:
     void SetupMainToolbar(bool creating);
     static void SetupMainToolbar(CMainFrame& frame, bool creating);
 
+    // --- the application's commands (AdminAppCommands.cpp)
+    // Pauses or resumes; true when the state changed. Resuming first brings
+    // the configuration and the rule files up to date.
+    bool ToggleProtection();
+    void OnDiscardChanges();
+    void OnRemoveAllRestrictions();
+    void OnFileOpen();
+    void OnLockAll();
+    void OnSettings();
+    void OnMasterPassword();
+    void OnRestoreHiddenMessages();
+    void OnProtectWithWizard(bool selectedFolder);
+    void OnAbout();
+    // Tool 1 the policy editor, 2 the registry editor, 3 the control panel,
+    // 4 the file manager; false when it could not be started.
+    bool RunWindowsTool(int tool);
+    // A service of the product without a counterpart here: said so in a
+    // box.
+    void ShowServiceNotAvailable(const void* owner, const QString& service);
+
     // --- accessors
     bool SetDocPath(const QString& path);
     const QString& GetDocPath() const { return m_docPath; }
@@ -162,6 +182,8 @@ public:
     bool CheckCriticalFolders();
     const QString& GetHelpFilePath() const { return m_helpFilePath; }
     const AdminAppServices& Services() const { return m_services; }
+    // Whether the last exit command closed the main window.
+    bool LastExitClosed() const { return m_lastExitClosed; }
 
     // --- CMainFrameHost
     bool IsProtectionOn() const override { return m_bProtectionOn; }
@@ -197,6 +219,7 @@ private:
     bool EndStartupAfterDriverLoaded();
     void BringMainWindowForward();
     void RequestExitByMessage();
+    void InitAppCommands();
 
     AdminAppServices m_services;
     SysProgress* m_progress = nullptr;

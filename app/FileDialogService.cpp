@@ -18,12 +18,35 @@ QString FakeFileDialogService::GetSaveFileName(const void*, const QString& propo
     return name;
 }
 
+QString FakeFileDialogService::GetOpenFileName(const void* owner, const QString& proposed)
+{
+    return GetSaveFileName(owner, proposed);
+}
+
+namespace {
+// The document string's filter: "Quorvanta configuration (*.QV)".
+QString DocumentFilter()
+{
+    QString filter = LoadString(IDR_MAINFRAME).section(u'\n', 3, 3);
+    return filter.isEmpty() ? QStringLiteral("Quorvanta configuration (*.QV)") : filter;
+}
+} // namespace
+
+QString QtFileDialogService::GetOpenFileName(const void*, const QString& proposed)
+{
+    // "*.QV" names no file: the dialog starts in its folder.
+    QString start = proposed;
+    if (start.endsWith(QLatin1String("\\*.QV"), Qt::CaseInsensitive))
+        start.chop(5);
+    QWidget* parent = QApplication::activeWindow();
+    const QString chosen =
+        QFileDialog::getOpenFileName(parent, LoadString(61440), m_fs.HostPath(start), DocumentFilter());
+    return chosen.isEmpty() ? QString() : WindowsPathOfHost(m_fs.Mapping(), chosen);
+}
+
 QString QtFileDialogService::GetSaveFileName(const void*, const QString& proposed)
 {
-    // The document string's filter: "Quorvanta configuration (*.QV)".
-    QString filter = LoadString(IDR_MAINFRAME).section(u'\n', 3, 3);
-    if (filter.isEmpty())
-        filter = QStringLiteral("Quorvanta configuration (*.QV)");
+    const QString filter = DocumentFilter();
     // The owner pointer is only an identity; the dialog belongs to the
     // active window.
     QWidget* parent = QApplication::activeWindow();

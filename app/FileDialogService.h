@@ -16,6 +16,10 @@ public:
     // The Save As prompt for a configuration document, proposing proposed;
     // empty when cancelled.
     virtual QString GetSaveFileName(const void* owner, const QString& proposed) = 0;
+    // The Open prompt for an existing configuration document (title string
+    // 61440), starting at proposed (a file or a folder with "*.QV"); empty
+    // when cancelled.
+    virtual QString GetOpenFileName(const void* owner, const QString& proposed) = 0;
 };
 
 // Test double: answers from a queue, cancels when it is empty; records the
@@ -23,6 +27,8 @@ public:
 class FakeFileDialogService : public FileDialogService {
 public:
     QString GetSaveFileName(const void* owner, const QString& proposed) override;
+    // Takes its answer from the same queue.
+    QString GetOpenFileName(const void* owner, const QString& proposed) override;
     void QueueFileName(const QString& path) { m_names.push_back(path); }
     const std::vector<QString>& Proposed() const { return m_proposed; }
 
@@ -37,6 +43,7 @@ class QtFileDialogService : public FileDialogService {
 public:
     explicit QtFileDialogService(const HostWinFs& fs) : m_fs(fs) {}
     QString GetSaveFileName(const void* owner, const QString& proposed) override;
+    QString GetOpenFileName(const void* owner, const QString& proposed) override;
 
 private:
     const HostWinFs& m_fs;

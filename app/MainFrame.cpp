@@ -117,6 +117,7 @@ CMainFrame::CMainFrame(QWidget* parent) : CSMainFrame(parent)
     AddUpdate(ID_USER_BAR, [this](CCmdUI& ui) { OnUpdateControlBarMenu(ui); });
     AddCommand(ID_BUILD_DATA_FILES, [this] { OnBuildDataFiles(); });
     InitUserCommands();
+    InitFrameCommands();
 
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::commitDataRequest, this, &CMainFrame::OnSessionCommitData);
@@ -560,8 +561,8 @@ QString CMainFrame::GetCommandText(int id)
         {IDS_BUILDING_DATA_FILES, 40273},
         {ID_RESTRICT_SELECTED, 40268},
         {ID_PROTECT_WIZARD, 40264},
-        {ID_STEALTH_MODE, 40238},
-        {ID_EMERGENCY_RECOVERY, 40246},
+        {ID_EMERGENCY_RECOVERY, 40238},
+        {ID_STEALTH_MODE, 40246},
         {ID_CHECK_UPDATES, 50056},
         {ID_VIEW_LOCKED, 40250},
         {ID_REMOVE_ALL, 40187},

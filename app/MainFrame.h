@@ -37,6 +37,9 @@ class FolderItemData;
 class FolderNode;
 class IconMenu;
 class QSessionManager;
+class QUrl;
+class QDragEnterEvent;
+class QDropEvent;
 struct UserRecord;
 enum class DataFilesResult;
 
@@ -145,6 +148,26 @@ public:
     // commands run and stale rule files are rebuilt. Always true.
     bool BeforeExitCheck();
 
+    // --- the frame's commands (MainFrameCommands.cpp)
+    // While suspended the rule-file build does nothing.
+    void SetBuildSuspended(bool suspended) { m_bBuildSuspended = suspended; }
+    // The selection in the restricted list and the folder tree only; null
+    // (and no item) in the other views.
+    const FolderItemData* GetSelectedItemForUnrestrict(FolderNode** item = nullptr) const;
+    void OnPasswordProtect();
+    void OnUpdatePasswordProtect(CCmdUI& ui);
+    void OnRemovePasswords();
+    void OnUpdateRemovePasswords(CCmdUI& ui);
+    void OnUnrestrict();
+    void OnUpdateUnrestrict(CCmdUI& ui);
+    void OnStealthMode();
+    void OnDeactivateAndExit();
+    // Files or folders dropped on the main window or a view (host URLs,
+    // mapped to Windows paths here). One name starts the wizard with its
+    // path; the result is the message box's or the wizard's answer, 0 for
+    // no name.
+    int OnDropFile(const QList<QUrl>& urls);
+
     // The path that Refresh all selects again.
     const QString& GetReselectPath() const { return m_reselectPath; }
     void SetReselectPath(const QString& path) { m_reselectPath = path; }
@@ -208,6 +231,8 @@ protected:
     int OnCreate(CCreateContext* context) override;
     bool OnCreateClient(CCreateContext* context) override;
     MenuDef LoadMenuResource(int id) const override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     void OnSessionCommitData(QSessionManager& manager);
@@ -217,6 +242,7 @@ private:
     void OnSwitchFocus();
     QWidget* UserCombo() const;
     void InitUserCommands();
+    void InitFrameCommands();
     void ConnectUserBar();
     void SyncUserCombo();
     void RecomputeForCurrentUser();

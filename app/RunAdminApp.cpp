@@ -3,6 +3,7 @@
 
 #include "app/AdminApp.h"
 #include "app/FileDialogService.h"
+#include "app/HostHtmlHelp.h"
 #include "app/KeyStateService.h"
 #include "app/QtMsgService.h"
 #include "app/SingleInstance.h"
@@ -19,7 +20,9 @@
 #include "platform/LargeBlocks.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -69,6 +72,14 @@ int RunAdminApp(int argc, char** argv)
     SetSplashEnvironment({&keys, {}, 5000});
     startup.m_startSplash = [](int bitmap) { StartSplash(bitmap); };
     startup.m_stopSplash = [] { StopSplash(); };
+    startup.m_isSplashShown = [] { return IsSplashShown(); };
+    // The file manager, the browser for the help pages.
+    if (!exitAfterShow)
+        startup.m_openHostPath = [](const QString& hostPath) {
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(hostPath));
+        };
+    HostHtmlHelpService help(startup);
+    ScopedHtmlHelpService useHelp(exitAfterShow ? nullptr : &help);
 
     AdminAppServices services{fs, driver, startup, passwords, {}, &single};
     services.fileDialogs = exitAfterShow ? static_cast<FileDialogService*>(&cancelFileDialogs) : &fileDialogs;

@@ -1,6 +1,7 @@
 #include "app/StartupServices.h"
 
 #include "app/SingleInstance.h"
+#include "platform/HostWinFs.h"
 #include "platform/RegKey.h"
 #include "platform/WinFs.h"
 
@@ -147,6 +148,7 @@ void StartupServices::RegisterShellFileTypes()
 void StartupServices::SetHomeDir(const QString& folder)
 {
     Record(QStringLiteral("SetHomeDir"), {folder});
+    m_homeDir = folder;
 }
 
 void StartupServices::RegisterVerbs()
@@ -178,4 +180,27 @@ void StartupServices::StopSplash()
     Record(QStringLiteral("StopSplash"));
     if (m_stopSplash)
         m_stopSplash();
+}
+
+bool StartupServices::IsSplashShown()
+{
+    return m_isSplashShown && m_isSplashShown();
+}
+
+QString StartupServices::HostPathOf(const QString& windowsPath) const
+{
+    const auto* host = dynamic_cast<const HostWinFs*>(&m_fs);
+    return host ? host->HostPath(windowsPath) : QString();
+}
+
+bool StartupServices::ShellExecute(const QString& file)
+{
+    Record(QStringLiteral("ShellExecute"), {file});
+    if (file.compare(QLatin1String("Explorer.exe"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString hostPath = HostPathOf(QStringLiteral("C:\\"));
+    if (hostPath.isEmpty())
+        return false;
+    Record(QStringLiteral("OpenHostPath"), {hostPath});
+    return !m_openHostPath || m_openHostPath(hostPath);
 }

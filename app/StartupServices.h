@@ -108,6 +108,8 @@ public:
     virtual int CheckForUpdates();
     virtual void RegisterShellFileTypes();
     virtual void SetHomeDir(const QString& folder);
+    // The folder SetHomeDir gave (the program's home folder).
+    QString GetHomeDir() const { return m_homeDir; }
     virtual void RegisterVerbs();
     virtual void SetupAdvisor(const QString& productKey);
     virtual void DoFastExitWin(int how, int reason);
@@ -115,8 +117,22 @@ public:
     // --- the splash (shown by whoever installs these)
     std::function<void(int bitmap)> m_startSplash;
     std::function<void()> m_stopSplash;
+    std::function<bool()> m_isSplashShown;
     virtual void StartSplash(int bitmap);
     virtual void StopSplash();
+    virtual bool IsSplashShown();
+
+    // --- the shell
+    // Starts a program of Windows by its file name. Only "Explorer.exe" has a
+    // counterpart here: the host's file manager on drive C:'s host folder.
+    // The others fail without a word.
+    virtual bool ShellExecute(const QString& file);
+    // Shows a host folder or file in the host's own program for it; unset,
+    // the request is only recorded (tests).
+    std::function<bool(const QString& hostPath)> m_openHostPath;
+    // The host path of a Windows path; empty on a file system without host
+    // folders.
+    QString HostPathOf(const QString& windowsPath) const;
 
 private:
     WinFs& m_fs;
@@ -124,4 +140,5 @@ private:
     QStringList m_log;
     QStringList m_commandLine;
     SingleInstance* m_single = nullptr;
+    QString m_homeDir;
 };

@@ -171,6 +171,13 @@ bool DriverSim::DoEnableProtection(bool on, int flags)
     DriverState s = Read();
     if (on && !s.loaded)
         return Record(name, args, false);
+    // A driver that resumes reads the rule files; what it found is kept for
+    // the tests, as for an apply.
+    if (on && m_validator) {
+        QString error;
+        m_lastValidation = m_validator(s.workingFolder, &error);
+        m_lastValidationError = *m_lastValidation ? QString() : error;
+    }
     s.enabled = on;
     return Record(name, args, Write(s));
 }

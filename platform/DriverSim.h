@@ -72,7 +72,8 @@ public:
     bool DoUnlockExe(const void* owner, const QString& folder, const QString& unlockExe, int op);
     bool ClearAllUnlockExe(const void* owner);
 
-    // Rule-file check run by DoApplyProtection; its last result is kept.
+    // Rule-file check run by DoApplyProtection and by DoEnableProtection
+    // when it resumes; its last result is kept.
     void SetValidator(Validator validator) { m_validator = std::move(validator); }
     std::optional<bool> LastValidationResult() const { return m_lastValidation; }
     const QString& LastValidationError() const { return m_lastValidationError; }

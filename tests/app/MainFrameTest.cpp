@@ -32,6 +32,8 @@ struct TestApp : CWinApp, CMainFrameHost {
     using CCmdTarget::AddCommand;
     bool protectionOn = false;
     bool monitorRunning = true;
+    std::vector<quintptr> helps;
+    void WinHelp(quintptr data, unsigned) override { helps.push_back(data); }
     std::vector<std::pair<quintptr, qintptr>> messages;
     bool IsProtectionOn() const override { return protectionOn; }
     bool IsMonitorRunning() override { return monitorRunning; }
@@ -221,7 +223,7 @@ TEST(MainFrame, ViewAcceleratorsComeBeforeTheFrameAndTheEditTableReplacesTheFram
 {
     Fixture f;
     std::vector<int> ran;
-    for (int id : {34401, 34206, ID_HELP, 34505})
+    for (int id : {34401, 34206, 34505})
         f.app->AddCommand(id, [&ran, id] { ran.push_back(id); });
     f.frame->SwitchView(3); // the filters view: table 130
     f.Key(Qt::Key_Insert);
@@ -236,7 +238,8 @@ TEST(MainFrame, ViewAcceleratorsComeBeforeTheFrameAndTheEditTableReplacesTheFram
     f.Key(Qt::Key_F5);
     f.Key(Qt::Key_F1);
     EXPECT_EQ(f.frame->ViewMode(), 2);
-    EXPECT_EQ(ran, std::vector<int>{ID_HELP});
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(f.app->helps, std::vector<quintptr>{0}); // F1: the help command
     f.frame->UseEditAccelerators(false);
     f.Key(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(f.frame->ViewMode(), 3);
