@@ -12,6 +12,7 @@
 #include "dialogs/DlgSettings.h"
 #include "model/AdminSettings.h"
 #include "model/CAdminDoc.h"
+#include "model/DocHost.h"
 #include "model/MasterPasswordService.h"
 #include "model/ProtectionWizard.h"
 #include "model/SettingsValues.h"
@@ -35,27 +36,18 @@ bool IsDocumentModified(const CAdminApp& app)
     return doc && doc->IsModified();
 }
 
-// Discard suspends the rule-file build and skips the document's save for the
-// time of its reload; both are cleared on every way out.
-class DiscardScope {
+// The skip-once flag of the document's save is cleared on every way out of
+// Discard.
+class SkipFlagReset {
 public:
-    explicit DiscardScope(CMainFrame* frame) : m_frame(frame)
-    {
-        if (m_frame)
-            m_frame->SetBuildSuspended(true);
-    }
-    ~DiscardScope()
+    SkipFlagReset() = default;
+    ~SkipFlagReset()
     {
         if (CAdminDoc* doc = CAdminDoc::Instance())
             doc->m_bSkipNextSave = false;
-        if (m_frame)
-            m_frame->SetBuildSuspended(false);
     }
-    DiscardScope(const DiscardScope&) = delete;
-    DiscardScope& operator=(const DiscardScope&) = delete;
-
-private:
-    QPointer<CMainFrame> m_frame;
+    SkipFlagReset(const SkipFlagReset&) = delete;
+    SkipFlagReset& operator=(const SkipFlagReset&) = delete;
 };
 
 void SkipNextSave()
@@ -152,7 +144,10 @@ void CAdminApp::OnDiscardChanges()
         return;
     CSWaitCursor wait;
     const QString path = m_docPath;
-    DiscardScope scope(frame);
+    // No rule-file build while the configuration is replaced and read back.
+    CAdminDoc* doc = CAdminDoc::Instance();
+    DocBuildSuspension suspended(doc ? doc->Host() : nullptr);
+    SkipFlagReset skipReset;
     const int savedMode = frame ? frame->ViewMode() : CMainFrame::FolderTreeView;
     if (frame)
         frame->SwitchView(CMainFrame::FolderTreeView);

@@ -154,7 +154,7 @@ void AdminDocHost::CreateViews()
 void AdminDocHost::SetBuildSuspended(bool suspended)
 {
     if (CMainFrame* frame = Frame())
-        frame->m_bBuildSuspended = suspended;
+        frame->SetBuildSuspended(suspended);
 }
 
 bool AdminDocHost::BeforeExitCheck()

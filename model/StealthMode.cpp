@@ -21,22 +21,18 @@ QStringList BuildStealthTraceList(const WinFs& fs, const StealthTraceSources& so
     add(sources.homeFolder);
     add(sources.documentFolder);
     add(sources.workingFolder);
-    auto shortcut = [&](int csidl) {
+    // A shortcut "Quorvanta.lnk" (a file) or a programs folder "Quorvanta"
+    // in a special folder, when it is there.
+    auto trace = [&](int csidl, bool isFile) {
         const QString folder = fs.GetSpecialFolderPath(csidl);
         if (folder.isEmpty())
             return;
-        const QString path = MakePath(folder, kShortcutName);
-        if (fs.FileExists(path))
+        const QString path = MakePath(folder, isFile ? kShortcutName : kProductName);
+        if (isFile ? fs.FileExists(path) : fs.FolderExists(path))
             add(path);
     };
-    auto programs = [&](int csidl) {
-        const QString folder = fs.GetSpecialFolderPath(csidl);
-        if (folder.isEmpty())
-            return;
-        const QString path = MakePath(folder, kProductName);
-        if (fs.FolderExists(path))
-            add(path);
-    };
+    auto shortcut = [&](int csidl) { trace(csidl, true); };
+    auto programs = [&](int csidl) { trace(csidl, false); };
     shortcut(CSIDL_DESKTOPDIRECTORY);
     shortcut(CSIDL_STARTMENU);
     programs(CSIDL_PROGRAMS);

@@ -1,7 +1,7 @@
 // The application's commands on the whole program, triggered as a user
 // does (toolbar buttons, menu commands through the router, keys), ending on
 // the saved configuration, the rule files, the driver and the option store.
-#include "ProgramFixture.h"
+#include "CommandRun.h"
 
 #include "app/MainBars.h"
 #include "controls/HotKeyCtrl.h"
@@ -11,12 +11,7 @@
 #include "platform/AppOpts.h"
 #include "platform/MessagePump.h"
 #include "platform/RegKey.h"
-#include "support/FakeAdvisor.h"
-#include "support/FakeHtmlHelp.h"
-#include "support/FakeProtectionWizard.h"
 #include "support/FolderTreeTestAccess.h"
-#include "support/ScriptedModalRunner.h"
-#include "views/AdminViewFolders.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,30 +22,8 @@
 
 namespace {
 
-struct CommandsRun : FirstRun {
-    ScriptedModalRunner runner;
-    ScopedModalRunner useRunner{&runner};
-    FakeAdvisor advisor;
-    ScopedAdvisor useAdvisor{&advisor};
-    FakeProtectionWizard wizard;
-    ScopedProtectionWizardService useWizard{&wizard};
-    FakeHtmlHelp help;
-    ScopedHtmlHelpService useHelp{&help};
-
-    // Started, its configuration saved and the posted work done.
-    explicit CommandsRun(bool protectionOn = false) : FirstRun(protectionOn)
-    {
-        EXPECT_TRUE(Start());
-        EXPECT_TRUE(Doc()->DoFileSave());
-        RunPostedWork();
-        msgs.Clear();
-    }
-    CmdResult Run(int id)
-    {
-        const CmdResult r = RunCommand(*Frame(), id);
-        RunPostedWork();
-        return r;
-    }
+struct CommandsRun : CommandRun {
+    using CommandRun::CommandRun;
     // As a user clicks it: the bar shows the state of the last idle pass.
     void ClickToolbar(int id)
     {
@@ -69,18 +42,7 @@ struct CommandsRun : FirstRun {
         return bar->ButtonWidget(bar->CommandToIndex(id))->isChecked();
     }
     QString Status() const { return Frame()->GetMessageText(); }
-    std::vector<int> MsgIds() const
-    {
-        std::vector<int> ids;
-        for (const MsgRequest& r : msgs.Requests())
-            ids.push_back(r.textId);
-        return ids;
-    }
     bool LogHas(const QString& entry) const { return startup.Log().contains(entry); }
-    CAdminViewFolders* Tree() const
-    {
-        return qobject_cast<CAdminViewFolders*>(Frame()->GetView(CMainFrame::FolderTreeView));
-    }
     // A folder on the disk with a value of the Default user, saved.
     FolderNode* SavedFolderWithValue(const QString& path)
     {

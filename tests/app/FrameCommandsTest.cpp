@@ -1,18 +1,14 @@
 // The main frame's commands on the whole program: the selection's password
 // and unrestrict commands by view, stealth mode, deactivate-and-exit, the
 // network-location forwarding and the names dropped on the window.
-#include "ProgramFixture.h"
+#include "CommandRun.h"
 
 #include "controls/ModalRunner.h"
 #include "controls/WindowHelpers.h"
 #include "model/FolderRowList.h"
 #include "model/StealthMode.h"
 #include "platform/WinPath.h"
-#include "support/FakeAdvisor.h"
-#include "support/FakeProtectionWizard.h"
 #include "support/FolderTreeTestAccess.h"
-#include "support/ScriptedModalRunner.h"
-#include "views/AdminViewFolders.h"
 
 #include <QDropEvent>
 #include <QListWidget>
@@ -34,34 +30,10 @@ struct StubRows : FolderRowList {
     const LockedRowData* GetSelectedRowData() const override { return selected ? &row : nullptr; }
 };
 
-struct FrameRun : FirstRun {
+struct FrameRun : CommandRun {
     StubRows locked;
     StubRows restricted;
-    ScriptedModalRunner runner;
-    ScopedModalRunner useRunner{&runner};
-    FakeAdvisor advisor;
-    ScopedAdvisor useAdvisor{&advisor};
-    FakeProtectionWizard wizard;
-    ScopedProtectionWizardService useWizard{&wizard};
 
-    // Started, its configuration saved and the posted work done.
-    FrameRun() : FirstRun(false)
-    {
-        EXPECT_TRUE(Start());
-        EXPECT_TRUE(Doc()->DoFileSave());
-        RunPostedWork();
-        msgs.Clear();
-    }
-    CmdResult Run(int id)
-    {
-        const CmdResult r = RunCommand(*Frame(), id);
-        RunPostedWork();
-        return r;
-    }
-    CAdminViewFolders* Tree() const
-    {
-        return qobject_cast<CAdminViewFolders*>(Frame()->GetView(CMainFrame::FolderTreeView));
-    }
     FolderNode* Folder(const QString& path)
     {
         fs.CreateFolder(path);
@@ -85,13 +57,6 @@ struct FrameRun : FirstRun {
     {
         FolderNode* item = Settings().m_tree.FindItemByPath(path, false);
         return item ? FolderTree::GetItemData(item)->GetUserAttrOrDefault(0).m_visibility : 0xFF;
-    }
-    std::vector<int> MsgIds() const
-    {
-        std::vector<int> ids;
-        for (const MsgRequest& r : msgs.Requests())
-            ids.push_back(r.textId);
-        return ids;
     }
 };
 
