@@ -599,6 +599,10 @@ CProtectionSheet::CProtectionSheet(ProtectionWizardRun& run, QWidget* parent) : 
             page->OnSetActive();
     });
     connect(this, &QWizard::helpRequested, this, &CProtectionSheet::OnHelp);
+    // Back goes where the run says, not merely to the page visited last.
+    QAbstractButton* backButton = button(QWizard::BackButton);
+    backButton->disconnect(this);
+    connect(backButton, &QAbstractButton::clicked, this, &CProtectionSheet::OnWizBack);
     setMinimumSize(520, 400);
 }
 
@@ -643,6 +647,22 @@ void CProtectionSheet::done(int result)
         for (int id : {1000, 1002})
             if (auto* edit = qobject_cast<QLineEdit*>(p->GetDlgItem(id)))
                 edit->clear();
+}
+
+void CProtectionSheet::OnWizBack()
+{
+    const QSWPageCommon* page = CurrentPage();
+    if (!page)
+        return;
+    const int target = int(WizardDialogIdToPageBit(m_run.OnWizBack(page->Bit())));
+    const QList<int> history = visitedIds();
+    // Back through the visited pages to the target; without it, one step.
+    if (target == 0 || !history.contains(target)) {
+        back();
+        return;
+    }
+    while (currentId() != target && !visitedIds().isEmpty() && visitedIds().first() != currentId())
+        back();
 }
 
 void CProtectionSheet::OnHelp()

@@ -86,6 +86,7 @@ protected:
 
 private:
     void OnHelp();
+    void OnWizBack();
     ProtectionWizardRun& m_run;
 };
 

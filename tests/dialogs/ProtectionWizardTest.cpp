@@ -527,6 +527,38 @@ TEST_F(ProtectionWizardTest, NetworkUserIsOffAndDisabledOnANetworkPath)
     });
 }
 
+TEST_F(ProtectionWizardTest, ThePasswordChoiceOffersANewOneOnlyWhileThereIsRoom)
+{
+    SetPasswords(m_vault, {Pw("a1"), Pw("a2"), Pw("a3"), Pw("a4")});
+    Run(Request(224, m_vault, 2), [&](CProtectionSheet& s) {
+        ASSERT_EQ(PageOf(s), 539);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(Ctl<QRadioButton>(s, 1580 + i)->isVisible()) << i;
+        EXPECT_EQ(Ctl<QRadioButton>(s, 1580)->text(), QStringLiteral("1. <40111>, <40114>"));
+        EXPECT_TRUE(Ctl<QRadioButton>(s, 1582)->isChecked());
+        Click(s, 1583);
+        Next(s);
+        ASSERT_EQ(PageOf(s), 537);
+        EXPECT_EQ(Ctl<QLineEdit>(s, 1000)->text(), QStringLiteral("a4"));
+    });
+}
+
+TEST_F(ProtectionWizardTest, APathOnANetworkDriveIsKeptInItsUniversalForm)
+{
+    m_fs.AddShare(QStringLiteral("\\\\srv\\docs"));
+    m_fs.AddFolder(QStringLiteral("\\\\srv\\docs\\Team"));
+    m_fs.MapNetworkDrive(u'N', QStringLiteral("\\\\srv\\docs"));
+    Run(Request(29, nullptr), [&](CProtectionSheet& s) {
+        TypePath(s, QStringLiteral("N:\\Team"));
+        Next(s);
+        EXPECT_EQ(PageOf(s), 525);
+        EXPECT_EQ(Ctl<QLabel>(s, 3269)->text(), QStringLiteral("<40289>:"));
+    });
+    ASSERT_NE(m_host.m_selected, nullptr);
+    EXPECT_EQ(m_tree.GetItemPath(m_host.m_selected), QStringLiteral("\\\\srv\\docs\\Team"));
+    EXPECT_TRUE(m_msgs.Requests().empty());
+}
+
 // --- the messages of the pages
 
 struct MessageCase {
@@ -654,9 +686,13 @@ TEST_F(ProtectionWizardTest, EachCheckShowsItsMessageAndKeepsThePage)
 TEST_F(ProtectionWizardTest, TheUserPageWantsARow)
 {
     AddUser();
+    EditData(m_data).SetUserAttr(1, 2, 0); // bob's own read-only
     Run(Request(28, m_data, 0), [&](CProtectionSheet& s) {
         auto* list = Ctl<QListWidget>(s, 1342);
         ASSERT_EQ(PageOf(s), 540);
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_EQ(list->item(0)->text(), QStringLiteral("<40107>"));
+        EXPECT_EQ(list->item(1)->text(), QStringLiteral("bob: <40105>"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
                           list->visualItemRect(list->item(0)).center());
         ASSERT_TRUE(list->selectedItems().isEmpty());
