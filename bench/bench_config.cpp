@@ -8,7 +8,8 @@
 //   ("save_ns_per_item").
 // Every timed parse and load runs warm: one untimed read of the file comes
 // first, and no timing starts right after a large tree was freed.
-// "load_peak_MB" is the growth of the peak resident size during one load;
+// "load_peak_MB" is the growth of the peak resident size during one load
+// (an untimed load after the heap was handed back to the system);
 // "loaded_heap_MB" the heap that the loaded configuration holds.
 //
 // The configuration: folder items three levels below C:, each with a Default
@@ -273,13 +274,23 @@ void BM_LoadConfiguration(benchmark::State& state)
                 state.SkipWithError("read failed");
             readerTime += Seconds(o0, Clock::now());
         }
-        warm();
+        // The memory of one load, measured apart from the timing: the trim
+        // that makes the peak honest leaves the heap colder than pugixml's.
         malloc_trim(0);
         const size_t heapBefore = mallinfo2().uordblks;
+        {
+            auto probe = std::make_unique<Program>(w.fs);
+            w.Prepare(*probe, master);
+            const Resident before = ReadResident();
+            ResetPeakResident();
+            if (!probe->doc->LoadFromFile(path))
+                state.SkipWithError("load failed");
+            peakBytes = std::max(peakBytes, ReadResident().peak - before.now);
+            heldBytes = double(mallinfo2().uordblks - heapBefore);
+        }
+        warm();
         auto p = std::make_unique<Program>(w.fs);
         w.Prepare(*p, master);
-        const Resident before = ReadResident();
-        ResetPeakResident();
         state.ResumeTiming();
 
         const auto l0 = Clock::now();
@@ -288,8 +299,6 @@ void BM_LoadConfiguration(benchmark::State& state)
         const auto l1 = Clock::now();
 
         state.PauseTiming();
-        peakBytes = std::max(peakBytes, ReadResident().peak - before.now);
-        heldBytes = double(mallinfo2().uordblks - heapBefore);
         p.reset();
         state.ResumeTiming();
         loadTime += Seconds(l0, l1);

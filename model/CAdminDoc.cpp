@@ -15,6 +15,7 @@
 #include "platform/WinPath.h"
 #include "platform/XmlTree.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -109,11 +110,19 @@ QString CAdminDoc::GetDefaultQvaPath(bool* exists) const
 
 bool CAdminDoc::GatherToTree(QVTree& tree)
 {
+    return GatherSections(tree, nullptr);
+}
+
+bool CAdminDoc::GatherSections(QVTree& tree, XmlTreeItem** folders)
+{
     try {
         AddRootSection(tree);
         SavePasswordRecord(tree, m_holders.appRecord, m_holders.working);
         SaveUserList(tree, m_holders.users);
-        m_folders.SaveFolders(tree);
+        if (folders)
+            *folders = m_folders.AddEmptyFoldersSection(tree);
+        else
+            m_folders.SaveFolders(tree);
         SaveToXml(tree, m_holders.filters);
         SaveTrustedPrograms(tree, m_holders.trusted);
         SaveTrustedUsers(tree, m_holders.trusted);
@@ -159,14 +168,25 @@ bool CAdminDoc::LoadFromFile(const QString& path)
 
 bool CAdminDoc::SaveToFile(const QString& path)
 {
+    WinFs& fs = m_services.fs;
+    // The folder items, nearly all of the file, go into the text straight
+    // from the folder tree; the last file's size tells about how large the
+    // text will be.
+    const std::optional<WinFindData> last = fs.GetFindData(path);
     QByteArray bytes;
     {
         QVTree tree;
-        if (!GatherToTree(tree))
+        XmlTreeItem* folders = nullptr;
+        if (!GatherSections(tree, &folders))
             return false;
-        bytes = WriteTreeToBuffer(tree);
+        try {
+            bytes = WriteTreeToBuffer(
+                tree, folders, [this](XmlTextWriter& out) { m_folders.WriteFolders(out); },
+                last ? size_t(std::min<uint64_t>(last->nFileSize, XMLTREE_MAX_SIZE)) : 0);
+        } catch (const std::exception&) {
+            return false;
+        }
     }
-    WinFs& fs = m_services.fs;
     // The previous file becomes the backup only once the new one is
     // complete, so that a failed save leaves the document file as it was.
     std::optional<QByteArray> previous;

@@ -24,6 +24,7 @@ class MissingItemService;
 class QVTree;
 class TrustedLists;
 class UserList;
+class XmlTreeItem;
 class WinFs;
 struct KEY_PW_DATA_EX;
 struct KPWD;
@@ -86,6 +87,9 @@ public:
     // applying fails on a refused master-password block or malformed data,
     // and what the earlier sections applied stays.
     virtual bool GatherToTree(QVTree& tree);
+    // The same with the Folders section left empty when folders is given; it
+    // then gets that section's element.
+    bool GatherSections(QVTree& tree, XmlTreeItem** folders);
     bool ApplyFromTree(QVTree& tree);
 
     // The path without its extension, "-prev.QV" appended, cut at 259

@@ -415,7 +415,10 @@ void FolderTree::FillDrives()
             continue;
         auto node = NewNode(name);
         node->m_data.SetKind(uint32_t(type));
-        if (m_fs.IsFolderHasSubfolders(AppendBackSlash(name)))
+        // A reset fills every fixed drive's first level next, which tells
+        // whether it has any: the drive's root is not read twice.
+        const bool filledNext = m_resetDepth > 0 && type == DRIVE_FIXED;
+        if (filledNext || m_fs.IsFolderHasSubfolders(AppendBackSlash(name)))
             node->m_flags |= FolderNode::kHasChildren;
         InsertNode(root, FolderInsertPos::Sorted(), std::move(node));
     }

@@ -130,19 +130,27 @@ private:
 
 // ---------------------------------------------------------------- helpers
 
-XmlTreeItem* AddFolderItem(XmlTree& tree, const QString& name, uint32_t flags, const QString& attr)
+namespace {
+// The same decimal text as SetAttrUInt, without a formatted print per item;
+// it lives in digits.
+QString FlagsText(uint32_t flags, char16_t (&digits)[10])
 {
-    XmlTreeItem* item = tree.AddItem(kItem);
-    item->SetAttr(kName, name);
-    // The same decimal text as SetAttrUInt, without a formatted print per item.
-    char16_t digits[10];
     char16_t* end = digits + sizeof digits / sizeof digits[0];
     char16_t* p = end;
     do {
         *--p = char16_t(u'0' + flags % 10);
         flags /= 10;
     } while (flags != 0);
-    item->SetAttr(kFlags, QString::fromRawData(reinterpret_cast<const QChar*>(p), end - p));
+    return QString::fromRawData(reinterpret_cast<const QChar*>(p), end - p);
+}
+} // namespace
+
+XmlTreeItem* AddFolderItem(XmlTree& tree, const QString& name, uint32_t flags, const QString& attr)
+{
+    XmlTreeItem* item = tree.AddItem(kItem);
+    item->SetAttr(kName, name);
+    char16_t digits[10];
+    item->SetAttr(kFlags, FlagsText(flags, digits));
     item->SetAttr(kAttr, attr);
     return item;
 }
@@ -371,6 +379,52 @@ FoldersSection::FoldersSection(FolderTree& tree, const KPWD& key, const WinFs& f
 {
 }
 
+// Where the items go: the levels of a configuration tree, or the text form
+// written straight from the folder tree.
+class FoldersSection::TreeOut {
+public:
+    explicit TreeOut(XmlTree& level) : m_levels{&level} {}
+    void Item(const QString& name, uint32_t flags, const QString& attr)
+    {
+        m_last = AddFolderItem(*m_levels.back(), name, flags, attr);
+    }
+    void OpenChildren() { m_levels.push_back(&m_last->EnsureSubTree()); }
+    template <typename F> void Passwords(F&& write) { write(*m_levels.back()); }
+    void CloseChildren() { m_levels.pop_back(); }
+    void EndItem() {}
+
+private:
+    std::vector<XmlTree*> m_levels;
+    XmlTreeItem* m_last = nullptr;
+};
+
+class FoldersSection::TextOut {
+public:
+    explicit TextOut(XmlTextWriter& out) : m_out(out) {}
+    void Item(const QString& name, uint32_t flags, const QString& attr)
+    {
+        m_out.Start(kItem);
+        m_out.Attr(kName, name);
+        char16_t digits[10];
+        m_out.Attr(kFlags, FlagsText(flags, digits));
+        m_out.Attr(kAttr, attr);
+    }
+    void OpenChildren() {}
+    // Rare: made as elements of a small tree, then written.
+    template <typename F> void Passwords(F&& write)
+    {
+        XmlTree level;
+        write(level);
+        for (const XmlTreeItem* element : level)
+            m_out.Element(*element);
+    }
+    void CloseChildren() {}
+    void EndItem() { m_out.End(); }
+
+private:
+    XmlTextWriter& m_out;
+};
+
 void FoldersSection::SaveFolders(QVTree& tree)
 {
     XmlTree* root = FindRootSection(tree);
@@ -380,35 +434,57 @@ void FoldersSection::SaveFolders(QVTree& tree)
         SaveFolderNodes(*section, rootItem);
 }
 
+XmlTreeItem* FoldersSection::AddEmptyFoldersSection(QVTree& tree)
+{
+    XmlTree* root = FindRootSection(tree);
+    ThrowBadIndexIfFalse(root != nullptr, "the configuration has no root element");
+    AddFoldersSection(*root);
+    return root->At(root->Count() - 1);
+}
+
+void FoldersSection::WriteFolders(XmlTextWriter& out)
+{
+    FolderNode* rootItem = m_tree.GetRootItem();
+    if (!rootItem)
+        return;
+    TextOut text(out);
+    QString attr;
+    for (FolderNode* c : rootItem->Children())
+        SaveNodeTo(text, c, attr);
+}
+
 void FoldersSection::SaveFolderNodes(XmlTree& level, FolderNode* item)
 {
     if (!item)
         return;
+    TreeOut out(level);
     QString attr;
     if (!item->Parent()) {
         for (FolderNode* c : item->Children())
-            SaveNode(level, c, attr);
+            SaveNodeTo(out, c, attr);
         return;
     }
-    SaveNode(level, item, attr);
+    SaveNodeTo(out, item, attr);
 }
 
 // attr is scratch room for the attribute text, re-used from item to item.
-void FoldersSection::SaveNode(XmlTree& level, FolderNode* item, QString& attr)
+template <class Out> void FoldersSection::SaveNodeTo(Out& out, FolderNode* item, QString& attr)
 {
     if (!m_tree.SubtreeHasSettings(item))
         return;
     const FolderItemData& d = item->Data();
     attr.resize(0);
     d.AppendAttrText(attr);
-    XmlTreeItem* element = AddFolderItem(level, m_tree.GetItemPathComponent(item), d.GetFlags(), attr);
-    if (item->ChildCount() == 0 && !d.HasPasswords())
-        return;
-    XmlTree& sub = element->EnsureSubTree();
-    if (d.HasPasswords())
-        WritePasswords(sub, item);
-    for (FolderNode* c : item->Children())
-        SaveNode(sub, c, attr);
+    out.Item(m_tree.GetItemPathComponent(item), d.GetFlags(), attr);
+    if (item->ChildCount() > 0 || d.HasPasswords()) {
+        out.OpenChildren();
+        if (d.HasPasswords())
+            out.Passwords([&](XmlTree& level) { WritePasswords(level, item); });
+        for (FolderNode* c : item->Children())
+            SaveNodeTo(out, c, attr);
+        out.CloseChildren();
+    }
+    out.EndItem();
 }
 
 void FoldersSection::WritePasswords(XmlTree& level, const FolderNode* item)
@@ -498,22 +574,54 @@ void FoldersSection::LoadFolders(QVTree& tree)
 void FoldersSection::LoadFolderNodes(const XmlTree& elements, FolderNode* parent)
 {
     if (parent)
-        LoadLevel(elements, parent);
+        LoadLevel(elements, parent, false);
 }
 
-void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent)
+// One level of stored items: its parent with the table of its children, and
+// what every item of the level shares: the parent's full path (made when
+// first needed) and whether the parent is a kept item that the disk does not
+// hold, so that nothing below it can exist there either.
+struct FoldersSection::Level {
+    Level(FolderTree& tree, FolderNode* p, bool missing, int& builds)
+        : parent(p), index(tree, p, builds), parentMissing(missing)
+    {
+    }
+    FolderNode* parent;
+    ChildIndex index;
+    bool parentMissing;
+    bool pathMade = false;
+    QString path;
+};
+
+QString FoldersSection::ItemPath(Level& level, const QString& name) const
 {
-    ChildIndex index(m_tree, parent, m_indexBuilds);
+    if (!level.pathMade) {
+        level.path = m_tree.BuildItemFullPath(level.parent);
+        level.pathMade = true;
+    }
+    QString path;
+    path.reserve(level.path.size() + 1 + name.size());
+    path += level.path;
+    if (!path.isEmpty())
+        path += u'\\';
+    path += name;
+    return path;
+}
+
+void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent, bool parentMissing)
+{
+    Level level(m_tree, parent, parentMissing, m_indexBuilds);
     uint32_t counter = 0;
     for (const auto& element : elements) {
         if (IsPasswordNode(*element)) {
             ReadPassword(*element, parent, counter);
         } else if (IsItemNode(*element)) {
-            FolderNode* item = ReadItem(*element, parent, index);
+            bool missing = false;
+            FolderNode* item = ReadItem(*element, level, missing);
             const XmlTree* children = element->SubTree();
             if (item && children && children->Count() > 0) {
                 m_tree.ExpandItem(item);
-                LoadLevel(*children, item);
+                LoadLevel(*children, item, missing);
             }
         }
     }
@@ -561,8 +669,9 @@ void FoldersSection::ReadPassword(const XmlTreeItem& element, FolderNode* parent
     });
 }
 
-FolderNode* FoldersSection::ReadItem(const XmlTreeItem& element, FolderNode* parent, ChildIndex& index)
+FolderNode* FoldersSection::ReadItem(const XmlTreeItem& element, Level& level, bool& missing)
 {
+    FolderNode* parent = level.parent;
     QString name;
     QStringView attr; // in the configuration tree, which outlives the load
     uint32_t flags = 0;
@@ -572,15 +681,15 @@ FolderNode* FoldersSection::ReadItem(const XmlTreeItem& element, FolderNode* par
     SetProgressLine(2, name);
     const bool isFile = (flags & FOLDER_CLASS_FILE) != 0;
 
-    if (FolderNode* item = index.Find(name)) {
+    if (FolderNode* item = level.index.Find(name)) {
         m_tree.ChangeItemData(item, [&](FolderItemData& d) {
             ThrowBadIndexIfFalse(d.ParseAttrText(attr), "a folder item's attributes are malformed");
         });
         return item;
     }
-    FolderNode* item = MissingItem(parent, name, flags, attr.toString(), isFile);
+    FolderNode* item = MissingItem(level, name, flags, attr, isFile, missing);
     if (item)
-        index.Added(item);
+        level.index.Added(item);
     return item;
 }
 
@@ -589,7 +698,7 @@ bool FoldersSection::PathExists(const QString& path, bool isFile) const
     return isFile ? m_fs.FileExists(path) : m_fs.FolderExists(path);
 }
 
-void FoldersSection::ApplyStored(FolderNode* item, uint32_t flags, const QString& attr)
+void FoldersSection::ApplyStored(FolderNode* item, uint32_t flags, QStringView attr)
 {
     m_tree.ChangeItemData(item, [&](FolderItemData& d) {
         ThrowBadIndexIfFalse(d.ParseAttrText(attr), "a folder item's attributes are malformed");
@@ -597,13 +706,11 @@ void FoldersSection::ApplyStored(FolderNode* item, uint32_t flags, const QString
     });
 }
 
-FolderNode* FoldersSection::MissingItem(FolderNode* parent, const QString& name, uint32_t flags, const QString& attr,
-                                        bool isFile)
+FolderNode* FoldersSection::MissingItem(Level& level, const QString& name, uint32_t flags, QStringView attr,
+                                        bool isFile, bool& missing)
 {
-    QString path = m_tree.BuildItemFullPath(parent);
-    if (!path.isEmpty())
-        path += u'\\';
-    path += name;
+    FolderNode* parent = level.parent;
+    const QString path = ItemPath(level, name);
 
     auto insert = [&]() -> FolderNode* {
         FolderNode* item = isFile ? m_tree.InsertFileItem(parent, FolderInsertPos::AtLast(), name)
@@ -613,7 +720,7 @@ FolderNode* FoldersSection::MissingItem(FolderNode* parent, const QString& name,
         return item;
     };
 
-    if (PathExists(path, isFile))
+    if (!level.parentMissing && PathExists(path, isFile))
         return insert();
 
     bool skip = m_answers.skipAll;
@@ -648,10 +755,11 @@ FolderNode* FoldersSection::MissingItem(FolderNode* parent, const QString& name,
         MarkModifiedOnLoad();
         return nullptr;
     }
+    missing = true;
     return insert();
 }
 
-FolderNode* FoldersSection::Relocate(const QString& path, uint32_t flags, const QString& attr, bool isFile)
+FolderNode* FoldersSection::Relocate(const QString& path, uint32_t flags, QStringView attr, bool isFile)
 {
     MarkModifiedOnLoad();
     if (!isFile) {

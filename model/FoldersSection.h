@@ -66,6 +66,11 @@ public:
 
     // Adds the section to the root's subtree and writes the tree into it.
     void SaveFolders(QVTree& tree);
+    // The same section for the text form written straight from the folder
+    // tree: the section's element is added empty, and WriteFolders writes
+    // its children (WriteTreeToBuffer with that element streamed).
+    XmlTreeItem* AddEmptyFoldersSection(QVTree& tree);
+    void WriteFolders(XmlTextWriter& out);
     // Reads the section (it may be missing) into the tree. Raises
     // CArchiveException (badIndex) on malformed data; what was applied
     // before stays.
@@ -93,17 +98,24 @@ private:
         bool alwaysSkipAll = false;
     };
     class ChildIndex;
+    struct Level;
+    class TreeOut;
+    class TextOut;
 
     void StartAnswers();
     void StoreAlwaysAnswers();
-    void SaveNode(XmlTree& level, FolderNode* item, QString& attr);
+    template <class Out> void SaveNodeTo(Out& out, FolderNode* item, QString& attr);
     void WritePasswords(XmlTree& level, const FolderNode* item);
     void ReadPassword(const XmlTreeItem& element, FolderNode* parent, uint32_t& counter);
-    FolderNode* ReadItem(const XmlTreeItem& element, FolderNode* parent, ChildIndex& index);
-    void LoadLevel(const XmlTree& elements, FolderNode* parent);
-    FolderNode* MissingItem(FolderNode* parent, const QString& name, uint32_t flags, const QString& attr, bool isFile);
-    FolderNode* Relocate(const QString& path, uint32_t flags, const QString& attr, bool isFile);
-    void ApplyStored(FolderNode* item, uint32_t flags, const QString& attr);
+    // missing is set when the item is kept though the disk does not hold it.
+    FolderNode* ReadItem(const XmlTreeItem& element, Level& level, bool& missing);
+    void LoadLevel(const XmlTree& elements, FolderNode* parent, bool parentMissing);
+    FolderNode* MissingItem(Level& level, const QString& name, uint32_t flags, QStringView attr, bool isFile,
+                            bool& missing);
+    FolderNode* Relocate(const QString& path, uint32_t flags, QStringView attr, bool isFile);
+    void ApplyStored(FolderNode* item, uint32_t flags, QStringView attr);
+    // The full path of the level's item of that name.
+    QString ItemPath(Level& level, const QString& name) const;
     bool PathExists(const QString& path, bool isFile) const;
     void MarkModifiedOnLoad();
     void SetProgressLine(int line, const QString& text);

@@ -382,17 +382,30 @@ bool MemWinFs::Enumerate(const QString& folder, bool foldersOnly,
     // An entry's own path is longer than a path may be: asked for it,
     // IsFolderHasSubfolders finds nothing, so the hint is left unknown.
     const qsizetype entryPathBase = AppendBackSlash(path).size();
-    // A snapshot, so that the callback may change the file system.
-    std::vector<WinFindData> entries;
-    entries.reserve(node->children.size());
+    // A snapshot, so that the callback may change the file system (and list
+    // again: each nesting has its own).
+    if (m_listings.size() <= m_listingDepth)
+        m_listings.resize(m_listingDepth + 1);
+    std::vector<WinFindData>& entries = m_listings[m_listingDepth];
+    entries.clear();
     for (const auto& [key, child] : node->children)
         if (!foldersOnly || child->folder) {
             entries.push_back(DataOf(*child));
             if (entryPathBase + child->name.size() <= MAX_PATH)
                 entries.back().hasSubfolders = child->HasSubfolders() ? 1 : 0;
         }
-    for (const WinFindData& e : entries)
-        if (!cb(path, e))
+    ++m_listingDepth;
+    struct Leave {
+        size_t& depth;
+        std::vector<WinFindData>& entries;
+        ~Leave()
+        {
+            entries.clear();
+            --depth;
+        }
+    } leave{m_listingDepth, entries};
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!cb(path, entries[i]))
             break;
     return true;
 }

@@ -7,8 +7,10 @@
 #include "WinPathParts.h"
 
 #include <array>
+#include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 class MemWinFs : public WinFs {
 public:
@@ -109,4 +111,8 @@ private:
     QStringList m_accounts;
     int m_failWrites = 0;
     std::function<FileTime()> m_clock;
+    // The listings' snapshots, one per nesting of Enumerate, kept for the
+    // next listing: a fill lists thousands of folders.
+    mutable std::deque<std::vector<WinFindData>> m_listings;
+    mutable size_t m_listingDepth = 0;
 };

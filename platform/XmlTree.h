@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <utility>
@@ -100,8 +101,7 @@ public:
 protected:
     // An item of class Item in this tree's store. Its destructor is never
     // run (the store is freed as a whole), so Item may add no members.
-    template <class Item>
-    Item* NewItem(const QString& name, const QString& body)
+    template <class Item> Item* NewItem(const QString& name, const QString& body)
     {
         static_assert(sizeof(Item) == sizeof(XmlTreeItem), "items in a store hold nothing of their own");
         return new (AllocateItem(sizeof(Item), alignof(Item))) Item(*m_store, name, body);
@@ -131,6 +131,26 @@ constexpr qint64 XMLTREE_MAX_NODES = 10'000'000;
 // Text form. Reading fills an empty tree; on failure the tree is left empty
 // and error (when given) says why.
 QByteArray WriteTreeToBuffer(const XmlTree& tree);
+
+// The text form written element by element, for data held elsewhere than in
+// a tree: Start, the element's attributes, its children, End. Names are
+// taken by the address of their characters for the whole write: pass names
+// that live (unchanged) until the text is written, such as constants.
+class XmlTextWriter {
+public:
+    virtual ~XmlTextWriter() = default;
+    virtual void Start(const QString& name) = 0;
+    virtual void Attr(const QString& name, QStringView value) = 0;
+    virtual void End() = 0;
+    // A whole element of a tree with everything below it, as a child of the
+    // open element.
+    virtual void Element(const XmlTreeItem& item) = 0;
+};
+// The text form of tree, where the children of streamed (an item of tree
+// without children) are those that writeChildren writes; streamedSize is
+// about the size of their text, when known (the output is made once).
+QByteArray WriteTreeToBuffer(const XmlTree& tree, const XmlTreeItem* streamed,
+                             const std::function<void(XmlTextWriter&)>& writeChildren, size_t streamedSize = 0);
 bool ReadTreeFromBuffer(XmlTree& tree, const QByteArray& data, QString* error = nullptr);
 // The same on a host file; writing replaces the file atomically. format is
 // kept for callers that pass 2 (the only form there is).

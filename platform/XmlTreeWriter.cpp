@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -79,7 +82,7 @@ constexpr PlainTable kPlain;
 // repeat from element to element, so their encoded form is kept by the
 // address of their characters (the tree does not change while it is
 // written).
-class Writer {
+class Writer final : public XmlTextWriter {
 public:
     Writer(QByteArray& out, size_t expected) : m_out(out)
     {
@@ -89,11 +92,53 @@ public:
         m_p = m_begin + used;
         m_end = m_begin + m_out.size();
     }
-    ~Writer() { m_out.resize(m_p - m_begin); }
+    ~Writer() override { m_out.resize(m_p - m_begin); }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
     void Element(const XmlTreeItem& item, int depth);
+
+    // Written element by element: the elements opened by Start, innermost
+    // last, each with its start tag still open until a child or its end.
+    void Start(const QString& name) override
+    {
+        CloseStartTag();
+        Indent(static_cast<int>(m_open.size()));
+        Put("<");
+        Name(name);
+        m_open.push_back({&name, true});
+    }
+    void Attr(const QString& name, QStringView value) override
+    {
+        Put(" ");
+        Name(name);
+        Put("=\"");
+        Text(reinterpret_cast<const QChar*>(value.utf16()), value.size(), true);
+        Put("\"");
+    }
+    void End() override
+    {
+        const Open open = m_open.back();
+        m_open.pop_back();
+        if (open.tagOpen) {
+            Put("/>\n");
+            return;
+        }
+        Indent(static_cast<int>(m_open.size()));
+        Put("</");
+        Name(*open.name);
+        Put(">\n");
+    }
+    void Element(const XmlTreeItem& item) override
+    {
+        CloseStartTag();
+        const int depth = static_cast<int>(m_open.size());
+        Indent(depth);
+        Element(item, depth);
+    }
+
+    const XmlTreeItem* m_streamed = nullptr;
+    const std::function<void(XmlTextWriter&)>* m_writeChildren = nullptr;
 
 private:
     struct NameSlot {
@@ -136,11 +181,25 @@ private:
     void Text(const QChar* s, qsizetype n, bool attr);
     void Body(const QString& body);
 
+    struct Open {
+        const QString* name;
+        bool tagOpen;
+    };
+    void CloseStartTag()
+    {
+        if (!m_open.empty() && m_open.back().tagOpen) {
+            Put(">\n");
+            m_open.back().tagOpen = false;
+        }
+    }
+    void StartTag(const XmlTreeItem& item);
+
     QByteArray& m_out;
     char* m_begin;
     char* m_p;
     char* m_end;
     NameSlot m_names[kNameSlots];
+    std::vector<Open> m_open;
 };
 
 char* Writer::Utf8(char* o, uint32_t cp)
@@ -177,7 +236,12 @@ void Writer::Name(const QString& name)
 {
     const QChar* data = name.constData();
     const qsizetype size = name.size();
-    NameSlot& slot = m_names[(reinterpret_cast<uintptr_t>(data) >> 4 ^ static_cast<size_t>(size)) % kNameSlots];
+    // Names of constants lie a few bytes apart: every bit of the address
+    // counts.
+    const uint64_t key =
+        (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data)) ^ static_cast<uint64_t>(size) << 48) *
+        0x9E3779B97F4A7C15ull;
+    NameSlot& slot = m_names[(key >> 32) % kNameSlots];
     if (slot.data != data || slot.size != size) {
         slot.data = data;
         slot.size = size;
@@ -339,18 +403,27 @@ void Writer::Body(const QString& body)
     }
 }
 
-void Writer::Element(const XmlTreeItem& item, int depth)
+void Writer::StartTag(const XmlTreeItem& item)
 {
     Put("<");
     Name(item.Name());
-    for (uint32_t k = 0; k < XmlTreeIo::AttrCount(item); ++k) {
-        Put(" ");
-        Name(XmlTreeIo::AttrName(item, k));
-        Put("=\"");
-        const QStringView value = XmlTreeIo::AttrValue(item, k);
-        Text(reinterpret_cast<const QChar*>(value.utf16()), value.size(), true);
-        Put("\"");
+    for (uint32_t k = 0; k < XmlTreeIo::AttrCount(item); ++k)
+        Attr(XmlTreeIo::AttrName(item, k), XmlTreeIo::AttrValue(item, k));
+}
+
+void Writer::Element(const XmlTreeItem& item, int depth)
+{
+    if (&item == m_streamed) {
+        // Its children come from the caller, at the depth below it.
+        const std::vector<Open> outer = std::exchange(m_open, std::vector<Open>(static_cast<size_t>(depth)));
+        StartTag(item);
+        m_open.push_back({&item.Name(), true});
+        (*m_writeChildren)(*this);
+        End();
+        m_open = outer;
+        return;
     }
+    StartTag(item);
     const XmlTree* sub = item.SubTree();
     const bool children = sub && sub->Count() > 0;
     if (!children && item.Body().isEmpty()) {
@@ -402,11 +475,21 @@ size_t ExpectedSize(const XmlTree& level, int depth)
 
 QByteArray WriteTreeToBuffer(const XmlTree& tree)
 {
+    return WriteTreeToBuffer(tree, nullptr, {});
+}
+
+QByteArray WriteTreeToBuffer(const XmlTree& tree, const XmlTreeItem* streamed,
+                             const std::function<void(XmlTextWriter&)>& writeChildren, size_t streamedSize)
+{
     static const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     QByteArray out(kDeclaration);
     {
-        const size_t expected = ExpectedSize(tree, 0);
+        const size_t expected = ExpectedSize(tree, 0) + streamedSize;
         Writer writer(out, expected + expected / 16);
+        if (streamed && writeChildren) {
+            writer.m_streamed = streamed;
+            writer.m_writeChildren = &writeChildren;
+        }
         for (const auto& item : tree)
             writer.Element(*item, 0);
     }

@@ -128,6 +128,16 @@ protected:
 
     QByteArray File(const QString& path) const { return m_fs.ReadFile(path).value_or(QByteArray()); }
 
+    // The saved file without its Password section (see StateText).
+    QByteArray FileState(const QString& path) const
+    {
+        QByteArray text = File(path);
+        const qsizetype begin = text.indexOf("<Password>");
+        const qsizetype end = text.indexOf("</Password>");
+        EXPECT_TRUE(begin >= 0 && end > begin);
+        return text.remove(begin, end - begin);
+    }
+
     MemWinFs m_fs;
     FakeDocHost m_host;
     FakeMsgService m_msg;
@@ -139,6 +149,9 @@ TEST_F(AdminDocTest, FullConfigurationSurvivesSaveAndOpen)
     Program a(m_fs, m_host, "master");
     FillFull(a);
     ASSERT_TRUE(a.doc->OnSaveDocument(kDocPath));
+    // The folder items go into the file straight from the tree, as the
+    // gathered tree writes them.
+    EXPECT_EQ(FileState(kDocPath), a.StateText());
 
     // The file is the element schema: one root with the six sections.
     QVTree file;

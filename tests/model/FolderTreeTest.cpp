@@ -340,6 +340,23 @@ TEST_F(FolderTreeTest, RootChildrenOrderDrivesThenNetworkLocations)
     ExpectConsistent(m_tree.GetRootItem());
 }
 
+TEST_F(FolderTreeTest, ResetShowsAnExpandButtonOnlyOnDrivesWithFolders)
+{
+    m_fs.AddDrive(u'D', DRIVE_FIXED); // empty
+    m_fs.AddDrive(u'E', DRIVE_FIXED);
+    m_fs.AddFile(QStringLiteral("E:\\only.txt"), "x");
+    m_fs.AddDrive(u'F', DRIVE_REMOVABLE);
+    m_fs.AddFolder(QStringLiteral("F:\\Photos"));
+    ASSERT_TRUE(m_tree.ResetTree(nullptr));
+    auto flag = [this](const char* drive) {
+        return m_tree.FindItemByPath(QString::fromLatin1(drive), false)->HasChildrenFlag();
+    };
+    EXPECT_EQ(flag("C:"), 1);
+    EXPECT_EQ(flag("D:"), 0);
+    EXPECT_EQ(flag("E:"), 0);
+    EXPECT_EQ(flag("F:"), 1);
+}
+
 TEST(FolderTreeCompareTest, CompareTreeItemNames)
 {
     struct Case {

@@ -376,6 +376,19 @@ TEST_F(FoldersSectionTest, MissingItemsAreKeptSkippedOrRelocated)
     EXPECT_EQ(Item("C:\\Moved\\Sub")->Data().GetUserAttr(0), (AttrPair{3, 3}));
     EXPECT_EQ(m_missing.m_questions[0].path, "C:\\Data\\Gone");
     EXPECT_EQ(m_missing.m_questions[1].path, "C:\\Data\\Gone");
+
+    // Below a kept missing folder every item is missing too, asked about by
+    // its full path.
+    m_tree.ResetTree(nullptr);
+    m_options.AdminOptions().SetValue(0);
+    m_missing.m_answers.clear();
+    m_missing.m_questions.clear();
+    Load(text);
+    std::vector<QString> paths;
+    for (const auto& q : m_missing.m_questions)
+        paths.push_back(q.path);
+    EXPECT_EQ(paths, (std::vector<QString>{"C:\\Data\\Gone", "C:\\Data\\Gone\\Sub", "C:\\Data\\Gone2"}));
+    EXPECT_EQ(Item("C:\\Data\\Gone\\Sub")->Data().GetUserAttr(0), (AttrPair{3, 3}));
 }
 
 TEST_F(FoldersSectionTest, StoredFileItemsComeBackWhenTheFileExists)

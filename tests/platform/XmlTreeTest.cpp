@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -214,6 +216,77 @@ TEST(XmlTree, StructureRoundTrip)
     EXPECT_EQ(root->SubTree()->At(0)->GetAttrUInt(u"Flags"_qs), 4294967295u);
     EXPECT_EQ(back.Count(), 2);
     EXPECT_EQ(back.At(1)->SubTree(), nullptr);
+}
+
+// Elements written one by one into a streamed element give the text of the
+// same elements held in the tree: nesting, empty elements, escaped values and
+// whole tree elements (with a body) among them.
+TEST(XmlTree, StreamedElementWritesAsTheTreeDoes)
+{
+    static const QString kSection = QStringLiteral("Folders");
+    static const QString kItem = QStringLiteral("Item");
+    static const QString kName = QStringLiteral("Name");
+    static const QString kAttr = QStringLiteral("Attr");
+    struct Node {
+        QString name;
+        std::vector<Node> children;
+        bool withBody = false;
+    };
+    const std::vector<Node> nodes = {
+        {u"a & \"b\"\t<c>"_qs, {{u"a1"_qs, {}}, {u"a2"_qs, {{u"deep"_qs, {}, true}}}}},
+        {u"empty"_qs, {}},
+        {u"b"_qs, {{u"b1"_qs, {}, true}}},
+    };
+    // A body element, as a password's data is held.
+    auto addBody = [](XmlTree& level) {
+        level.AddItem(QStringLiteral("Password"))->EnsureSubTree().AddItem(QStringLiteral("Data"), u"00FF"_qs);
+    };
+
+    auto makeTree = [&](bool fill) {
+        auto tree = std::make_unique<XmlTree>();
+        XmlTree& root = tree->AddItem(QStringLiteral("Quorvanta"))->EnsureSubTree();
+        root.AddItem(QStringLiteral("Before"))->SetAttr(kName, u"x"_qs);
+        XmlTreeItem* section = root.AddItem(kSection);
+        root.AddItem(QStringLiteral("After"), u"text"_qs);
+        if (fill) {
+            std::function<void(XmlTree&, const std::vector<Node>&)> add = [&](XmlTree& level,
+                                                                              const std::vector<Node>& list) {
+                for (const Node& n : list) {
+                    XmlTreeItem* item = level.AddItem(kItem);
+                    item->SetAttr(kName, n.name);
+                    item->SetAttr(kAttr, u"1,2"_qs);
+                    if (n.withBody)
+                        addBody(item->EnsureSubTree());
+                    if (!n.children.empty())
+                        add(item->EnsureSubTree(), n.children);
+                }
+            };
+            add(section->EnsureSubTree(), nodes);
+        }
+        return std::make_pair(std::move(tree), section);
+    };
+
+    const auto [whole, unused] = makeTree(true);
+    const auto [empty, section] = makeTree(false);
+    std::function<void(XmlTextWriter&, const std::vector<Node>&)> write = [&](XmlTextWriter& out,
+                                                                              const std::vector<Node>& list) {
+        for (const Node& n : list) {
+            out.Start(kItem);
+            out.Attr(kName, n.name);
+            out.Attr(kAttr, u"1,2"_qs);
+            if (n.withBody) {
+                XmlTree scratch;
+                addBody(scratch);
+                out.Element(*scratch.At(0));
+            }
+            write(out, n.children);
+            out.End();
+        }
+    };
+    const QByteArray streamed = WriteTreeToBuffer(*empty, section, [&](XmlTextWriter& out) { write(out, nodes); });
+    EXPECT_EQ(streamed, WriteTreeToBuffer(*whole));
+    // Nothing streamed: the empty element.
+    EXPECT_EQ(WriteTreeToBuffer(*empty, section, [](XmlTextWriter&) {}), WriteTreeToBuffer(*empty));
 }
 
 TEST(XmlTree, FindItemGivesFirstOfName)
