@@ -9,6 +9,7 @@
 #include "platform/CmdTarget.h"
 #include "platform/Crypto.h"
 #include "platform/HistList.h"
+#include "platform/Resource.h"
 #include "support/ScriptedModalRunner.h"
 #include "support/WizardScript.h"
 
@@ -75,10 +76,10 @@ TEST(WizardEndToEnd, LockAFolderTypedOnTheFirstPageThenApply)
         Click(s, 1363); // clear the history
         Next(s);
     });
-    WizardRequest request;
-    request.mask = 255;
-    request.item = run.Tree().GetRootItem();
-    EXPECT_TRUE(GetProtectionWizardService()->RunProtectionWizard(request));
+    // Protect with the wizard: mask 255 on the tree's root.
+    EXPECT_EQ(RunCommand(*run.Frame(), ID_PROTECT_WIZARD), CmdResult::Ran);
+    RunPostedWork();
+    EXPECT_EQ(run.runner.Runs().size(), 1u);
 
     FolderNode* vault = run.Tree().FindItemByPath(QStringLiteral("C:\\Vault"), false);
     ASSERT_NE(vault, nullptr);
