@@ -3,6 +3,7 @@
 // the saved configuration, the rule files, the driver and the option store.
 #include "CommandRun.h"
 
+#include "app/HostHtmlHelp.h"
 #include "app/MainBars.h"
 #include "controls/HotKeyCtrl.h"
 #include "controls/ModalRunner.h"
@@ -11,6 +12,7 @@
 #include "platform/AppOpts.h"
 #include "platform/MessagePump.h"
 #include "platform/RegKey.h"
+#include "platform/WinPath.h"
 #include "support/FolderTreeTestAccess.h"
 
 #include <QAction>
@@ -635,6 +637,36 @@ TEST(AppCommands, WizardFromTheRootOrTheSelectedFolder)
     EXPECT_EQ(run.wizard.requests[1].item, data);
     EXPECT_EQ(run.wizard.requests[1].slotOrUser, -1);
     EXPECT_TRUE(run.wizard.requests[1].path.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppCommands, HelpPagesOpenFromTheHelpFolderOrAreNamedInABox)
+{
+    FirstRun run(false);
+    ASSERT_TRUE(run.Start());
+    QStringList opened;
+    run.startup.m_openHostPath = [&](const QString& hostPath) {
+        opened.append(hostPath);
+        return true;
+    };
+    HostHtmlHelpService help(run.startup);
+    ScopedHtmlHelpService useHelp(&help);
+    const QString page = "C:\\Program Files\\Arkenvalle\\Quorvanta\\Help\\users-guide_welcome.htm";
+    run.msgs.Clear();
+    run.Frame()->OnCmdMsg(ID_HELP_FINDER, CmdCall::Run, nullptr);
+    ASSERT_EQ(run.msgs.Requests().size(), 1u);
+    EXPECT_EQ(run.msgs.Requests()[0].textId, 7192);
+    EXPECT_EQ(run.msgs.Requests()[0].args, QStringList{"users-guide_welcome.htm"});
+    EXPECT_TRUE(opened.isEmpty());
+
+    ASSERT_TRUE(run.fs.CreateFolder(StripFileName(page)));
+    ASSERT_TRUE(run.fs.WriteFileAtomic(page, "<html/>"));
+    run.Frame()->OnCmdMsg(ID_HELP_FINDER, CmdCall::Run, nullptr);
+    EXPECT_EQ(opened, QStringList{run.fs.HostPath(page)});
+    EXPECT_EQ(run.msgs.Requests().size(), 1u);
 }
 
 } // namespace
