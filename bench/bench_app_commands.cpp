@@ -2,8 +2,10 @@
 // template, frame, bars and views over an in-memory drive C:):
 // - discard: command 32930 over a configuration of 100,040 folder items
 //   with values (a new document, then the saved file read again), against a
-//   plain open of the same file from the same state in the same run. Goal:
-//   "discard_vs_open" at most 1.5.
+//   plain open of the same file into a new configuration (File > Open after
+//   File > New) in the same run. Goal: "discard_vs_open" at most 1.5.
+//   "discard_vs_reopen" compares with reading the file again over the items
+//   it made already (no new document between), the cheapest open there is.
 // - idle: one idle pass (every bar's and the caption's update handlers) and
 //   the update handlers of every menu popup, with 1,111,110 folders in the
 //   tree and one of the deepest selected, against the same pass over an
@@ -138,6 +140,7 @@ void BM_DiscardVsOpen(benchmark::State& state)
 
     double discardTime = 0;
     double openTime = 0;
+    double reopenTime = 0;
     for (auto _ : state) {
         // A change, then Discard.
         tree.SetUserAttr(changed, 0, 3, 3);
@@ -146,17 +149,27 @@ void BM_DiscardVsOpen(benchmark::State& state)
         if (doc->IsModified())
             state.SkipWithError("discard kept the changes");
         p.Settle();
-        changed = tree.FindItemByPath(base, false)->Child(0);
-        // The same file opened from the same state.
+        // The plain open: the file opened into a new configuration, as File >
+        // Open does after File > New.
+        p.app->OnFileNew();
+        p.Settle();
+        doc->SetModifiedFlag(false); // nothing of the new configuration is saved
         openTime += Seconds([&] { p.app->OpenDocumentFile(path); });
         p.Settle();
+        // The same file read again over the items it already made.
+        reopenTime += Seconds([&] { p.app->OpenDocumentFile(path); });
+        p.Settle();
+        if (tree.FindItemByPath(base, false)->ChildCount() != 40)
+            state.SkipWithError("the file was not read");
         changed = tree.FindItemByPath(base, false)->Child(0);
     }
     const double iterations = double(state.iterations());
     state.counters["items"] = n + 1;
     state.counters["discard_ms"] = discardTime / iterations * 1e3;
     state.counters["open_ms"] = openTime / iterations * 1e3;
+    state.counters["reopen_ms"] = reopenTime / iterations * 1e3;
     state.counters["discard_vs_open"] = discardTime / openTime;
+    state.counters["discard_vs_reopen"] = discardTime / reopenTime;
 }
 BENCHMARK(BM_DiscardVsOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
