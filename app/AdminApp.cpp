@@ -16,6 +16,7 @@
 #include "platform/Advisor.h"
 #include "platform/CompanyMessage.h"
 #include "platform/ConfigFileSync.h"
+#include "platform/DataFolder.h"
 #include "platform/Document.h"
 #include "platform/DriverSim.h"
 #include "platform/MessagePump.h"
@@ -28,6 +29,7 @@
 #include "platform/WinPath.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -156,6 +158,7 @@ bool CAdminApp::InitInstance()
         return false;
     Logged("SetKeyPW", true);
     m_services.passwords.SetKeyPW(m_keyPw);
+    ReportDamagedStores();
 
     m_accountName = fs.GetCurrentUser().left(64);
     QString previous;
@@ -173,6 +176,7 @@ bool CAdminApp::InitInstance()
     m_workingFolder = CutPath(s.GetDefaultWorkingFolder(), MAX_PATH - 1);
     if (!m_workingFolder.isEmpty() && !fs.FolderExists(m_workingFolder))
         fs.CreateFolder(m_workingFolder);
+    RemoveInterruptedSaves();
     QString announced = m_workingFolder;
     Logged("WorkingFolder", driver.WorkingFolder(1, &announced));
 
@@ -268,8 +272,12 @@ bool CAdminApp::InitInstance()
     }
     if (frame)
         frame->ShowFilterMenu(false);
-    if (m_keyPw.m_kpwd.IsEmpty())
+    // Asked once a start: a Cancel in the default document's opening is the
+    // answer, not a reason to ask again.
+    if (m_keyPw.m_kpwd.IsEmpty() && !m_bMasterPasswordAsked) {
+        m_bMasterPasswordAsked = true;
         Logged("ChangeAdminPW", m_services.passwords.ChangeAdminPW(GetMainWnd(), m_keyPw));
+    }
     if (m_docPath.isEmpty())
         OpenDefaultDocument(GetMainWnd());
     RunIdleLoop();
@@ -277,6 +285,7 @@ bool CAdminApp::InitInstance()
         frame->SwitchView(CMainFrame::LockedView);
     DestroyProgressWindow();
     s.StopSplash();
+    m_bMasterPasswordAsked = false;
     s.Record(QStringLiteral("StartupDone"));
     return true;
 }
@@ -322,6 +331,29 @@ void CAdminApp::RemoveLeftoverFolder()
     };
     clear(folder);
     fs.RemoveFolder(folder);
+}
+
+void CAdminApp::ReportDamagedStores()
+{
+    // Both hives are read now, so that a damaged one is told before any
+    // question that its loss brings (a new master password).
+    RegKey(QStringLiteral("HKLM\\Software"), false);
+    RegKey(QStringLiteral("HKCU\\Software"), false);
+    for (const RegStore::SetAsideHive& hive : RegStore::Instance().TakeSetAside()) {
+        const int id = hive.hive == QLatin1String("HKLM") ? IDS_MACHINE_STORE_DAMAGED : IDS_USER_STORE_DAMAGED;
+        const QString kept = hive.keptAs.isEmpty() ? QStringLiteral("(no copy could be made)") : hive.keptAs;
+        ShowMsg(nullptr, MB_OK | MB_ICONEXCLAMATION, id, {QDir::toNativeSeparators(hive.file), kept});
+    }
+}
+
+void CAdminApp::RemoveInterruptedSaves()
+{
+    // Only this copy runs now, so no save of ours is under way.
+    RemoveLeftoverDataFolderSaves();
+    WinFs& fs = m_services.fs;
+    if (!m_workingFolder.isEmpty())
+        fs.RemoveInterruptedSaves(m_workingFolder, {QStringLiteral("QVD"), QStringLiteral("QVP")});
+    // The document folder's: see OpenDefaultDocument.
 }
 
 // ---------------------------------------------------------------- exit
@@ -528,8 +560,11 @@ QString CAdminApp::GetDefaultQvaPath(bool* exists)
 bool CAdminApp::OpenDefaultDocument(const void* owner)
 {
     WinFs& fs = m_services.fs;
-    if (std::all_of(m_keyPw.m_kpwd.m_bytes.begin(), m_keyPw.m_kpwd.m_bytes.end(), [](uint8_t b) { return b == 0; }))
+    if (std::all_of(m_keyPw.m_kpwd.m_bytes.begin(), m_keyPw.m_kpwd.m_bytes.end(), [](uint8_t b) { return b == 0; }) &&
+        !m_bMasterPasswordAsked) {
+        m_bMasterPasswordAsked = true;
         Logged("ChangeAdminPW", m_services.passwords.ChangeAdminPW(owner, m_keyPw));
+    }
 
     QString folder;
     if (!m_docPath.isEmpty()) {
@@ -542,6 +577,7 @@ bool CAdminApp::OpenDefaultDocument(const void* owner)
             fs.CreateFolder(folder);
     }
     SetDocPath(AppendBackSlash(folder) + QLatin1String(kDefaultDocName));
+    fs.RemoveInterruptedSaves(folder, {QStringLiteral("QV"), QStringLiteral("CFG")});
     {
         CSWaitCursor wait;
         bool legacyExists = false;
@@ -630,7 +666,19 @@ void CAdminApp::SetProtection(bool enable)
 bool CAdminApp::ApplyProtection()
 {
     CSWaitCursor wait;
-    return Logged("DoApplyProtection", m_services.driver.DoApplyProtection());
+    DriverSim& driver = m_services.driver;
+    if (Logged("DoApplyProtection", driver.DoApplyProtection()))
+        return true;
+    // A damaged or stale rule file: the files are made again from the
+    // document, which is what they stand for.
+    const void* owner = GetMainWnd();
+    ShowMsg(owner, MB_OK | MB_ICONEXCLAMATION, IDS_RULES_REFUSED, {driver.LastValidationError()});
+    if (CMainFrame* frame = MainFrame())
+        frame->OnBuildDataFiles();
+    if (Logged("DoApplyProtection", driver.DoApplyProtection()))
+        return true;
+    ShowMsg(owner, MB_OK | MB_ICONERROR, IDS_RULES_REFUSED_AGAIN, {driver.LastValidationError()});
+    return false;
 }
 
 bool CAdminApp::RegisterDriverStartup()

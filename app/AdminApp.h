@@ -109,7 +109,8 @@ public:
     // --- protection and commands used by start-up and exit
     void SetProtection(bool enable);
     // Applies the protection with the rule files now in the working folder
-    // (core DoApplyProtection).
+    // (core DoApplyProtection). When the driver refuses them, says so, builds
+    // them again from the document and applies once more.
     bool ApplyProtection();
     bool RegisterDriverStartup();
     void OnFileNew() override;
@@ -214,6 +215,11 @@ private:
     int ShowMsg(const void* owner, uint32_t style, int id, const QStringList& args = {});
     CMainFrame* MainFrame() const;
     void RemoveLeftoverFolder();
+    // Says which settings stores were found damaged and where the damaged
+    // files are kept.
+    void ReportDamagedStores();
+    // Temporary files of atomic saves that an end of the program cut short.
+    void RemoveInterruptedSaves();
     // An end of start-up after the driver was loaded: the exit runs in full
     // and leaves the protection as start-up found it.
     bool EndStartupAfterDriverLoaded();
@@ -227,4 +233,6 @@ private:
     QString m_helpFilePath;
     bool m_lastExitClosed = false;
     std::unique_ptr<UsbNotice> m_usbNotice;
+    // The first start's question for a master password was asked.
+    bool m_bMasterPasswordAsked = false;
 };

@@ -13,6 +13,7 @@
 #include "controls/AdvisorDlg.h"
 #include "controls/FrameWnd.h"
 #include "controls/QtBrowseService.h"
+#include "dialogs/EnableProtectionDlg.h"
 #include "dialogs/MasterPasswordDlg.h"
 #include "dialogs/ProtectionWizardDlg.h"
 #include "platform/DriverSim.h"
@@ -55,6 +56,10 @@ int RunAdminApp(int argc, char** argv)
     // The sandbox drive C: is made on the first run.
     HostWinFs fs;
     DriverSim driver;
+    // The exit's question is a dialog of ours; a run without a person keeps
+    // the driver's own answer (leave the protection on).
+    if (!exitAfterShow)
+        driver.SetEnableQuestion([](const void*, bool onNow) { return EnableProtectionDlg::Ask(onNow); });
     StartupServices startup(fs);
     startup.SetCommandLine(qapp.arguments().mid(1));
     SingleInstance single;

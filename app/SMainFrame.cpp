@@ -64,6 +64,16 @@ QRect FitPlacementToScreens(const QRect& rect, const QList<ScreenArea>& screens)
     return QRect(left, top, width, height);
 }
 
+QRect DefaultFramePlacement(const QList<ScreenArea>& screens)
+{
+    if (screens.isEmpty())
+        return {};
+    const QRect work = screens.first().workArea;
+    const int width = work.width() * 2 / 3;
+    const int height = work.height() * 2 / 3;
+    return QRect(work.left() + (work.width() - width) / 2, work.top() + (work.height() - height) / 2, width, height);
+}
+
 QList<ScreenArea> CurrentScreenAreas()
 {
     QList<ScreenArea> areas;
@@ -98,9 +108,14 @@ void CSMainFrame::RestoreWindowPlacement()
     m_placement.top = read("Top");
     m_placement.right = read("Right");
     m_placement.bottom = read("Bottom");
-    if (m_placement.IsEmpty())
-        return;
     const QList<ScreenArea> screens = m_testScreens.isEmpty() ? CurrentScreenAreas() : m_testScreens;
+    if (m_placement.IsEmpty()) {
+        // None stored (the first start): a size to work in, not the
+        // framework's smallest.
+        if (const QRect rect = DefaultFramePlacement(screens); !rect.isEmpty())
+            setGeometry(rect);
+        return;
+    }
     m_placement.SetRect(FitPlacementToScreens(m_placement.Rect(), screens));
     setGeometry(m_placement.Rect());
     update();

@@ -18,6 +18,9 @@ struct ScreenArea {
 // work area of the nearest screen, else centred in that work area (and
 // shrunk to its size minus 20 pixels where larger). Unchanged without screens.
 QRect FitPlacementToScreens(const QRect& rect, const QList<ScreenArea>& screens);
+// Where the frame opens when no placement is stored: two thirds of the first
+// screen's work area in each direction, centred in it.
+QRect DefaultFramePlacement(const QList<ScreenArea>& screens);
 // The screens as the windowing system reports them.
 QList<ScreenArea> CurrentScreenAreas();
 

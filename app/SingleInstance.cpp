@@ -3,14 +3,28 @@
 #include "platform/DataFolder.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+// A real folder (no link) of the account, closed to everyone else.
+bool IsPrivateFolder(const QString& path, uid_t uid)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
+           (st.st_mode & 077) == 0;
+}
+} // namespace
+
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
-    : QObject(parent), m_name(name.isEmpty() ? DefaultName() : name)
+    : QObject(parent), m_name(name.isEmpty() ? DefaultName() : name), m_expectedUid(::geteuid())
 {
 }
 
@@ -19,18 +33,56 @@ SingleInstance::~SingleInstance()
     Close();
 }
 
+QString SingleInstance::SocketFolder()
+{
+    const uid_t uid = ::geteuid();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && IsPrivateFolder(QDir::cleanPath(runtime), uid)) {
+        const QString folder = QDir::cleanPath(runtime) + QStringLiteral("/Quorvanta");
+        if (MakeOwnerOnlyFolder(folder) && IsPrivateFolder(folder, uid))
+            return folder;
+    }
+    const QString folder = DataFolder() + QStringLiteral("/run");
+    MakeOwnerOnlyFolder(folder);
+    RestrictToOwner(folder);
+    return folder;
+}
+
 QString SingleInstance::DefaultName()
 {
     const QByteArray hash = QCryptographicHash::hash(DataFolder().toUtf8(), QCryptographicHash::Sha256).toHex();
-    return QStringLiteral("QvantaMainWnd32-%1-%2").arg(QString::number(getuid()), QString::fromLatin1(hash.left(16)));
+    return SocketFolder() + QStringLiteral("/QvantaMainWnd32-") + QString::fromLatin1(hash.left(16));
 }
 
-std::optional<int64_t> SingleInstance::Send(const QString& name, const CompanyMessage& message, int timeoutMs)
+bool SingleInstance::SocketFolderIsSafe(const QString& name, uid_t expectedUid)
 {
+    if (!name.contains(u'/'))
+        return true;
+    return IsPrivateFolder(QFileInfo(name).absolutePath(), expectedUid);
+}
+
+bool SingleInstance::PeerIs(qintptr socketDescriptor, uid_t expectedUid)
+{
+    ucred cred{};
+    socklen_t length = sizeof cred;
+    return socketDescriptor >= 0 && ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
+           length == sizeof cred && cred.uid == expectedUid;
+}
+
+std::optional<int64_t> SingleInstance::Send(const QString& name, const CompanyMessage& message, int timeoutMs,
+                                            uid_t expectedUid)
+{
+    if (!SocketFolderIsSafe(name, expectedUid))
+        return std::nullopt;
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
         return std::nullopt;
+    // Nothing is said to, or believed from, another account's socket.
+    if (!PeerIs(socket.socketDescriptor(), expectedUid)) {
+        socket.abort();
+        return std::nullopt;
+    }
     socket.write(FormatCompanyMessage(message));
     if (!socket.waitForBytesWritten(timeoutMs))
         return std::nullopt;
@@ -47,16 +99,26 @@ std::optional<int64_t> SingleInstance::Send(const QString& name, const CompanyMe
     return ParseCompanyAnswer(answer);
 }
 
-bool SingleInstance::ActivateRunningCopy(int timeoutMs) const
+bool SingleInstance::ProbeOwnCopy(int timeoutMs) const
 {
-    // A copy that listens counts as running even when it is too busy to
-    // answer (a modal box of its start-up, for instance).
+    if (!SocketFolderIsSafe(m_name, m_expectedUid))
+        return false;
     QLocalSocket probe;
     probe.connectToServer(m_name);
     if (!probe.waitForConnected(timeoutMs))
         return false;
+    const bool own = PeerIs(probe.socketDescriptor(), m_expectedUid);
     probe.abort();
-    Send(m_name, {QVMSG_ACTIVATE, QVMSG_ACTIVATE_DATA}, timeoutMs);
+    return own;
+}
+
+bool SingleInstance::ActivateRunningCopy(int timeoutMs) const
+{
+    // A copy that listens counts as running even when it is too busy to
+    // answer (a modal box of its start-up, for instance).
+    if (!ProbeOwnCopy(timeoutMs))
+        return false;
+    Send(m_name, {QVMSG_ACTIVATE, QVMSG_ACTIVATE_DATA}, timeoutMs, m_expectedUid);
     return true;
 }
 
@@ -66,14 +128,13 @@ bool SingleInstance::Listen()
         return true;
     // Asked first: a server made with socket options would take the name
     // over from a live copy instead of failing.
-    QLocalSocket probe;
-    probe.connectToServer(m_name);
-    if (probe.waitForConnected(1000)) {
-        probe.abort();
+    // Never listen in a folder that someone else could enter.
+    if (!SocketFolderIsSafe(m_name, ::geteuid()))
         return false;
-    }
-    // Nobody answers: whatever is left under the name belonged to a copy
-    // that died.
+    if (ProbeOwnCopy(1000))
+        return false;
+    // Nobody of ours answers: whatever is left under the name belonged to a
+    // copy that died.
     QLocalServer::removeServer(m_name);
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -103,6 +164,11 @@ void SingleInstance::Close()
 void SingleInstance::OnNewConnection()
 {
     while (QLocalSocket* socket = m_server ? m_server->nextPendingConnection() : nullptr) {
+        if (!PeerIs(socket->socketDescriptor(), m_expectedUid)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
         if (socket->bytesAvailable())

@@ -1,9 +1,13 @@
 #pragma once
 // One running copy per user: the first copy listens on a local socket named
-// after the account and the data folder; a later start connects to it and
-// hands it "ArkenvalleMessage" code 3 (come forward), then ends. The socket is
-// also how the product's other programs reach the running copy with the
-// other codes. Only the owner's account may connect.
+// after the data folder; a later start connects to it and hands it
+// "ArkenvalleMessage" code 3 (come forward), then ends. The socket is also how
+// the product's other programs reach the running copy with the other codes.
+//
+// The socket lies in a folder only its account can enter (the user's runtime
+// folder, else one inside the data folder), and both ends check the other's
+// account through the socket's peer credentials: a socket of another account
+// is never taken for a running copy, and its answers are never trusted.
 #include "platform/CompanyMessage.h"
 
 #include <QObject>
@@ -12,6 +16,9 @@
 
 #include <functional>
 #include <optional>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 class QLocalServer;
 class QLocalSocket;
@@ -26,15 +33,28 @@ public:
     explicit SingleInstance(const QString& name = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // "QvantaMainWnd32-<uid>-<hash of the data folder>": one name per
-    // account and data folder, so that test runs and the real program never
-    // meet.
+    // SocketFolder()/"QvantaMainWnd32-<hash of the data folder>": one name per
+    // data folder, so that test runs and the real program never meet.
     static QString DefaultName();
+    // $XDG_RUNTIME_DIR/Quorvanta when the runtime folder is this account's
+    // and closed to others, else DataFolder()/run; made 0700 when missing.
+    static QString SocketFolder();
     const QString& Name() const { return m_name; }
 
+    // The account the other end must belong to: this process's by default;
+    // a test sets another to stand for a foreign account.
+    void SetExpectedPeerUid(uid_t uid) { m_expectedUid = uid; }
+    // True when the folder holding a socket path is expectedUid's and closed
+    // to others (a name without a folder is taken as it is).
+    static bool SocketFolderIsSafe(const QString& name, uid_t expectedUid);
+    // True when the connected socket's other end runs as expectedUid.
+    static bool PeerIs(qintptr socketDescriptor, uid_t expectedUid);
+
     // Sends one message to the copy that listens under name and waits for its
-    // answer; nothing when no copy listens or it does not answer in time.
-    static std::optional<int64_t> Send(const QString& name, const CompanyMessage& message, int timeoutMs = 3000);
+    // answer; nothing when no copy of expectedUid listens or it does not
+    // answer in time.
+    static std::optional<int64_t> Send(const QString& name, const CompanyMessage& message, int timeoutMs = 3000,
+                                       uid_t expectedUid = ::geteuid());
     // True when a copy listens under name (it is asked to come forward).
     bool ActivateRunningCopy(int timeoutMs = 3000) const;
 
@@ -49,7 +69,12 @@ private:
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
 
+    // A connected probe to whatever listens under the name; false when none
+    // answers or it is not ours.
+    bool ProbeOwnCopy(int timeoutMs) const;
+
     QString m_name;
+    uid_t m_expectedUid;
     QLocalServer* m_server = nullptr;
     Handler m_handler;
 };

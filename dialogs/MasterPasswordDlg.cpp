@@ -17,6 +17,19 @@ MasterPasswordDlg::MasterPasswordDlg(Mode mode, bool retry, QWidget* parent) : Q
     QString title = LoadString(AFX_IDS_APP_TITLE);
     setWindowTitle(title.isEmpty() ? QStringLiteral("Quorvanta") : title);
     auto* layout = new QVBoxLayout(this);
+    if (mode == SetNew) {
+        // Said before the fields: a person setting one for the first time
+        // must know what it guards and that it will be asked for again.
+        m_explanation = new QLabel(
+            tr("The master password protects the Quorvanta settings: Quorvanta asks for it every time it starts, "
+               "and without it nobody can change or switch off the protection of your folders.\n\n"
+               "Choose a password you will remember. Cancel goes on without one; you can set it later with "
+               "Protect > Master password."));
+        m_explanation->setObjectName(QStringLiteral("explanation"));
+        m_explanation->setWordWrap(true);
+        m_explanation->setMinimumWidth(360);
+        layout->addWidget(m_explanation);
+    }
     auto* prompt = new QLabel(mode == Enter ? tr("Enter the master password:") : tr("Enter a new master password:"));
     layout->addWidget(prompt);
     m_password = new QLineEdit;

@@ -33,6 +33,8 @@ public:
     QLineEdit* ConfirmEdit() const { return m_confirm; }
     QPushButton* OkButton() const { return m_ok; }
     QLabel* HintLabel() const { return m_hint; }
+    // What the master password protects (new password only).
+    QLabel* ExplanationLabel() const { return m_explanation; }
 
 private:
     void UpdateState();
@@ -42,4 +44,5 @@ private:
     QLineEdit* m_confirm = nullptr;
     QPushButton* m_ok = nullptr;
     QLabel* m_hint = nullptr;
+    QLabel* m_explanation = nullptr;
 };

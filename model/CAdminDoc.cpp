@@ -150,20 +150,27 @@ bool CAdminDoc::ApplyFromTree(QVTree& tree)
     return true;
 }
 
-bool CAdminDoc::LoadFromFile(const QString& path)
+bool CAdminDoc::LoadFromFile(const QString& path, QString* error)
 {
     QVTree tree;
     if (m_services.host)
         m_services.host->UpdateMainWindow();
-    bool ok = false;
+    QString why;
     const std::optional<WinFindData> info = m_services.fs.GetFindData(path);
-    if (info && qint64(info->nFileSize) <= XMLTREE_MAX_SIZE) {
-        const std::optional<QByteArray> bytes = m_services.fs.ReadFile(path);
-        ok = bytes && ReadTreeFromBuffer(tree, *bytes) && ApplyFromTree(tree);
+    if (!info) {
+        why = QStringLiteral("the file is not there");
+    } else if (qint64(info->nFileSize) > XMLTREE_MAX_SIZE) {
+        why = QStringLiteral("the file is larger than %1 bytes").arg(XMLTREE_MAX_SIZE);
+    } else if (const std::optional<QByteArray> bytes = m_services.fs.ReadFile(path, XMLTREE_MAX_SIZE); !bytes) {
+        why = QStringLiteral("the file cannot be read");
+    } else if (ReadTreeFromBuffer(tree, *bytes, &why) && !ApplyFromTree(tree)) {
+        why = QStringLiteral("a section of the configuration is malformed, or its master password was not given");
     }
     if (m_services.host)
         m_services.host->SetStatusText(QString());
-    return ok;
+    if (error)
+        *error = why;
+    return why.isEmpty();
 }
 
 bool CAdminDoc::SaveToFile(const QString& path)
@@ -191,7 +198,7 @@ bool CAdminDoc::SaveToFile(const QString& path)
     // complete, so that a failed save leaves the document file as it was.
     std::optional<QByteArray> previous;
     if (fs.FileExists(path))
-        previous = fs.ReadFile(path);
+        previous = fs.ReadFile(path, XMLTREE_MAX_SIZE);
     if (!fs.WriteFileAtomic(path, bytes))
         return false;
     if (previous)
@@ -224,7 +231,7 @@ bool CAdminDoc::OnNewDocument()
     return true;
 }
 
-bool CAdminDoc::ImportLegacyArchive(const QString& qvaPath)
+bool CAdminDoc::ImportLegacyArchive(const QString& qvaPath, QString* error)
 {
     LegacyImporter* importer = m_services.legacyImporter;
     if (!importer) {
@@ -238,7 +245,14 @@ bool CAdminDoc::ImportLegacyArchive(const QString& qvaPath)
     LegacyImportServices services(m_services.fs, missing, m_services.host);
     if (DocHost* host = m_services.host)
         services.m_pump = [host] { host->PumpWaitingMessages(); };
-    return ImportLegacyDocument(qvaPath, *importer, targets, services);
+    return ImportLegacyDocument(qvaPath, *importer, targets, services, error);
+}
+
+QString CAdminDoc::KeepDamagedCopy(const QString& path)
+{
+    WinFs& fs = m_services.fs;
+    const QString aside = CorruptCopyName(path, [&fs](const QString& name) { return fs.FileExists(name); });
+    return fs.CopyFile(path, aside, true) ? aside : QString();
 }
 
 bool CAdminDoc::OnOpenDocument(const QString& path)
@@ -257,16 +271,26 @@ bool CAdminDoc::OnOpenDocument(const QString& path)
         // next save writes the configuration file.
         bool exists = false;
         const QString qva = GetDefaultQvaPath(&exists);
-        if (!exists || !CDocument::OnOpenDocument(path) || !ImportLegacyArchive(qva))
+        if (!exists || !CDocument::OnOpenDocument(path))
             return false;
-    } else if (!LoadFromFile(path)) {
-        if (Msg(Owner(), MB_YESNO | MB_ICONEXCLAMATION, IDL_LOAD_BACKUP) != IDYES)
+        QString why;
+        if (!ImportLegacyArchive(qva, &why)) {
+            MsgFmt(Owner(), MB_OK | MB_ICONEXCLAMATION, IDS_IMPORT_FAILED, {qva, why});
+            return false;
+        }
+    } else if (QString why; !LoadFromFile(path, &why)) {
+        // Kept before anything can replace it: the backup below, or the next
+        // save, which makes the file the backup copy.
+        QString kept = KeepDamagedCopy(path);
+        if (kept.isEmpty())
+            kept = QStringLiteral("(no copy could be made)");
+        if (MsgFmt(Owner(), MB_YESNO | MB_ICONEXCLAMATION, IDL_LOAD_BACKUP, {path, why, kept}) != IDYES)
             return false;
         const QString backup = GetBackupPath(path);
         // Nothing of the damaged file may survive into the result.
         ResetHolders();
-        if (!LoadFromFile(backup)) {
-            Msg(Owner(), MB_OK | MB_ICONEXCLAMATION, IDL_BACKUP_FAILED);
+        if (!LoadFromFile(backup, &why)) {
+            MsgFmt(Owner(), MB_OK | MB_ICONEXCLAMATION, IDL_BACKUP_FAILED, {backup, why});
             return false;
         }
         // A copy over the damaged file, which stays as it was should the

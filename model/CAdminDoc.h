@@ -79,7 +79,9 @@ public:
     void OnRefreshAll();
 
     // --- one configuration file through a fresh tree
-    bool LoadFromFile(const QString& path);
+    // error (may be null) receives the reason of a failure, with the line
+    // and column where the text is not well-formed.
+    bool LoadFromFile(const QString& path, QString* error = nullptr);
     // Writes the file completely and only then keeps the previous file as
     // the backup; queues the rule-file build on success.
     bool SaveToFile(const QString& path);
@@ -112,7 +114,10 @@ public:
     DocHost* Host() const { return m_services.host; }
 
 private:
-    bool ImportLegacyArchive(const QString& qvaPath);
+    bool ImportLegacyArchive(const QString& qvaPath, QString* error);
+    // Copies a file that failed to load to CorruptCopyName before anything
+    // can replace it; the name it is kept under, empty when the copy failed.
+    QString KeepDamagedCopy(const QString& path);
     // Everything a load fills, back to a new configuration's state (not
     // marked modified), so that a second load starts clean.
     void ResetHolders();

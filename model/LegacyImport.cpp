@@ -436,7 +436,14 @@ bool ImportLegacyBytes(const QByteArray& bytes, LegacyImporter& importer, Legacy
 bool ImportLegacyDocument(const QString& path, LegacyImporter& importer, LegacyImportTargets& targets,
                           LegacyImportServices& services, QString* error)
 {
-    const std::optional<QByteArray> bytes = services.m_fs.ReadFile(path);
+    // The size first: an archive too big to be one is never read.
+    const std::optional<WinFindData> info = services.m_fs.GetFindData(path);
+    if (info && qint64(info->nFileSize) > QVA_MAX_FILE_SIZE) {
+        if (error)
+            *error = QStringLiteral("The settings archive is larger than %1 bytes.").arg(QVA_MAX_FILE_SIZE);
+        return false;
+    }
+    const std::optional<QByteArray> bytes = services.m_fs.ReadFile(path, QVA_MAX_FILE_SIZE);
     if (!bytes) {
         if (error)
             *error = QStringLiteral("The settings archive %1 cannot be read.").arg(path);

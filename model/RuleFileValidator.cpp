@@ -39,7 +39,7 @@ DriverSim::Validator MakeRuleFileValidator(const WinFs& fs)
             const std::optional<WinFindData> info = fs.GetFindData(path);
             if (!info || qint64(info->nFileSize) > kMaxRuleFileBytes)
                 return Fail(error, QStringLiteral("%1: missing or too large").arg(name));
-            const std::optional<QByteArray> bytes = fs.ReadFile(path);
+            const std::optional<QByteArray> bytes = fs.ReadFile(path, kMaxRuleFileBytes);
             if (!bytes)
                 return Fail(error, QStringLiteral("%1: cannot be read").arg(name));
             QString why;

@@ -269,15 +269,24 @@ bool ConfigFileSync::Import()
     if (!installCopy)
         file = m_folders.GetDefaultFolderForQVA() + u'\\' + name;
     const std::optional<WinFindData> info = m_fs.GetFindData(file);
-    if (!info || (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || info->nFileSize > kMaxFileSize)
+    if (!info || (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return true;
-    const std::optional<QByteArray> data = m_fs.ReadFile(file);
-    if (!data || data->size() > kMaxFileSize)
+    // A damaged file is set aside, so that the export at exit does not write
+    // the defaults over what it still holds.
+    auto setAside = [&] {
+        m_fs.RenameFile(file, CorruptCopyName(file, [this](const QString& name) { return m_fs.FileExists(name); }),
+                        false);
         return true;
+    };
+    if (info->nFileSize > kMaxFileSize)
+        return setAside();
+    const std::optional<QByteArray> data = m_fs.ReadFile(file, kMaxFileSize);
+    if (!data)
+        return true; // unreadable for now: left alone
     XmlTree tree;
     RegImage next;
     if (!ReadTreeFromBuffer(tree, *data) || !TreeToImage(tree, next))
-        return true;
+        return setAside();
     std::optional<RegImage> previous;
     const QString productPath = ProductKeyPath();
     if (SubkeyExists(QString::fromLatin1(kParentKey), QString::fromLatin1(kProductSubkey))) {

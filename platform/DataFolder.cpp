@@ -1,7 +1,24 @@
 #include "DataFolder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+
+namespace {
+bool IsOwnDirectory(const QByteArray& path)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+} // namespace
 
 QString DataFolder()
 {
@@ -15,6 +32,95 @@ QString DataFolder()
         folder += QStringLiteral("/Quorvanta");
     }
     folder = QDir::cleanPath(QDir(folder).absolutePath());
-    QDir().mkpath(folder);
+    // Asked for at every registry access: the folder is made and tightened
+    // once per place, not at every call.
+    static std::mutex mutex;
+    static QString ensured;
+    std::lock_guard lock(mutex);
+    if (folder != ensured || !QFileInfo::exists(folder)) {
+        MakeOwnerOnlyFolder(folder);
+        // A folder left by an earlier version or made by hand may be open to
+        // others; everything below it is then out of their reach too.
+        RestrictToOwner(folder);
+        ensured = folder;
+    }
     return folder;
+}
+
+bool IsInDataFolder(const QString& hostPath)
+{
+    const QString data = DataFolder();
+    const QString path = QDir::cleanPath(hostPath);
+    return path == data || path.startsWith(data + u'/');
+}
+
+bool MakeOwnerOnlyFolder(const QString& hostPath)
+{
+    const QString path = QDir::cleanPath(QDir(hostPath).absolutePath());
+    if (QFileInfo(path).isDir())
+        return true;
+    const int slash = path.lastIndexOf(u'/');
+    if (slash > 0 && !MakeOwnerOnlyFolder(path.left(slash)))
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0)
+        return QFileInfo(path).isDir(); // made meanwhile by someone else
+    // The umask can only take bits away; set the mode exactly all the same.
+    ::chmod(native.constData(), 0700);
+    return true;
+}
+
+bool RestrictToOwner(const QString& hostPath)
+{
+    const QByteArray native = QFile::encodeName(hostPath);
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0 || S_ISLNK(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 077) == 0)
+        return true;
+    return ::chmod(native.constData(), st.st_mode & 07700) == 0;
+}
+
+bool OpenOwnerOnly(QSaveFile& file)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // QSaveFile gives a new file 0666 less the umask, and an existing one the
+    // old file's mode; here it is the owner's alone in both cases.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return true;
+}
+
+int RemoveLeftoverSaveFiles(const QString& hostFolder, const QStringList& extensions)
+{
+    if (!IsOwnDirectory(QFile::encodeName(hostFolder)))
+        return 0;
+    // QSaveFile's temporary name: the final name and six random letters or
+    // digits after a point.
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.([^.]+)\\.[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    const QStringList names = QDir(hostFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = pattern.match(name);
+        if (!m.hasMatch() || !extensions.contains(m.captured(1), Qt::CaseInsensitive))
+            continue;
+        const QByteArray native = QFile::encodeName(hostFolder + u'/' + name);
+        struct stat st;
+        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (::unlink(native.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+int RemoveLeftoverDataFolderSaves()
+{
+    const QString data = DataFolder();
+    const QStringList json{QStringLiteral("json")};
+    return RemoveLeftoverSaveFiles(data, json) + RemoveLeftoverSaveFiles(data + QStringLiteral("/registry"), json);
 }

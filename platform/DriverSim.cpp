@@ -84,12 +84,12 @@ bool DriverSim::Write(const DriverState& s) const
     const QByteArray bytes = QJsonDocument(o).toJson();
     // An unchanged state is not written (and flushed) again.
     QFile current(m_stateFile);
-    if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() && current.readAll() == bytes)
+    if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() && current.read(bytes.size()) == bytes)
         return true;
     current.close();
-    QDir().mkpath(QFileInfo(m_stateFile).absolutePath());
+    MakeOwnerOnlyFolder(QFileInfo(m_stateFile).absolutePath());
     QSaveFile file(m_stateFile);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!OpenOwnerOnly(file))
         return false;
     file.write(bytes);
     return file.commit();
@@ -220,6 +220,8 @@ bool DriverSim::ShowDlgEnableProtection(const void* owner, bool onNow, int* choi
     if (!m_enableAnswers.empty()) {
         answer = m_enableAnswers.front();
         m_enableAnswers.erase(m_enableAnswers.begin());
+    } else if (m_enableQuestion) {
+        answer = m_enableQuestion(owner, onNow);
     }
     if (ShouldFail(name) || answer < 0)
         return Record(name, args, false);

@@ -38,6 +38,9 @@ public:
     // Checks the rule files in the working folder when the protection is
     // applied; error says what is wrong.
     using Validator = std::function<bool(const QString& workingFolder, QString* error)>;
+    // The exit's question in a running program: 1 leave the protection on,
+    // 0 switch it off, -1 cancel (the program stays open).
+    using EnableQuestion = std::function<int(const void* owner, bool onNow)>;
 
     // stateFile empty: "driver-state.json" in the data folder.
     explicit DriverSim(const QString& stateFile = {});
@@ -49,7 +52,8 @@ public:
     bool DoApplyProtection();
     bool DoUnload(const void* owner, int argument);
     // The question whether to leave the protection on at exit; false when
-    // cancelled. The answer comes from QueueEnableProtectionAnswer.
+    // cancelled. The answer comes from a queued answer when there is one,
+    // else from the question set with SetEnableQuestion, else it is 1.
     bool ShowDlgEnableProtection(const void* owner, bool onNow, int* choice);
     bool IsDriverLoaded(int flags = 1);
     bool IsRegisteredDriverAndMonitor(int flags = 1);
@@ -88,6 +92,7 @@ public:
     // Answers of ShowDlgEnableProtection in order: 0 or 1 the choice, -1 a
     // cancel. Without a queued answer the choice is 1 (leave it on).
     void QueueEnableProtectionAnswer(int answer) { m_enableAnswers.push_back(answer); }
+    void SetEnableQuestion(EnableQuestion question) { m_enableQuestion = std::move(question); }
     DriverState State() const;
     void SetState(const DriverState& state);
     const QString& StateFile() const { return m_stateFile; }
@@ -103,6 +108,7 @@ private:
     std::vector<DriverCall> m_calls;
     QHash<QString, int> m_failures;
     std::vector<int> m_enableAnswers;
+    EnableQuestion m_enableQuestion;
     Validator m_validator;
     std::optional<bool> m_lastValidation;
     QString m_lastValidationError;

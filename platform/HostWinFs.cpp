@@ -108,6 +108,12 @@ QString LinuxAccountName()
     return qEnvironmentVariable("USER");
 }
 
+// Folders made in the data folder (the sandbox drive) are the owner's alone.
+bool MakeHostFolder(const QString& hostPath)
+{
+    return IsInDataFolder(hostPath) ? MakeOwnerOnlyFolder(hostPath) : QDir().mkpath(hostPath);
+}
+
 QString MappingPath(const QString& sub)
 {
     return HostWinFs::MappingKey() + u'\\' + sub;
@@ -131,17 +137,17 @@ QString HostWinFs::MappingKey()
 
 QString HostWinFs::DefaultSandbox()
 {
-    return DataFolder() + QStringLiteral("/sandbox/C");
+    return DataFolder() + u'/' + QLatin1String(kSandboxRelative);
 }
 
 bool HostWinFs::CreateSandbox(const QString& hostFolder, const QString& account)
 {
     const QString root = QDir::cleanPath(QDir(hostFolder).absolutePath());
-    bool ok = QDir().mkpath(root);
+    bool ok = MakeHostFolder(root);
     RegBatch batch;
     for (const StandardFolder& f : StandardFolders(account)) {
         const QString host = HostFolderOf(f.path, root);
-        ok = QDir().mkpath(host) && ok;
+        ok = MakeHostFolder(host) && ok;
         if (const uint32_t stored = f.attributes & kStoredMask)
             RegKey(MappingPath(QStringLiteral("Attributes"))).SetDWORD(host, stored);
     }
@@ -155,7 +161,7 @@ HostMapping HostWinFs::LoadMapping()
         // First run.
         RegBatch batch;
         RegKey c(drivesKey + QStringLiteral("\\C"));
-        c.SetString(QStringLiteral("Path"), DefaultSandbox());
+        c.SetString(QStringLiteral("Path"), QString::fromLatin1(kSandboxRelative));
         c.SetDWORD(QStringLiteral("Type"), DRIVE_FIXED);
         RegKey z(drivesKey + QStringLiteral("\\Z"));
         z.SetString(QStringLiteral("Path"), QStringLiteral("/"));
@@ -176,8 +182,14 @@ HostMapping HostWinFs::LoadMapping()
         const int n = letter.size() == 1 ? GetDrive(letter[0]) : -1;
         if (n < 0)
             continue;
-        const RegKey key(drivesKey + u'\\' + letter, false);
-        const QString path = key.GetString(QStringLiteral("Path"));
+        RegKey key(drivesKey + u'\\' + letter, false);
+        QString path = key.GetString(QStringLiteral("Path"));
+        if (QDir::cleanPath(path) == DefaultSandbox()) {
+            // Stored whole by an earlier version: kept relative from now on,
+            // so that the data folder can move.
+            path = QString::fromLatin1(kSandboxRelative);
+            RegKey(drivesKey + u'\\' + letter).SetString(QStringLiteral("Path"), path);
+        }
         HostMapping::Drive d;
         d.type = int(key.GetDWORD(QStringLiteral("Type"), DRIVE_FIXED));
         if (d.type < DRIVE_REMOVABLE || d.type > DRIVE_RAMDISK)
@@ -190,6 +202,9 @@ HostMapping HostWinFs::LoadMapping()
             d.type = DRIVE_REMOTE;
         } else if (path.startsWith(u'/')) {
             d.hostFolder = QDir::cleanPath(path);
+        } else if (const QString inData = QDir::cleanPath(DataFolder() + u'/' + path);
+                   !path.isEmpty() && IsInDataFolder(inData) && inData != DataFolder()) {
+            d.hostFolder = inData;
         } else {
             continue;
         }
@@ -494,17 +509,33 @@ bool HostWinFs::ForEachEntry(const QString& folder,
     return Enumerate(folder, false, cb);
 }
 
-std::optional<QByteArray> HostWinFs::ReadFile(const QString& path) const
+std::optional<QByteArray> HostWinFs::ReadFile(const QString& path, qint64 maxBytes) const
 {
     const auto r = Resolve(path);
     if (!r || !r->exists || r->isRoot)
         return std::nullopt;
     QFile f(r->path);
-    if (QFileInfo(r->path).isDir() || !f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    // The size of what is open, not of the name: the file may change between
+    // the two. A device or a pipe has no size and is not read.
+    struct stat st;
+    if (::fstat(f.handle(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
         return std::nullopt;
+    // One read into a buffer of the size seen, one byte more to notice a file
+    // that grew meanwhile; never more than the limit.
+    QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qint64 got = f.read(data.data(), data.size());
+    while (got == data.size() && got <= maxBytes) {
+        data.resize(std::min<qint64>(data.size() * 2, maxBytes + 1));
+        const qint64 more = f.read(data.data() + got, data.size() - got);
+        if (more <= 0)
+            break;
+        got += more;
+    }
+    if (got < 0 || got > maxBytes)
+        return std::nullopt;
+    data.truncate(qsizetype(got));
     return data;
 }
 
@@ -567,7 +598,7 @@ bool HostWinFs::CreateFolder(const QString& path)
         return false;
     if (r->exists)
         return QFileInfo(r->path).isDir();
-    return MayChange(*r, false) && QDir().mkpath(r->path);
+    return MayChange(*r, false) && MakeHostFolder(r->path);
 }
 
 bool HostWinFs::DeleteFile(const QString& path, bool force)
@@ -636,6 +667,8 @@ bool HostWinFs::RenameFile(const QString& from, const QString& to, bool replace)
     }
     if (::rename(QFile::encodeName(rf->path).constData(), QFile::encodeName(target).constData()) != 0)
         return false;
+    if (IsInDataFolder(target))
+        RestrictToOwner(target);
     if (rf->path != target)
         MoveStoredAttributes(rf->path, target);
     return true;
@@ -644,7 +677,7 @@ bool HostWinFs::RenameFile(const QString& from, const QString& to, bool replace)
 bool HostWinFs::WriteHostFile(const Resolved& r, const QByteArray& data)
 {
     QSaveFile f(r.path);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!(IsInDataFolder(r.path) ? OpenOwnerOnly(f) : f.open(QIODevice::WriteOnly)))
         return false;
     if (m_failNextWrite) {
         m_failNextWrite = false;
@@ -690,7 +723,7 @@ bool HostWinFs::CopyFile(const QString& from, const QString& to, bool failIfExis
     struct stat st;
     if (::stat(QFile::encodeName(rf->path).constData(), &st) == 0) {
         const QByteArray host = QFile::encodeName(rt->path);
-        ::chmod(host.constData(), st.st_mode & 07777);
+        ::chmod(host.constData(), st.st_mode & (IsInDataFolder(rt->path) ? 07700 : 07777));
         const struct timespec times[2] = {{0, UTIME_NOW}, st.st_mtim};
         ::utimensat(AT_FDCWD, host.constData(), times, 0);
     }
@@ -749,4 +782,10 @@ QString WindowsPathOfHost(const HostMapping& mapping, const QString& hostPath)
     if (best < 0)
         return {};
     return QChar(u'A' + best) + QStringLiteral(":\\") + QString(bestRelative).replace(u'/', u'\\');
+}
+
+int HostWinFs::RemoveInterruptedSaves(const QString& folder, const QStringList& extensions)
+{
+    const auto r = Resolve(folder);
+    return r && r->exists ? RemoveLeftoverSaveFiles(r->path, extensions) : 0;
 }

@@ -14,7 +14,10 @@
 // It lies outside the product's own key so that the settings-file exchange,
 // which replaces that key, leaves it alone. On first run (no Drives key) C:
 // becomes DataFolder()/sandbox/C, made with the standard Windows folders
-// (Windows and System32 carry the system attribute), and Z: shows "/".
+// (Windows and System32 carry the system attribute), and Z: shows "/". A
+// "Path" without a leading "/" lies in the data folder: the sandbox is stored
+// so, and a data folder that is moved or copied takes its own drive along.
+// Every other host folder stays as chosen.
 //
 // How host entries look on the Windows side:
 //   - names a Windows name cannot hold (\ : * ? " < > | or control
@@ -56,7 +59,8 @@ class HostWinFs : public WinFs {
 public:
     // "HKCU\\Software\\Arkenvalle\\HostMapping"
     static QString MappingKey();
-    // DataFolder()/sandbox/C
+    // DataFolder()/sandbox/C, stored as kSandboxRelative.
+    static constexpr const char* kSandboxRelative = "sandbox/C";
     static QString DefaultSandbox();
     // The mapping in the registry; on first run the default mapping is stored
     // and the sandbox made.
@@ -94,7 +98,8 @@ public:
     bool RenameFile(const QString& from, const QString& to, bool replace = true) override;
     bool CopyFile(const QString& from, const QString& to, bool failIfExists = false) override;
     bool SetFileAttributes(const QString& path, uint32_t attributes) override;
-    std::optional<QByteArray> ReadFile(const QString& path) const override;
+    using WinFs::ReadFile;
+    std::optional<QByteArray> ReadFile(const QString& path, qint64 maxBytes) const override;
     bool WriteFileAtomic(const QString& path, const QByteArray& data) override;
     QString GetSpecialFolderPath(int csidl) const override;
     QString GetWindowsDirectory() const override;
@@ -102,6 +107,7 @@ public:
     QString GetCurrentUser() const override;
     QStringList GetUserAccounts() const override;
     QString GetUniversalName(const QString& path) const override;
+    int RemoveInterruptedSaves(const QString& folder, const QStringList& extensions) override;
 
 private:
     struct Resolved {

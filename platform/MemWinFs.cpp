@@ -422,10 +422,10 @@ bool MemWinFs::ForEachEntry(const QString& folder,
     return Enumerate(folder, false, cb);
 }
 
-std::optional<QByteArray> MemWinFs::ReadFile(const QString& path) const
+std::optional<QByteArray> MemWinFs::ReadFile(const QString& path, qint64 maxBytes) const
 {
     const Node* node = Find(path);
-    if (!node || node->folder || node->unreadable)
+    if (!node || node->folder || node->unreadable || node->data.size() > maxBytes)
         return std::nullopt;
     return node->data;
 }

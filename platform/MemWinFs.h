@@ -63,7 +63,8 @@ public:
     bool RenameFile(const QString& from, const QString& to, bool replace = true) override;
     bool CopyFile(const QString& from, const QString& to, bool failIfExists = false) override;
     bool SetFileAttributes(const QString& path, uint32_t attributes) override;
-    std::optional<QByteArray> ReadFile(const QString& path) const override;
+    using WinFs::ReadFile;
+    std::optional<QByteArray> ReadFile(const QString& path, qint64 maxBytes) const override;
     bool WriteFileAtomic(const QString& path, const QByteArray& data) override;
     QString GetSpecialFolderPath(int csidl) const override;
     QString GetWindowsDirectory() const override { return m_windowsDir; }

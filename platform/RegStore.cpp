@@ -1,6 +1,7 @@
 #include "RegStore.h"
 
 #include "DataFolder.h"
+#include "WinFs.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QSaveFile>
 
 #include <sys/stat.h>
+
+#include <utility>
 
 namespace {
 const QString kFormat = QStringLiteral("Quorvanta registry hive");
@@ -211,7 +214,7 @@ struct RegStore::Hive {
     QByteArray onDisk; // the bytes last read or written, while stamp holds
     RegNode root;
 
-    void Load(const QString& path)
+    void Load(const QString& path, std::vector<RegStore::SetAsideHive>& setAside)
     {
         file = path;
         loaded = true;
@@ -224,7 +227,7 @@ struct RegStore::Hive {
         bool ok = false;
         QFile f(file);
         if (stamp.size <= kMaxHiveFileSize && f.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = f.read(kMaxHiveFileSize + 1);
+            const QByteArray bytes = f.read(qMin<qint64>(stamp.size, kMaxHiveFileSize) + 1);
             f.close();
             ok = ParseHive(bytes, root);
             if (ok)
@@ -236,10 +239,14 @@ struct RegStore::Hive {
             return;
         // Keep the broken file for a person to look at and start empty.
         root = RegNode();
-        const QString aside = file + QStringLiteral(".corrupt");
-        QFile::remove(aside);
-        if (!QFile::rename(file, aside))
+        const QString aside = CorruptCopyName(file, [](const QString& name) { return QFile::exists(name); });
+        if (QFile::rename(file, aside)) {
+            RestrictToOwner(aside);
+            setAside.push_back({name, file, aside});
+        } else {
             QFile::remove(file);
+            setAside.push_back({name, file, QString()});
+        }
         qWarning("registry hive %s was unreadable; moved aside to %s", qPrintable(file), qPrintable(aside));
         stamp = StampOf(file);
     }
@@ -316,9 +323,9 @@ RegStore::Hive* RegStore::GetHive(const QString& name)
     if (!hive->loaded || hive->file != file) {
         if (hive->loaded && hive->dirty)
             Write(*hive); // the data folder moved during a batch: keep the changes where they belong
-        hive->Load(file);
+        hive->Load(file, m_setAside);
     } else if (!hive->dirty && !(StampOf(file) == hive->stamp)) {
-        hive->Load(file);
+        hive->Load(file, m_setAside);
     }
     return hive;
 }
@@ -377,10 +384,10 @@ bool RegStore::Write(Hive& hive)
         return true;
     }
 
-    bool ok = bytes.size() <= kMaxHiveFileSize && QDir().mkpath(QFileInfo(hive.file).absolutePath());
+    bool ok = bytes.size() <= kMaxHiveFileSize && MakeOwnerOnlyFolder(QFileInfo(hive.file).absolutePath());
     if (ok) {
         QSaveFile f(hive.file);
-        ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+        ok = OpenOwnerOnly(f) && f.write(bytes) == bytes.size() && f.commit();
     }
     hive.dirty = false;
     hive.onDisk = ok ? bytes : QByteArray();
@@ -389,6 +396,12 @@ bool RegStore::Write(Hive& hive)
     else
         hive.loaded = false; // read the file again: memory must not claim what the disk lacks
     return ok;
+}
+
+std::vector<RegStore::SetAsideHive> RegStore::TakeSetAside()
+{
+    auto lock = Lock();
+    return std::exchange(m_setAside, {});
 }
 
 bool RegStore::RemoveKey(const QString& path)

@@ -14,7 +14,8 @@
 // surrogates included) and binary data is Base64. Values stay in the order
 // they were first written; keys are kept in name order without regard to case.
 // A file that is too big, malformed or breaks a bound is moved aside to
-// "<hive>.json.corrupt" and the hive starts empty.
+// "<hive>.json.corrupt" (an earlier one stays: see CorruptCopyName) and the
+// hive starts empty; TakeSetAside tells the program.
 #include "RegKey.h"
 
 #include <QByteArray>
@@ -88,6 +89,16 @@ public:
     // first); the next access reads the files again.
     void DropCache();
 
+    // A hive file found damaged and set aside: where it was, and the name
+    // it is kept under (empty when it could not be moved and was removed).
+    struct SetAsideHive {
+        QString hive;
+        QString file;
+        QString keptAs;
+    };
+    // The hives set aside since the last call, so that the program can say so.
+    std::vector<SetAsideHive> TakeSetAside();
+
     // Batches nest; see RegBatch.
     void BeginBatch();
     bool EndBatch();
@@ -102,6 +113,7 @@ private:
     std::recursive_mutex m_mutex;
     std::vector<std::unique_ptr<Hive>> m_hives;
     int m_batchDepth = 0;
+    std::vector<SetAsideHive> m_setAside;
 };
 
 // While alive, registry changes are kept in memory and written once when the

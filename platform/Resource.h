@@ -168,6 +168,13 @@ constexpr int IDS_DATA_TOO_LARGE = 7070;
 constexpr int IDS_DATA_NAME_TOO_LONG = 7071;
 constexpr int IDS_BAD_DATA_FILE_NAME = 7072;
 constexpr int IDS_SAME_DATA_FILE_NAME = 7073;
+// Damaged stores and refused rule files.
+constexpr int IDS_MACHINE_STORE_DAMAGED =
+    7240; // the settings store was damaged: kept aside, set the master password again
+constexpr int IDS_USER_STORE_DAMAGED = 7241;  // the user's store was damaged: kept aside, drive mapping rebuilt
+constexpr int IDS_IMPORT_FAILED = 7242;       // the legacy archive could not be imported
+constexpr int IDS_RULES_REFUSED = 7243;       // the driver refused the rule files: built again
+constexpr int IDS_RULES_REFUSED_AGAIN = 7244; // refused again after the rebuild
 // The toolbar customise dialog's texts.
 constexpr int IDS_CUSTOMIZE_CAPTION = 2110;
 constexpr int IDS_AVAILABLE_LABEL = 2111;

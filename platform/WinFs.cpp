@@ -74,3 +74,16 @@ QString WinFs::QueryDosDevice(const QString& drive) const
         return QStringLiteral("\\Device\\LanmanRedirector\\;%1:").arg(drive[0].toUpper());
     return QStringLiteral("\\Device\\HarddiskVolume%1").arg(index + 1);
 }
+
+int WinFs::RemoveInterruptedSaves(const QString&, const QStringList&)
+{
+    return 0;
+}
+
+QString CorruptCopyName(const QString& path, const std::function<bool(const QString&)>& taken)
+{
+    QString name = path + QStringLiteral(".corrupt");
+    for (int n = 2; taken(name) && n < 10000; ++n)
+        name = path + QStringLiteral(".corrupt-") + QString::number(n);
+    return name;
+}

@@ -112,8 +112,12 @@ public:
     virtual bool CopyFile(const QString& from, const QString& to, bool failIfExists = false) = 0;
     virtual bool SetFileAttributes(const QString& path, uint32_t attributes) = 0;
     virtual bool SetReadOnly(const QString& path, bool readOnly);
-    // Whole-file read; nullopt when missing or unreadable.
-    virtual std::optional<QByteArray> ReadFile(const QString& path) const = 0;
+    // Whole-file read of at most maxBytes; nullopt when missing, unreadable or
+    // larger (the size is looked at before anything is read).
+    virtual std::optional<QByteArray> ReadFile(const QString& path, qint64 maxBytes) const = 0;
+    // The same within the largest file the program reads at all.
+    static constexpr qint64 kMaxReadBytes = 256 * 1024 * 1024;
+    std::optional<QByteArray> ReadFile(const QString& path) const { return ReadFile(path, kMaxReadBytes); }
     // Writes the file completely beside the old one and then replaces it; the
     // old file stays whole when anything fails.
     virtual bool WriteFileAtomic(const QString& path, const QByteArray& data) = 0;
@@ -133,4 +137,12 @@ public:
     virtual QString GetUniversalName(const QString& path) const;
     // Device name of a drive ("\\Device\\HarddiskVolume2" for "C:").
     virtual QString QueryDosDevice(const QString& drive) const;
+    // Removes the temporary files that interrupted atomic saves left in the
+    // folder beside names with one of the extensions (no dot, any case);
+    // answers how many went.
+    virtual int RemoveInterruptedSaves(const QString& folder, const QStringList& extensions);
 };
+
+// The name a damaged file is kept under: path + ".corrupt", or ".corrupt-2",
+// ".corrupt-3"... when that is taken, so that no earlier copy is replaced.
+QString CorruptCopyName(const QString& path, const std::function<bool(const QString&)>& taken);

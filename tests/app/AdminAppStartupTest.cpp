@@ -220,8 +220,9 @@ TEST(AdminAppStartup, FirstRunWithTheMasterPasswordDeclinedStillStarts)
     AppFixture f;
     f.NoMasterPassword();
     ASSERT_TRUE(f.app->InitInstance());
-    // Asked at the default document and once more before the first view.
-    EXPECT_EQ(f.prompt.Asked(), (std::vector<QString>{"new", "new"}));
+    // One question, one answer: the Cancel is not asked again before the
+    // first view.
+    EXPECT_EQ(f.prompt.Asked(), (std::vector<QString>{"new"}));
     EXPECT_TRUE(f.fs.FileExists(kDocPath));
     EXPECT_TRUE(f.app->m_keyPw.m_kpwd.IsEmpty());
 }

@@ -3,6 +3,20 @@
 // build and the driver's check of what it applies, and the close with
 // unsaved changes. Only the questions are scripted.
 #include "ProgramFixture.h"
+#include "app/SMainFrame.h"
+#include "dialogs/EnableProtectionDlg.h"
+#include "platform/RegStore.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 int IndexOf(const QStringList& names, const QString& name)
@@ -74,10 +88,27 @@ TEST(FirstRun, ApplyChangesSavesBuildsAndAppliesWhileProtected)
                       IndexOf(calls, QStringLiteral("DoApplyProtection")));
             EXPECT_EQ(run.driver.LastValidationResult(), std::optional<bool>(true));
 
-            // A damaged rule file is refused by the same check.
+            // A damaged rule file is refused by the same check, said, and
+            // built again from the document before the second apply.
             run.fs.WriteFileAtomic(run.WorkingFile(QStringLiteral("OFFICE.clerk.QVD")), QByteArray("\x00\x10", 2));
+            EXPECT_TRUE(run.app->ApplyProtection());
+            ASSERT_EQ(run.msgs.Requests().size(), 1u);
+            EXPECT_EQ(run.msgs.Requests()[0].textId, IDS_RULES_REFUSED);
+            EXPECT_TRUE(run.msgs.Requests()[0].args.value(0).contains(QStringLiteral("OFFICE.clerk.QVD")));
+            EXPECT_TRUE(run.ReadRules(QStringLiteral("OFFICE.clerk.QVD")).has_value());
+            EXPECT_EQ(run.driver.LastValidationResult(), std::optional<bool>(true));
+
+            // Refused twice: said again, and the apply fails.
+            run.msgs.Clear();
+            run.driver.SetValidator([](const QString&, QString* error) {
+                *error = QStringLiteral("Default.QVD: refused");
+                return false;
+            });
             EXPECT_FALSE(run.app->ApplyProtection());
-            EXPECT_TRUE(run.driver.LastValidationError().contains(QStringLiteral("OFFICE.clerk.QVD")));
+            std::vector<int> ids;
+            for (const MsgRequest& r : run.msgs.Requests())
+                ids.push_back(r.textId);
+            EXPECT_EQ(ids, (std::vector<int>{IDS_RULES_REFUSED, IDS_RULES_REFUSED_AGAIN}));
         } else {
             // Paused: the files take effect when the protection is resumed.
             EXPECT_TRUE(run.pauses.empty());
@@ -209,5 +240,373 @@ TEST(RuleFileValidator, ReadsEveryRuleFileOfTheWorkingFolder)
         if (!row.errorMentions.isEmpty()) {
             EXPECT_TRUE(error.contains(row.errorMentions)) << error.toStdString();
         }
+    }
+}
+
+TEST(FirstRun, EverythingMadeInTheDataFolderIsTheOwnersAloneWhateverTheUmask)
+{
+    const mode_t oldMask = ::umask(022);
+    {
+        FirstRun run(true);
+        // A hive left world-readable by an earlier run and then damaged: the
+        // copy set aside must be closed too.
+        const QString hives = run.tmp.file(QStringLiteral("home/registry"));
+        QDir().mkpath(hives);
+        QFile damaged(hives + QStringLiteral("/HKCU.json"));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("{ not json");
+        damaged.close();
+        ::chmod(QFile::encodeName(damaged.fileName()).constData(), 0644);
+
+        ASSERT_TRUE(run.Start());
+        run.AddHiddenFolderFor(1, QStringLiteral("bob"), QStringLiteral("C:\\Users"));
+        EXPECT_EQ(RunCommand(*run.Frame(), kApplyChanges), CmdResult::Ran);
+        RunPostedWork();
+        // A second save leaves the first file as the backup copy.
+        run.Doc()->SetModifiedFlag(true);
+        EXPECT_EQ(RunCommand(*run.Frame(), kApplyChanges), CmdResult::Ran);
+        RunPostedWork();
+        ASSERT_TRUE(run.fs.CreateFolder(QStringLiteral("C:\\Users\\made-by-the-program")));
+        ASSERT_TRUE(run.fs.CopyFile(kDocPath, QStringLiteral("C:\\Users\\made-by-the-program\\copy.QV")));
+        run.driver.QueueEnableProtectionAnswer(1);
+        EXPECT_TRUE(run.Frame()->close());
+        run.app->ExitInstance();
+
+        const QString home = QDir(run.tmp.file(QStringLiteral("home"))).absolutePath();
+        int files = 0;
+        QStringList seen;
+        std::function<void(const QString&)> walk = [&](const QString& folder) {
+            struct stat st;
+            ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << qPrintable(folder);
+            const QFileInfoList entries =
+                QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QFileInfo& e : entries) {
+                if (e.isDir() && !e.isSymLink()) {
+                    walk(e.absoluteFilePath());
+                    continue;
+                }
+                ASSERT_EQ(::lstat(QFile::encodeName(e.absoluteFilePath()).constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 077, 0u) << qPrintable(e.absoluteFilePath());
+                seen.append(e.fileName());
+                ++files;
+            }
+        };
+        walk(home);
+        // The hives, the damaged one set aside, the driver state, the
+        // document with its backup, the settings file and the rule files.
+        for (const char* name : {"HKCU.json", "HKLM.json", "HKCU.json.corrupt", "driver-state.json", "Quorvanta.QV",
+                                 "Quorvanta-prev.QV", "Qvanta.CFG", "Default.QVD", "bob.QVD", "copy.QV"})
+            EXPECT_TRUE(seen.contains(QString::fromLatin1(name))) << name << " in " << seen.join(u' ').toStdString();
+        EXPECT_GE(files, 10);
+    }
+    ::umask(oldMask);
+}
+
+namespace {
+// A data folder after one run: a master password, a user "bob" with a hidden
+// folder, the document saved twice (so that its backup holds bob too), the
+// rule files, and the settings file written at exit.
+QString PrepareEarlierRun(const QString& home)
+{
+    FirstRun run(true, home);
+    EXPECT_TRUE(run.Start());
+    run.AddHiddenFolderFor(1, QStringLiteral("bob"), QStringLiteral("C:\\Users"));
+    RunCommand(*run.Frame(), kApplyChanges);
+    RunPostedWork();
+    run.Doc()->SetModifiedFlag(true);
+    RunCommand(*run.Frame(), kApplyChanges);
+    RunPostedWork();
+    run.driver.QueueEnableProtectionAnswer(1);
+    EXPECT_TRUE(run.Frame()->close());
+    run.app->ExitInstance();
+    return run.fs.HostPath(kDocPath);
+}
+
+QByteArray HostBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(1 << 20) : QByteArray();
+}
+
+void WriteHost(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+std::vector<int> MessageIds(const FakeMsgService& msgs)
+{
+    std::vector<int> ids;
+    for (const MsgRequest& r : msgs.Requests())
+        ids.push_back(r.textId);
+    return ids;
+}
+} // namespace
+
+TEST(FirstRun, DamagedStoresAreToldAndKeptAndTheProgramGoesOn)
+{
+    const QByteArray junk("<Quorvanta><Users></Quorvanta> \x01 damaged");
+    struct Row {
+        const char* name;
+        // The file damaged, relative to the data folder ("" for none).
+        QString damaged;
+        std::function<void(const QString& home, const QString& doc)> damage;
+        std::vector<int> answers;     // of the messages, in order
+        std::vector<int> messages;    // ids shown at start-up
+        QString keptAs;               // relative to the data folder; holds junk
+        bool bobKept;                 // the program runs with the earlier document
+        bool applyRefusedThenRebuilt; // a damaged rule file is found by the driver
+    };
+    const QString docDir = QStringLiteral("sandbox/C/ProgramData/Arkenvalle/Quorvanta/");
+    const QString work = docDir + QStringLiteral("Working/");
+    auto junkAt = [&](const QString& relative) {
+        return [relative, &junk](const QString& home, const QString&) { WriteHost(home + u'/' + relative, junk); };
+    };
+    const Row rows[] = {
+        {"machine store",
+         "registry/HKLM.json",
+         junkAt("registry/HKLM.json"),
+         {},
+         {IDS_MACHINE_STORE_DAMAGED},
+         "registry/HKLM.json.corrupt",
+         true,
+         false},
+        {"user store",
+         "registry/HKCU.json",
+         junkAt("registry/HKCU.json"),
+         {},
+         {IDS_USER_STORE_DAMAGED},
+         "registry/HKCU.json.corrupt",
+         true,
+         false},
+        {"settings file",
+         docDir + "Qvanta.CFG",
+         junkAt(docDir + "Qvanta.CFG"),
+         {},
+         {},
+         docDir + "Qvanta.CFG.corrupt",
+         true,
+         false},
+        {"document with a good backup",
+         docDir + "Quorvanta.QV",
+         junkAt(docDir + "Quorvanta.QV"),
+         {IDYES},
+         {IDL_LOAD_BACKUP, IDL_BACKUP_RESTORED},
+         docDir + "Quorvanta.QV.corrupt",
+         true,
+         false},
+        {"document and backup damaged",
+         docDir + "Quorvanta.QV",
+         [&](const QString& home, const QString& doc) {
+             junkAt(docDir + "Quorvanta.QV")(home, doc);
+             WriteHost(home + u'/' + docDir + "Quorvanta-prev.QV", "<Quorvanta>");
+         },
+         {IDYES},
+         {IDL_LOAD_BACKUP, IDL_BACKUP_FAILED},
+         docDir + "Quorvanta.QV.corrupt",
+         false,
+         false},
+        {"legacy archive cut short",
+         docDir + "Quorvanta.QVA",
+         [&](const QString& home, const QString&) {
+             QFile::remove(home + u'/' + docDir + "Quorvanta.QV");
+             WriteHost(home + u'/' + docDir + "Quorvanta.QVA", QByteArray("QVA\x05\x00", 5));
+         },
+         {},
+         {IDS_IMPORT_FAILED},
+         {},
+         false,
+         false},
+        {"legacy archive of 5 GB",
+         docDir + "Quorvanta.QVA",
+         [&](const QString& home, const QString&) {
+             QFile::remove(home + u'/' + docDir + "Quorvanta.QV");
+             QFile big(home + u'/' + docDir + "Quorvanta.QVA");
+             ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(big.resize(5LL << 30)); // sparse: no disk, and never read
+         },
+         {},
+         {IDS_IMPORT_FAILED},
+         {},
+         false,
+         false},
+        {"rule file newer than the document",
+         work + "Default.QVD",
+         junkAt(work + "Default.QVD"),
+         {},
+         {},
+         {},
+         true,
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testenv::KeptTempDir tmp;
+        const QString home = QDir(tmp.path()).absoluteFilePath(QStringLiteral("home"));
+        const QString doc = PrepareEarlierRun(home);
+        row.damage(home, doc);
+        const QString damaged = home + u'/' + row.damaged;
+        const QByteArray damagedBefore = HostBytes(damaged);
+        RegStore::Instance().DropCache();
+
+        FirstRun run(true, home);
+        for (const int answer : row.answers)
+            run.msgs.QueueAnswer(answer);
+        run.msgs.SetDefaultAnswer(IDOK);
+        // The master password of the gate, a new one where the store lost
+        // it, and the document's own.
+        for (int i = 0; i < 3; ++i)
+            run.prompt.QueueAnswer(QStringLiteral("master"));
+        ASSERT_TRUE(run.Start());
+        EXPECT_EQ(MessageIds(run.msgs), row.messages);
+        const auto& requests = run.msgs.Requests();
+        if (!requests.empty() && !row.keptAs.isEmpty()) {
+            // The first message names the damaged file and where it is kept.
+            const QString text = requests.front().args.join(u'|');
+            EXPECT_TRUE(text.contains(QFileInfo(row.damaged).fileName())) << text.toStdString();
+            EXPECT_TRUE(text.contains(QFileInfo(row.keptAs).fileName())) << text.toStdString();
+        }
+        if (row.messages.size() > 0 && row.messages[0] == IDL_LOAD_BACKUP) {
+            // With the reader's reason and where in the file it is.
+            EXPECT_TRUE(requests.front().args.value(1).contains(QStringLiteral("line 1, column")))
+                << requests.front().args.value(1).toStdString();
+        }
+        if (!row.keptAs.isEmpty()) {
+            EXPECT_EQ(HostBytes(home + u'/' + row.keptAs), junk);
+        }
+        EXPECT_EQ(run.Settings().m_users.GetUserCount() == 2, row.bobKept);
+        if (row.messages == std::vector<int>{IDS_MACHINE_STORE_DAMAGED}) {
+            // The gate was reset: the password is set again after the
+            // message, and the document opens with its own.
+            EXPECT_EQ(run.prompt.Asked().front(), QStringLiteral("new"));
+        }
+        if (row.name == std::string("document and backup damaged") ||
+            row.name == std::string("legacy archive cut short")) {
+            // Nothing was written over what the files still hold.
+            EXPECT_EQ(HostBytes(damaged), damagedBefore);
+        }
+        if (row.name == std::string("document with a good backup")) {
+            EXPECT_EQ(HostBytes(damaged), HostBytes(home + u'/' + docDir + "Quorvanta-prev.QV"));
+        }
+
+        if (row.applyRefusedThenRebuilt) {
+            run.msgs.Clear();
+            EXPECT_TRUE(run.app->ApplyProtection());
+            EXPECT_EQ(MessageIds(run.msgs), std::vector<int>{IDS_RULES_REFUSED});
+            EXPECT_TRUE(run.msgs.Requests().front().args.value(0).contains(QStringLiteral("Default.QVD")));
+            EXPECT_EQ(run.driver.LastValidationResult(), std::optional<bool>(true));
+            EXPECT_TRUE(run.ReadRules(QStringLiteral("Default.QVD")).has_value());
+        }
+
+        // The exit writes the settings file again; a copy set aside stays.
+        run.driver.QueueEnableProtectionAnswer(1);
+        EXPECT_TRUE(run.Frame()->close());
+        run.app->ExitInstance();
+        if (!row.keptAs.isEmpty()) {
+            EXPECT_EQ(HostBytes(home + u'/' + row.keptAs), junk);
+        }
+        RegStore::Instance().DropCache();
+    }
+}
+
+TEST(FirstRun, AMovedDataFolderStillOpensItsDocument)
+{
+    testenv::KeptTempDir tmp;
+    const QString first = QDir(tmp.path()).absoluteFilePath(QStringLiteral("first"));
+    PrepareEarlierRun(first);
+    RegStore::Instance().DropCache();
+    const QString moved = QDir(tmp.path()).absoluteFilePath(QStringLiteral("moved"));
+    ASSERT_TRUE(QDir().rename(first, moved));
+
+    FirstRun run(true, moved);
+    run.prompt.QueueAnswer(QStringLiteral("master"));
+    ASSERT_TRUE(run.Start());
+    EXPECT_TRUE(run.msgs.Requests().empty());
+    EXPECT_TRUE(run.fs.HostPath(kDocPath).startsWith(moved + u'/')) << run.fs.HostPath(kDocPath).toStdString();
+    EXPECT_EQ(run.Settings().m_users.GetUserCount(), 2);
+    EXPECT_EQ(run.Doc()->GetPathName(), kDocPath);
+    RegStore::Instance().DropCache();
+}
+
+TEST(FirstRun, LeftoversOfInterruptedSavesGoAtStart)
+{
+    testenv::KeptTempDir tmp;
+    const QString home = QDir(tmp.path()).absoluteFilePath(QStringLiteral("home"));
+    const QString doc = PrepareEarlierRun(home);
+    RegStore::Instance().DropCache();
+    const QString docDir = QFileInfo(doc).absolutePath();
+    const QStringList leftovers{home + "/registry/HKCU.json.aB3dE9", home + "/driver-state.json.Zz0000",
+                                docDir + "/Quorvanta.QV.q1w2e3", docDir + "/Qvanta.CFG.XyZ123",
+                                docDir + "/Working/Default.QVD.abcdef"};
+    const QStringList others{docDir + "/notes.txt.abcdef", docDir + "/Quorvanta.QV.corrupt",
+                             docDir + "/Working/Default.QVD"};
+    for (const QString& f : leftovers + others)
+        WriteHost(f, "x");
+    FirstRun run(true, home);
+    run.prompt.QueueAnswer(QStringLiteral("master"));
+    ASSERT_TRUE(run.Start());
+    for (const QString& f : leftovers)
+        EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    for (const QString& f : others)
+        EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    RegStore::Instance().DropCache();
+}
+
+TEST(FirstRun, OneQuestionForTheMasterPasswordAndAWindowToWorkIn)
+{
+    FirstRun run(false);
+    // Cancel: the start goes on without a master password, asked once.
+    run.prompt.QueueAnswer(std::nullopt);
+    ASSERT_TRUE(run.app->InitInstance());
+    RunPostedWork();
+    EXPECT_EQ(run.prompt.Asked(), std::vector<QString>{QStringLiteral("new")});
+    EXPECT_TRUE(run.app->m_keyPw.m_kpwd.IsEmpty());
+
+    // No stored placement: two thirds of the screen's work area, centred.
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = run.Frame()->geometry();
+    EXPECT_EQ(frame, DefaultFramePlacement(CurrentScreenAreas()));
+    EXPECT_NEAR(frame.width(), work.width() * 2 / 3, 1);
+    EXPECT_NEAR(frame.height(), work.height() * 2 / 3, 1);
+    EXPECT_NEAR(frame.center().x(), work.center().x(), 1);
+    EXPECT_NEAR(frame.center().y(), work.center().y(), 1);
+}
+
+TEST(FirstRun, TheExitAsksWithADialogOfOursWhetherTheProtectionStaysOn)
+{
+    struct Row {
+        const char* button;
+        bool closes;
+        bool enabledAfterExit;
+    };
+    for (const Row& row : {Row{"leaveOn", true, true}, Row{"switchOff", true, false}, Row{"cancel", false, true}}) {
+        SCOPED_TRACE(row.button);
+        FirstRun run(true);
+        ASSERT_TRUE(run.Start());
+        int asked = 0;
+        run.driver.SetEnableQuestion([&](const void*, bool onNow) {
+            ++asked;
+            EnableProtectionDlg dlg(onNow);
+            dlg.show();
+            EXPECT_TRUE(dlg.TextLabel()->text().contains(QStringLiteral("protection is on")));
+            QPushButton* button = dlg.findChild<QPushButton*>(QString::fromLatin1(row.button));
+            EXPECT_NE(button, nullptr);
+            if (button)
+                QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_FALSE(dlg.isVisible());
+            return dlg.Choice();
+        });
+        EXPECT_EQ(run.Frame()->close(), row.closes);
+        EXPECT_EQ(asked, 1);
+        if (!row.closes) {
+            // Cancel keeps the program open; the next close asks again.
+            run.driver.SetEnableQuestion({});
+            run.driver.QueueEnableProtectionAnswer(1);
+            EXPECT_TRUE(run.Frame()->close());
+        }
+        run.app->ExitInstance();
+        EXPECT_EQ(run.driver.State().enabled, row.enabledAfterExit);
     }
 }

@@ -71,7 +71,9 @@ struct FirstRun {
     std::vector<int> pauses;
     std::unique_ptr<CAdminApp> app;
 
-    explicit FirstRun(bool protectionOn)
+    // home: the data folder of an earlier run to start again in.
+    explicit FirstRun(bool protectionOn, const QString& homePath = {})
+        : home(homePath.isEmpty() ? tmp.file(QStringLiteral("home")) : homePath)
     {
         DriverState state;
         state.loaded = protectionOn;

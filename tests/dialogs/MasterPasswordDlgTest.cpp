@@ -23,8 +23,14 @@ TEST(MasterPasswordDlg, OkOnlyForAnAcceptableEntry)
     EXPECT_TRUE(setNew.PasswordEdit()->text().isEmpty());
     EXPECT_TRUE(setNew.ConfirmEdit()->text().isEmpty());
 
+    // Setting one says what it guards and that every start asks for it.
+    ASSERT_NE(setNew.ExplanationLabel(), nullptr);
+    EXPECT_TRUE(setNew.ExplanationLabel()->text().contains("protects"));
+    EXPECT_TRUE(setNew.ExplanationLabel()->text().contains("every time it starts"));
+
     MasterPasswordDlg enter(MasterPasswordDlg::Enter, true);
     EXPECT_EQ(enter.ConfirmEdit(), nullptr);
+    EXPECT_EQ(enter.ExplanationLabel(), nullptr);
     EXPECT_FALSE(enter.HintLabel()->text().isEmpty());
     EXPECT_FALSE(enter.OkButton()->isEnabled());
     enter.PasswordEdit()->setText("x");

@@ -174,7 +174,13 @@ TEST(ConfigFileSync, FailedImportKeepsTheRegistryAsItWas)
         else
             EXPECT_TRUE(ConfigFileSync(f.fs, f.services).Import());
         EXPECT_TRUE(SameImage(Snapshot(), before));
-        EXPECT_TRUE(f.fs.FileExists(kInstallCfg));
+        if (c.failWriteAt) {
+            EXPECT_TRUE(f.fs.FileExists(kInstallCfg));
+        } else {
+            // A damaged file is set aside whole, so that no export replaces it.
+            EXPECT_FALSE(f.fs.FileExists(kInstallCfg));
+            EXPECT_EQ(f.fs.ReadFile(kInstallCfg + ".corrupt").value_or("-"), c.file);
+        }
         EXPECT_FALSE(f.fs.Exists(kInstallCfg + ".old"));
         EXPECT_FALSE(RegKey("HKCU\\Software\\Arkenvalle\\HostMapping", false).HasValue("a"));
     }

@@ -423,13 +423,29 @@ TEST(HostWinFs, SandboxDriveIsMadeOnFirstRun)
     EXPECT_TRUE(fs.FolderExists(u"Z:\\"_qs));
     EXPECT_EQ(fs.HostPath(u"Z:\\etc"_qs), u"/etc"_qs);
 
-    // The mapping is kept and a second start leaves the sandbox as it is.
-    EXPECT_EQ(RegKey(HostWinFs::MappingKey() + u"\\Drives\\C"_qs, false).GetString(u"Path"_qs), sandbox);
+    // The mapping is kept, the sandbox relative to the data folder, and a
+    // second start leaves the sandbox as it is.
+    EXPECT_EQ(RegKey(HostWinFs::MappingKey() + u"\\Drives\\C"_qs, false).GetString(u"Path"_qs), u"sandbox/C"_qs);
     ASSERT_TRUE(QDir(sandbox + u"/Program Files (x86)"_qs).removeRecursively());
     RegStore::Instance().DropCache();
     HostWinFs again;
     EXPECT_FALSE(again.Exists(u"C:\\Program Files (x86)"_qs));
     EXPECT_TRUE(again.GetFileAttributes(u"C:\\Windows"_qs) & FILE_ATTRIBUTE_SYSTEM);
+
+    // The whole path an earlier version stored becomes relative; a folder the
+    // user chose stays; a relative path never leads out of the data folder.
+    const QString drives = HostWinFs::MappingKey() + u"\\Drives\\"_qs;
+    RegKey(drives + u"C"_qs).SetString(u"Path"_qs, sandbox);
+    RegKey(drives + u"D"_qs).SetString(u"Path"_qs, home.file(u"chosen"_qs));
+    RegKey(drives + u"E"_qs).SetString(u"Path"_qs, u"../outside"_qs);
+    RegKey(drives + u"F"_qs).SetString(u"Path"_qs, u"sandbox/F"_qs);
+    const HostMapping m = HostWinFs::LoadMapping();
+    EXPECT_EQ(RegKey(drives + u"C"_qs, false).GetString(u"Path"_qs), u"sandbox/C"_qs);
+    EXPECT_EQ(m.drives[2].hostFolder, sandbox);
+    EXPECT_EQ(m.drives[3].hostFolder, home.file(u"chosen"_qs));
+    EXPECT_EQ(RegKey(drives + u"D"_qs, false).GetString(u"Path"_qs), home.file(u"chosen"_qs));
+    EXPECT_TRUE(m.drives[4].hostFolder.isEmpty());
+    EXPECT_EQ(m.drives[5].hostFolder, home.file(u"sandbox/F"_qs));
 }
 
 TEST(HostWinFs, ShowsHostEntriesAsWindowsEntries)
