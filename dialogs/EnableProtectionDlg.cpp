@@ -14,9 +14,11 @@ EnableProtectionDlg::EnableProtectionDlg(bool onNow, QWidget* parent) : QDialog(
     setWindowTitle(title.isEmpty() ? QStringLiteral("Quorvanta") : title);
     setObjectName(QStringLiteral("EnableProtectionDlg"));
     auto* layout = new QVBoxLayout(this);
-    m_text = new QLabel((onNow ? tr("The folder protection is on.") : tr("The folder protection is paused.")) + u' ' +
-                        tr("Quorvanta is closing: should your folders stay protected after it has closed?\n\n"
-                           "Cancel keeps Quorvanta open."));
+    m_text = new QLabel((onNow ? tr("The folder protection is on. Quorvanta is closing: should your folders stay "
+                                    "protected after it has closed?")
+                               : tr("The folder protection is paused. Quorvanta is closing: should your folders be "
+                                    "protected after it has closed?")) +
+                        tr("\n\nCancel keeps Quorvanta open."));
     m_text->setObjectName(QStringLiteral("text"));
     m_text->setWordWrap(true);
     m_text->setMinimumWidth(360);
