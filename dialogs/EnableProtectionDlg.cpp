@@ -1,5 +1,6 @@
 #include "dialogs/EnableProtectionDlg.h"
 
+#include "controls/ModalRunner.h"
 #include "platform/Texts.h"
 
 #include <QApplication>
@@ -55,6 +56,6 @@ EnableProtectionDlg::EnableProtectionDlg(bool onNow, QWidget* parent) : QDialog(
 int EnableProtectionDlg::Ask(bool onNow)
 {
     EnableProtectionDlg dlg(onNow, QApplication::activeWindow());
-    dlg.exec();
+    RunModal(dlg);
     return dlg.Choice();
 }

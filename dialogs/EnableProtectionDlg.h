@@ -22,7 +22,8 @@ public:
     QPushButton* CancelButton() const { return m_cancel; }
     QLabel* TextLabel() const { return m_text; }
 
-    // Shows the dialog over the active window and answers as Choice().
+    // Runs the dialog over the active window (through the modal-run seam)
+    // and answers as Choice().
     static int Ask(bool onNow);
 
 private:

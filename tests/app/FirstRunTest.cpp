@@ -6,6 +6,7 @@
 #include "app/SMainFrame.h"
 #include "dialogs/EnableProtectionDlg.h"
 #include "platform/RegStore.h"
+#include "support/ScriptedModalRunner.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -585,21 +586,20 @@ TEST(FirstRun, TheExitAsksWithADialogOfOursWhetherTheProtectionStaysOn)
         SCOPED_TRACE(row.button);
         FirstRun run(true);
         ASSERT_TRUE(run.Start());
-        int asked = 0;
-        run.driver.SetEnableQuestion([&](const void*, bool onNow) {
-            ++asked;
-            EnableProtectionDlg dlg(onNow);
-            dlg.show();
+        // The question of a running program, its buttons clicked.
+        run.driver.SetEnableQuestion([](const void*, bool onNow) { return EnableProtectionDlg::Ask(onNow); });
+        ScriptedModalRunner dialogs;
+        ScopedModalRunner useDialogs(&dialogs);
+        dialogs.Queue([&](QDialog& d) {
+            auto& dlg = static_cast<EnableProtectionDlg&>(d);
             EXPECT_TRUE(dlg.TextLabel()->text().contains(QStringLiteral("protection is on")));
             QPushButton* button = dlg.findChild<QPushButton*>(QString::fromLatin1(row.button));
-            EXPECT_NE(button, nullptr);
-            if (button)
-                QTest::mouseClick(button, Qt::LeftButton);
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
             EXPECT_FALSE(dlg.isVisible());
-            return dlg.Choice();
         });
         EXPECT_EQ(run.Frame()->close(), row.closes);
-        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(dialogs.Runs(), std::vector<QString>{QStringLiteral("EnableProtectionDlg")});
         if (!row.closes) {
             // Cancel keeps the program open; the next close asks again.
             run.driver.SetEnableQuestion({});
