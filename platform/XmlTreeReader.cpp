@@ -16,12 +16,17 @@
 #include <emmintrin.h>
 #endif
 
-// Reading is strict: the input must be well-formed UTF-8 without characters
-// that XML forbids, without DOCTYPE or other declarations, with only the five
-// predefined entities and references to allowed characters, and with no text
-// outside the elements. Size, node count and depth are bounded. One pass
-// checks and parses the markup and decodes every text and value straight
-// into the tree's store; the text is never rewritten.
+// Reading is strict: the input must be well-formed XML 1.0 (fifth edition)
+// in UTF-8 (UTF-16 is refused), without DOCTYPE or other declarations, so
+// with only the five predefined entities. Every production is held to: one
+// root element, names, references to allowed characters, comments without
+// "--", no "]]>" in text and no '<' in values, processing instructions whose
+// target is not "xml" in any case, and the XML declaration only at the very
+// start with its pseudo-attributes in order and their values well spelt.
+// Size, node count and depth are bounded. One pass checks and parses the
+// markup and decodes every text and value straight into the tree's store;
+// the text is never rewritten. A name's characters beyond ASCII are checked
+// once per spelling, on its first sight.
 
 namespace {
 
@@ -120,10 +125,7 @@ size_t DecodeText(const char* s, size_t n, bool refs, char16_t* out, DecodeFault
                 fault = {i, "invalid UTF-8 or a character that XML does not allow"};
                 return SIZE_MAX;
             }
-            uint32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-            for (size_t k = 1; k < len; ++k)
-                cp = (cp << 6) | (u[i + k] & 0x3F);
-            put(cp);
+            put(xmlchars::Utf8Decode(u + i, len));
             i += len;
         } else if (c == '&' && refs) {
             uint32_t cp = 0;
@@ -142,51 +144,7 @@ size_t DecodeText(const char* s, size_t n, bool refs, char16_t* out, DecodeFault
             return SIZE_MAX;
         }
     }
-    if (!escapes)
-        return o;
-    // Our escape of units that XML cannot carry: U+241B and four hex digits.
-    size_t w = 0;
-    for (size_t r = 0; r < o; ++r) {
-        if (out[r] == kEsc && r + 4 < o) {
-            const int v = Hex4(reinterpret_cast<const QChar*>(out + r + 1));
-            if (v >= 0) {
-                out[w++] = static_cast<char16_t>(v);
-                r += 4;
-                continue;
-            }
-        }
-        out[w++] = out[r];
-    }
-    return w;
-}
-
-// A name as spelt in the text (checked UTF-8). QString::fromUtf8 drops one
-// leading U+FEFF; here it is part of the name.
-QString DecodeName(const char* s, size_t n)
-{
-    const std::string_view raw(s, n);
-    if (raw == "_x_")
-        return {};
-    QString in = QString::fromUtf8(s, static_cast<qsizetype>(n));
-    if (raw.substr(0, 3) == "\xEF\xBB\xBF")
-        in.prepend(QChar(0xFEFF));
-    if (raw.find("_x") == std::string_view::npos)
-        return in;
-    QString out;
-    out.reserve(in.size());
-    const qsizetype count = in.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        if (in[i] == u'_' && i + 6 < count && in[i + 1] == u'x' && in[i + 6] == u'_') {
-            const int v = Hex4(in.constData() + i + 2);
-            if (v >= 0) {
-                out.append(QChar(static_cast<char16_t>(v)));
-                i += 6;
-                continue;
-            }
-        }
-        out.append(in[i]);
-    }
-    return out;
+    return escapes ? xmlchars::UndoEscapes(out, o) : o;
 }
 
 // Bytes of the markup: blanks, and the bytes a name may start with or go on
@@ -338,9 +296,20 @@ private:
         return p;
     }
     const Byte* FindChecked(const Byte* p, const char* end, size_t endLength, const char* missing);
+    // The first "]]>" from p to end, or null.
+    static const Byte* FindCDataEnd(const Byte* p, const Byte* end)
+    {
+        while (const auto* b = static_cast<const Byte*>(std::memchr(p, ']', static_cast<size_t>(end - p)))) {
+            if (end - b >= 3 && b[1] == ']' && b[2] == '>')
+                return b;
+            p = b + 1;
+        }
+        return nullptr;
+    }
 
     const QString* Intern(const Byte* raw, const Byte* rawEnd);
     const QString* NewName(NameSlot& slot, const Byte* raw);
+    bool CheckName(const Byte* p, const Byte* end);
     const char16_t* Value(const Byte* raw, const Byte* rawEnd);
     bool AppendText(const Byte* raw, const Byte* rawEnd, bool refs);
 
@@ -349,13 +318,15 @@ private:
     bool EndTag(const Byte*& s);
     bool Exclamation(const Byte*& s);
     bool Question(const Byte*& s);
-    bool Declaration(const Byte* s, const Byte* p, const Byte* end);
+    // From after the target "xml" to the "?>" at end.
+    bool Declaration(const Byte* p, const Byte* end);
     void Close();
 
     XmlTree& m_tree;
     XmlTreeStore& m_store;
     const Byte* const m_begin;
     const Byte* const m_end;
+    const Byte* m_start = nullptr; // after a byte-order mark: where a declaration may stand
     qint64 m_nodes = 0;
     std::vector<Open> m_open;
     std::vector<XmlTreeItem*> m_children;
@@ -423,23 +394,35 @@ const QString* XmlTreeIo::Reader::Intern(const Byte* raw, const Byte* rawEnd)
     }
 }
 
-// A spelling seen for the first time: check it and hold its name.
-const QString* XmlTreeIo::Reader::NewName(NameSlot& slot, const Byte* raw)
+// Whether the bytes from p to end spell an XML name. The byte classes let
+// only ASCII name characters into a name; the others are checked here.
+bool XmlTreeIo::Reader::CheckName(const Byte* p, const Byte* end)
 {
-    for (const Byte* p = raw; p < raw + slot.length;) {
+    for (const Byte* first = p; p < end;) {
         if (*p < 0x80) {
             ++p;
             continue;
         }
-        const size_t length = Utf8CharLength(p, static_cast<size_t>(m_end - p));
-        if (length == 0) {
-            FailCharacter(p);
-            slot = NameSlot();
-            return nullptr;
-        }
+        const size_t length = Utf8CharLength(p, static_cast<size_t>(end - p));
+        if (length == 0)
+            return FailCharacter(p);
+        const uint32_t cp = xmlchars::Utf8Decode(p, length);
+        if (!(p == first ? xmlchars::IsNameStartChar(cp) : xmlchars::IsNameChar(cp)))
+            return Fail(p, p == first ? "a name starts with a character that may not start a name"
+                                      : "a name holds a character that a name may not hold");
         p += length;
     }
-    const QString decoded = DecodeName(reinterpret_cast<const char*>(raw), slot.length);
+    return true;
+}
+
+// A spelling seen for the first time: check it and hold its name.
+const QString* XmlTreeIo::Reader::NewName(NameSlot& slot, const Byte* raw)
+{
+    if (!CheckName(raw, raw + slot.length)) {
+        slot = NameSlot();
+        return nullptr;
+    }
+    const QString decoded = xmlchars::DecodeName(reinterpret_cast<const char*>(raw), slot.length);
     const QString*& held = m_heldNames[decoded];
     if (!held)
         held = m_store.Hold(decoded);
@@ -521,6 +504,10 @@ bool XmlTreeIo::Reader::StartTag(const Byte*& s)
         return false;
     XmlTreeItem* item;
     if (m_open.empty()) {
+        // Closed elements hand their children over, so at the top level
+        // m_children holds the root elements.
+        if (!m_children.empty())
+            return Fail(s, "a second root element");
         item = m_tree.CreateItem(*itemName, kNoString); // a derived tree makes its own items
     } else {
         item = new (m_store.Allocate(sizeof(XmlTreeItem), alignof(XmlTreeItem)))
@@ -603,6 +590,8 @@ bool XmlTreeIo::Reader::Attribute(const Byte*& p)
     }
     if (twice)
         return FailAt(raw, QStringLiteral("attribute \"%1\" appears twice").arg(*name));
+    if (const void* lt = std::memchr(value, '<', static_cast<size_t>(close - value)))
+        return Fail(static_cast<const Byte*>(lt), "a '<' in an attribute value");
     const char16_t* text = Value(value, close);
     if (!text)
         return false;
@@ -657,9 +646,13 @@ bool XmlTreeIo::Reader::Exclamation(const Byte*& s)
 {
     const auto left = static_cast<size_t>(m_end - s);
     if (left >= 4 && std::memcmp(s, "<!--", 4) == 0) {
-        const Byte* end = FindChecked(s + 4, "-->", 3, "a comment is not closed");
+        // "--" ends a comment: it must be followed by ">", and the comment
+        // may not end in "--->".
+        const Byte* end = FindChecked(s + 4, "--", 2, "a comment is not closed");
         if (!end)
             return false;
+        if (m_end - end < 3 || end[2] != '>')
+            return Fail(end, "\"--\" inside a comment (or a comment ending in \"--->\")");
         s = end + 3;
         return true;
     }
@@ -689,68 +682,104 @@ bool XmlTreeIo::Reader::Question(const Byte*& s)
     if (target == m_end || !(kBytes.of[*target] & kNameStart))
         return Fail(s, "a processing instruction without a target");
     const Byte* targetEnd = NameEnd(target);
-    const Byte* end = FindChecked(target, "?>", 2, "a processing instruction is not closed");
+    if (!CheckName(target, targetEnd))
+        return false;
+    const Byte* end = FindChecked(targetEnd, "?>", 2, "a processing instruction is not closed");
     if (!end)
         return false;
-    const bool declaration =
+    if (end != targetEnd && !(kBytes.of[*targetEnd] & kBlank))
+        return Fail(targetEnd, "no blank after the target of a processing instruction");
+    const bool xml =
         targetEnd - target == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l';
-    if (declaration && !Declaration(s, targetEnd, end))
-        return false;
+    if (xml) {
+        // "xml" in any case is reserved: only the declaration, at the very
+        // start, may use it.
+        if (std::memcmp(target, "xml", 3) != 0)
+            return Fail(target, "a processing instruction target \"xml\" in another case");
+        if (s != m_start)
+            return Fail(s, "an XML declaration that is not at the very start");
+        if (!Declaration(targetEnd, end))
+            return false;
+    }
     s = end + 2;
     return true;
 }
 
-// The pseudo-attributes of an XML declaration, which must all stand before
-// its "?>"; only UTF-8 may be declared.
-bool XmlTreeIo::Reader::Declaration(const Byte* s, const Byte* p, const Byte* end)
+// [23] XMLDecl: S "version" Eq VersionNum, then optionally S "encoding" Eq
+// EncName and S "standalone" Eq ("yes" | "no"), in this order, then S? "?>".
+// Only UTF-8 may be declared.
+bool XmlTreeIo::Reader::Declaration(const Byte* p, const Byte* end)
 {
-    if (!m_open.empty())
-        return Fail(s, "an XML declaration inside an element");
-    if (p < end && !(kBytes.of[*p] & kBlank))
-        return Fail(p, "a malformed XML declaration");
-    bool encodingSeen = false;
+    static const char* const kNames[] = {"version", "encoding", "standalone"};
+    int next = 0; // the first pseudo-attribute that may still come
     for (;;) {
+        const Byte* blank = p;
         while (p < end && (kBytes.of[*p] & kBlank))
             ++p;
         if (p == end)
-            return true;
-        if (!(kBytes.of[*p] & kNameStart))
-            return Fail(p, "a malformed XML declaration");
+            break;
+        if (p == blank)
+            return Fail(p, "no blank before a pseudo-attribute of the XML declaration");
         const Byte* name = p;
         p = NameEnd(p);
-        const Byte* nameEnd = p;
+        const auto nameLength = static_cast<size_t>(p - name);
+        int which = next;
+        while (which < 3 &&
+               !(std::strlen(kNames[which]) == nameLength && std::memcmp(name, kNames[which], nameLength) == 0))
+            ++which;
+        if (which == 3)
+            return Fail(name, "an unknown, repeated or misplaced pseudo-attribute in the XML declaration");
+        if (which > 0 && next == 0)
+            return Fail(name, "the XML declaration does not start with its version");
+        next = which + 1;
         while (p < end && (kBytes.of[*p] & kBlank))
             ++p;
         if (p == end || *p != '=')
-            return Fail(p, "a malformed XML declaration");
+            return Fail(p, "a pseudo-attribute of the XML declaration without a value");
         ++p;
         while (p < end && (kBytes.of[*p] & kBlank))
             ++p;
         if (p == end || (*p != '"' && *p != '\''))
-            return Fail(p, "a malformed XML declaration");
+            return Fail(p, "a value of the XML declaration without quotes");
         const Byte* value = p + 1;
         const auto* close = static_cast<const Byte*>(std::memchr(value, *p, static_cast<size_t>(end - value)));
         if (!close)
-            return Fail(p, "a malformed XML declaration");
-        if (!encodingSeen && nameEnd - name == 8 && std::memcmp(name, "encoding", 8) == 0) {
-            encodingSeen = true;
-            const QByteArray encoding(reinterpret_cast<const char*>(value), close - value);
-            if (!encoding.isEmpty() && qstricmp(encoding.constData(), "UTF-8") != 0 &&
-                qstricmp(encoding.constData(), "UTF8") != 0)
+            return Fail(p, "a value of the XML declaration is not closed");
+        const std::string_view v(reinterpret_cast<const char*>(value), static_cast<size_t>(close - value));
+        auto digits = [](std::string_view t) {
+            return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+        if (which == 0 && !(v.substr(0, 2) == "1." && digits(v.substr(2))))
+            return Fail(value, "a bad version number in the XML declaration");
+        if (which == 1) {
+            const bool encName = !v.empty() && letter(v[0]) && std::all_of(v.begin(), v.end(), [&](char c) {
+                return letter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+            });
+            if (!encName)
+                return Fail(value, "a bad encoding name in the XML declaration");
+            const QByteArray encoding(v.data(), static_cast<qsizetype>(v.size()));
+            if (qstricmp(encoding.constData(), "UTF-8") != 0 && qstricmp(encoding.constData(), "UTF8") != 0)
                 return FailAt(value, QStringLiteral("the text declares the encoding \"%1\"; only UTF-8 is read")
-                                         .arg(QString::fromUtf8(encoding)));
+                                         .arg(QString::fromLatin1(encoding)));
         }
+        if (which == 2 && v != "yes" && v != "no")
+            return Fail(value, "standalone is neither \"yes\" nor \"no\" in the XML declaration");
         p = close + 1;
-        if (p < end && (kBytes.of[*p] & kNameStart))
-            return Fail(p, "a malformed XML declaration");
     }
+    if (next == 0)
+        return Fail(end, "an XML declaration without its version");
+    return true;
 }
 
 bool XmlTreeIo::Reader::Run()
 {
     const Byte* s = m_begin;
+    if (m_end - s >= 2 && ((s[0] == 0xFF && s[1] == 0xFE) || (s[0] == 0xFE && s[1] == 0xFF)))
+        return Fail(s, "UTF-16 text; the format is UTF-8");
     if (m_end - s >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF)
         s += 3;
+    m_start = s;
     for (;;) {
         if (m_open.empty()) {
             s = SkipBlanks(s);
@@ -767,6 +796,8 @@ bool XmlTreeIo::Reader::Run()
                 const auto* lt = static_cast<const Byte*>(std::memchr(s, '<', static_cast<size_t>(m_end - s)));
                 if (!lt)
                     lt = m_end;
+                if (const Byte* cdataEnd = FindCDataEnd(s, lt))
+                    return Fail(cdataEnd, "\"]]>\" in text");
                 if (!AppendText(text, lt, true))
                     return false;
                 if (lt == m_end)

@@ -565,14 +565,15 @@ TEST(FirstRun, OneQuestionForTheMasterPasswordAndAWindowToWorkIn)
     EXPECT_EQ(run.prompt.Asked(), std::vector<QString>{QStringLiteral("new")});
     EXPECT_TRUE(run.app->m_keyPw.m_kpwd.IsEmpty());
 
-    // No stored placement: two thirds of the screen's work area, centred.
+    // No stored placement: two thirds of the screen's work area, centred
+    // (unless the window cannot be that small: the offscreen screen is).
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed = DefaultFramePlacement(CurrentScreenAreas());
+    EXPECT_EQ(placed.size(), QSize(work.width() * 2 / 3, work.height() * 2 / 3));
+    EXPECT_LE((placed.center() - work.center()).manhattanLength(), 2);
     const QRect frame = run.Frame()->geometry();
-    EXPECT_EQ(frame, DefaultFramePlacement(CurrentScreenAreas()));
-    EXPECT_NEAR(frame.width(), work.width() * 2 / 3, 1);
-    EXPECT_NEAR(frame.height(), work.height() * 2 / 3, 1);
-    EXPECT_NEAR(frame.center().x(), work.center().x(), 1);
-    EXPECT_NEAR(frame.center().y(), work.center().y(), 1);
+    EXPECT_EQ(frame.topLeft(), placed.topLeft());
+    EXPECT_EQ(frame.size(), placed.size().expandedTo(run.Frame()->minimumSizeHint()));
 }
 
 TEST(FirstRun, TheExitAsksWithADialogOfOursWhetherTheProtectionStaysOn)

@@ -199,8 +199,8 @@ TEST(XmlTree, StructureRoundTrip)
     item->SetAttrUInt(QStringLiteral("Flags"), 4294967295u);
     item->EnsureSubTree().AddItem(QStringLiteral("Item"))->EnsureSubTree().AddItem(QStringLiteral("Deep"), u"d"_qs);
     sub.AddItem(QStringLiteral("Item"), QStringLiteral("second"));
-    first->EnsureSubTree();                                      // already there
-    tree.AddItem(QStringLiteral("Second top"))->EnsureSubTree(); // an empty subtree writes no children
+    first->EnsureSubTree();                                // already there
+    sub.AddItem(QStringLiteral("Third"))->EnsureSubTree(); // an empty subtree writes no children
     ExpectRoundTrip(tree);
 
     XmlTree back;
@@ -214,8 +214,12 @@ TEST(XmlTree, StructureRoundTrip)
     EXPECT_TRUE(root->Body().isEmpty()); // children and no body: the layout is not a body
     EXPECT_TRUE(root->SubTree()->At(0)->Body().isEmpty());
     EXPECT_EQ(root->SubTree()->At(0)->GetAttrUInt(u"Flags"_qs), 4294967295u);
-    EXPECT_EQ(back.Count(), 2);
-    EXPECT_EQ(back.At(1)->SubTree(), nullptr);
+    EXPECT_EQ(back.Count(), 1);
+    EXPECT_EQ(root->SubTree()->At(2)->SubTree(), nullptr);
+
+    // The text has one root element: a second item at the top is no XML.
+    tree.AddItem(QStringLiteral("Second"));
+    EXPECT_FALSE(ReadTreeFromBuffer(back, WriteTreeToBuffer(tree)));
 }
 
 // Elements written one by one into a streamed element give the text of the
@@ -457,10 +461,7 @@ TEST(XmlTree, BodyPiecesAndDeclarations)
         {"<a>&#x241B;<!---->0041</a>", true,
          "\xE2\x90\x9B"
          "0041"},
-        {"<a x='<'/>", true, ""},
         {"<?xml version='1.0' encoding='utf8'?><a/>", true, ""},
-        {"<?XML?><a/><?xml encoding=\"\"?>", true, ""},
-        {"<a/><b/>", true, ""},
         {"<a><?xml version='1.0'?></a>", false, nullptr},
         {"<?xml version='1.0' > ?><a/>", false, nullptr},
         {"<?xml a='1' /> ?><a/>", false, nullptr},
@@ -482,6 +483,132 @@ TEST(XmlTree, BodyPiecesAndDeclarations)
         if (c.ok) {
             EXPECT_EQ(Show(tree.At(0)->Body()), Show(QString::fromUtf8(c.rootBody))) << c.text;
         }
+    }
+}
+
+TEST(XmlTree, EveryNotWellFormedProductionIsRefused)
+{
+    // Documents without a DOCTYPE that XML 1.0 (fifth edition) calls not
+    // well-formed, one production at a time, each beside a well-formed twin
+    // so that the row shows the line between them.
+    struct Row {
+        const char* production;
+        QByteArray bad;
+        QByteArray good;
+    };
+    const Row rows[] = {
+        // [15] Comment
+        {"'--' inside a comment", "<a><!-- a -- b --></a>", "<a><!-- a - b --></a>"},
+        {"a comment ending in '--->'", "<a><!-- a ---></a>", "<a><!-- a --></a>"},
+        {"'--' in a comment outside the root", "<!-- -- --><a/>", "<!-- - --><a/>"},
+        // [14] CharData
+        {"']]>' in text", "<a>x]]>y</a>", "<a>x]]&gt;y</a>"},
+        {"']]>' in text after a reference", "<a>&amp;]]></a>", "<a>&amp;]]</a>"},
+        // [10] AttValue
+        {"'<' in an attribute value", "<a x='<'/>", "<a x='&lt;'/>"},
+        {"'<' in a double-quoted value", "<a x=\"a<b\"/>", "<a x=\"a&lt;b\"/>"},
+        {"'&' alone in an attribute value", "<a x='a&b'/>", "<a x='a&amp;b'/>"},
+        // [1] document
+        {"two root elements", "<a/><b/>", "<a><b/></a>"},
+        {"a second root after a comment", "<a/><!--c--><a/>", "<a/><!--c-->"},
+        {"no root element", "<!--c-->", "<a/>"},
+        // [22] prolog, [23] XMLDecl
+        {"declaration after a blank", " <?xml version='1.0'?><a/>", "<?xml version='1.0'?> <a/>"},
+        {"declaration after a comment", "<!--c--><?xml version='1.0'?><a/>", "<?xml version='1.0'?><!--c--><a/>"},
+        {"declaration after the root", "<a/><?xml version='1.0'?>", "<a/><?xm version='1.0'?>"},
+        {"declaration in upper case", "<?XML version='1.0'?><a/>", "<?xml version='1.0'?><a/>"},
+        {"declaration in mixed case", "<?xmL version='1.0'?><a/>", "<?xml version='1.0'?><a/>"},
+        {"version missing", "<?xml encoding='UTF-8'?><a/>", "<?xml version='1.0' encoding='UTF-8'?><a/>"},
+        {"empty declaration", "<?xml?><a/>", "<?xml version='1.0'?><a/>"},
+        {"encoding before version", "<?xml encoding='UTF-8' version='1.0'?><a/>",
+         "<?xml version='1.0' encoding='UTF-8'?><a/>"},
+        {"standalone before encoding", "<?xml version='1.0' standalone='yes' encoding='UTF-8'?><a/>",
+         "<?xml version='1.0' encoding='UTF-8' standalone='yes'?><a/>"},
+        {"version twice", "<?xml version='1.0' version='1.0'?><a/>", "<?xml version='1.0'?><a/>"},
+        {"encoding twice", "<?xml version='1.0' encoding='UTF-8' encoding='UTF-8'?><a/>",
+         "<?xml version='1.0' encoding='UTF-8'?><a/>"},
+        {"unknown pseudo-attribute", "<?xml version='1.0' lang='en'?><a/>", "<?xml version='1.0'?><a/>"},
+        {"pseudo-attribute in upper case", "<?xml VERSION='1.0'?><a/>", "<?xml version='1.0'?><a/>"},
+        {"standalone='YES'", "<?xml version='1.0' standalone='YES'?><a/>", "<?xml version='1.0' standalone='no'?><a/>"},
+        {"standalone='maybe'", "<?xml version='1.0' standalone='maybe'?><a/>",
+         "<?xml version='1.0' standalone='yes'?><a/>"},
+        {"version with a trailing blank", "<?xml version='1.0 '?><a/>", "<?xml version = '1.0' ?><a/>"},
+        {"version 2.0", "<?xml version='2.0'?><a/>", "<?xml version='1.1'?><a/>"},
+        {"version without digits after the point", "<?xml version='1.'?><a/>", "<?xml version='1.10'?><a/>"},
+        {"empty encoding", "<?xml version='1.0' encoding=''?><a/>", "<?xml version='1.0' encoding='utf-8'?><a/>"},
+        {"encoding starting with a digit", "<?xml version='1.0' encoding='8UTF'?><a/>",
+         "<?xml version='1.0' encoding='UTF-8'?><a/>"},
+        {"no blank before a pseudo-attribute", "<?xml version='1.0'encoding='UTF-8'?><a/>",
+         "<?xml version='1.0' encoding='UTF-8'?><a/>"},
+        {"mismatched quotes", "<?xml version='1.0\"?><a/>", "<?xml version=\"1.0\"?><a/>"},
+        // [16] PI, [17] PITarget
+        {"PI target 'XML' elsewhere", "<a><?XML x?></a>", "<a><?XMLx x?></a>"},
+        {"PI target 'xml' inside an element", "<a><?xml version='1.0'?></a>", "<a><?xml-x version='1.0'?></a>"},
+        {"PI target followed by no blank", "<a><?pi+x?></a>", "<a><?pi +x?></a>"},
+        {"PI without a target", "<a><? x?></a>", "<a><?x ?></a>"},
+        // [5] Name, [4] NameStartChar, [4a] NameChar
+        {"element name starting with a digit", "<1a/>", "<a1/>"},
+        {"element name starting with '-'", "<-a/>", "<a-/>"},
+        {"element name starting with '.'", "<.a/>", "<a./>"},
+        {"element name with U+00D7", "<a\xC3\x97/>", "<a\xC3\x98/>"},
+        {"element name starting with U+0300", "<\xCC\x80/>", "<a\xCC\x80/>"},
+        {"element name starting with U+00B7", "<\xC2\xB7/>", "<a\xC2\xB7/>"},
+        {"element name with U+2041", "<a\xE2\x81\x81/>", "<a\xE2\x81\x80/>"},
+        {"element name with U+037E", "<a\xCD\xBE/>", "<a\xCD\xBF/>"},
+        {"attribute name starting with a digit", "<a 1x='1'/>", "<a x1='1'/>"},
+        {"attribute name with U+00F7", "<a x\xC3\xB7='1'/>", "<a x\xC3\xB8='1'/>"},
+        {"PI target with U+00D7", "<a><?p\xC3\x97?></a>", "<a><?p\xC3\x98?></a>"},
+        // [66] CharRef, [68] EntityRef
+        {"reference to an undeclared entity", "<a>&nbsp;</a>", "<a>&#160;</a>"},
+        {"entity reference in an attribute", "<a x='&copy;'/>", "<a x='&#169;'/>"},
+        {"entity name in upper case", "<a>&AMP;</a>", "<a>&amp;</a>"},
+        {"reference without ';'", "<a>&amp</a>", "<a>&amp;</a>"},
+        {"upper-case 'X' in a hex reference", "<a>&#X41;</a>", "<a>&#x41;</a>"},
+        {"reference to U+FFFE", "<a>&#xFFFE;</a>", "<a>&#xFFFD;</a>"},
+        {"reference to U+0008", "<a>&#8;</a>", "<a>&#9;</a>"},
+        {"hex digits in a decimal reference", "<a>&#1A;</a>", "<a>&#x1A0;</a>"},
+        // [2] Char
+        {"U+FFFE in text", "<a>\xEF\xBF\xBE</a>", "<a>\xEF\xBF\xBD</a>"},
+        {"U+001F in text", "<a>\x1F</a>", "<a>\x20</a>"},
+        {"U+000C in an attribute", "<a x='\x0C'/>", "<a x='\x09'/>"},
+        {"U+000B in a comment", "<!--\x0B--><a/>", "<!--\x09--><a/>"},
+        {"U+0001 in a PI", "<a><?p \x01?></a>", "<a><?p \x7F?></a>"},
+        {"U+0000 in a CDATA section", QByteArray("<a><![CDATA[\0]]></a>", 20), "<a><![CDATA[ ]]></a>"},
+        // [40] STag, [42] ETag, [44] EmptyElemTag, [41] Attribute
+        {"no blank between attributes", "<a x='1'y='2'/>", "<a x='1' y='2'/>"},
+        {"attribute without a value", "<a x/>", "<a x=''/>"},
+        {"unquoted value", "<a x=1/>", "<a x='1'/>"},
+        {"blank before the name", "< a/>", "<a />"},
+        {"blank in the end tag before its name", "<a></ a>", "<a></a >"},
+        {"attribute in an end tag", "<a></a x='1'>", "<a></a>"},
+        {"end tag of another name", "<a></b>", "<a></a>"},
+        {"end tag in other case", "<a></A>", "<a></a>"},
+        {"element left open", "<a><b></a>", "<a><b/></a>"},
+        // [18] CDSect
+        {"CDATA section outside the root", "<a/><![CDATA[x]]>", "<a><![CDATA[x]]></a>"},
+        {"CDATA keyword in lower case", "<a><![cdata[x]]></a>", "<a><![CDATA[x]]></a>"},
+        {"CDATA section left open", "<a><![CDATA[x]></a>", "<a><![CDATA[x]]></a>"},
+        // [28] doctypedecl and other declarations (refused by design)
+        {"DOCTYPE", "<!DOCTYPE a><a/>", "<a/>"},
+        {"markup declaration", "<a><!ELEMENT a ANY></a>", "<a/>"},
+        // [27] Misc: text outside the root
+        {"text after the root", "<a/>x", "<a/>\n"},
+        {"a reference outside the root", "&#32;<a/>", " <a/>"},
+        // Encoding: UTF-8 only, UTF-16 refused
+        {"UTF-16 with a byte-order mark", QByteArray("\xFF\xFE<\0a\0/\0>\0", 10), "\xEF\xBB\xBF<a/>"},
+        {"UTF-16 big-endian without a mark", QByteArray("\0<\0a\0/\0>", 8), "<a/>"},
+        {"declared UTF-16", "<?xml version='1.0' encoding='UTF-16'?><a/>",
+         "<?xml version='1.0' encoding='UTF-8'?><a/>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.production);
+        XmlTree bad;
+        QString error;
+        EXPECT_FALSE(ReadTreeFromBuffer(bad, row.bad, &error)) << row.bad.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        XmlTree good;
+        EXPECT_TRUE(ReadTreeFromBuffer(good, row.good, &error))
+            << row.good.toStdString() << ": " << error.toStdString();
     }
 }
 
