@@ -30,6 +30,7 @@ CAdminViewFolders::CAdminViewFolders(FolderTree& tree, FolderViewHost& host, QWi
     m_treeView->setUniformRowHeights(true);
     m_treeView->setIconSize(QSize(32, 16));
     m_treeView->setModel(m_model.get());
+    connect(m_model.get(), &FolderTreeModel::subtreeChanged, m_treeView->viewport(), qOverload<>(&QWidget::update));
     // Registered after the model, so the model has taken a change when the
     // view hears of it.
     m_tree.AddObserver(this);

@@ -273,15 +273,6 @@ void FolderTreeModel::SubtreeChanged(FolderNode* item)
         return;
     Announcing announcing(m_announcing);
     Q_EMIT dataChanged(idx, idx, kDisplayRoles);
-    EmitSubtreeChanged(item);
-}
-
-void FolderTreeModel::EmitSubtreeChanged(FolderNode* item)
-{
-    const int n = item->ChildCount();
-    if (n == 0)
-        return;
-    Q_EMIT dataChanged(createIndex(0, 0, item->Child(0)), createIndex(n - 1, 0, item->Child(n - 1)), kDisplayRoles);
-    for (FolderNode* c : item->Children())
-        EmitSubtreeChanged(c);
+    if (item->ChildCount() > 0)
+        Q_EMIT subtreeChanged(idx);
 }

@@ -2,7 +2,9 @@
 // The folder tree as a Qt item model: one column, the root as the only
 // top-level row, each index's internal pointer the FolderNode itself. Nothing
 // is copied per node. The tree's change reports become Qt's signals; a
-// recompute of a subtree is one dataChanged range per loaded parent.
+// recompute of a subtree is the item's dataChanged and one subtreeChanged:
+// a view repaints what it shows of the subtree, so no row below needs a
+// range of its own (a view looks each range's rows up one by one).
 //
 // data(), hasChildren() and flags() read the node only: no path is built and
 // the disk is never asked. Children are read from the disk on demand through
@@ -55,6 +57,10 @@ public:
     // per pair.
     QPixmap Decoration(int stateImage, int iconIndex) const;
 
+Q_SIGNALS:
+    // Every row below index (at any depth) may show new data.
+    void subtreeChanged(const QModelIndex& index);
+
 private:
     // FolderTreeObserver
     void BeginReset() override;
@@ -69,7 +75,6 @@ private:
     void SubtreeChanged(FolderNode* item) override;
 
     bool IsHidden(const FolderNode* node) const { return m_fetching && node && node->Parent() == m_fetching; }
-    void EmitSubtreeChanged(FolderNode* item);
 
     FolderTree& m_tree;
     QFont m_boldFont;

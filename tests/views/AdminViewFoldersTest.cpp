@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTreeView>
 
@@ -111,3 +113,38 @@ TEST_F(AdminViewFoldersTest, SelectPathTrailingBackslashMissingPathAndSwitch)
 }
 
 } // namespace
+
+// Collects the regions a widget is painted in.
+class PaintedRegion : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            m_region += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    QRegion m_region;
+};
+
+TEST_F(AdminViewFoldersTest, AValueOnAFolderRepaintsTheShownRowsBelowIt)
+{
+    FolderNode* drive = m_tree.FindItemByPath(QStringLiteral("C:"), false);
+    FolderNode* reports = m_tree.FindItemByPath(QStringLiteral("C:\\Data\\Reports"), true);
+    ASSERT_NE(drive, nullptr);
+    ASSERT_NE(reports, nullptr);
+    m_tree.ComputeEffectiveAttributes(nullptr, 0, 0, 0);
+    const QModelIndex row = m_view.Model()->IndexOf(reports);
+    Tree()->scrollTo(row);
+    QApplication::processEvents();
+    const QRect rect = Tree()->visualRect(row);
+    ASSERT_TRUE(rect.isValid());
+
+    // C: hidden: Reports inherits it, with no notice of its own.
+    PaintedRegion painted;
+    Tree()->viewport()->installEventFilter(&painted);
+    m_tree.SetUserAttr(drive, 0, 0, 3);
+    m_tree.RecomputeFromParent(drive, 0);
+    QApplication::processEvents();
+    Tree()->viewport()->removeEventFilter(&painted);
+    EXPECT_TRUE(painted.m_region.contains(rect));
+}

@@ -181,8 +181,10 @@ TEST_F(FolderTreeModelTest, RolesShowIconStateAndBoldOfTheEffectivePair)
         EXPECT_EQ(Bold(c.node), c.bold) << c.what;
     }
 
-    // Hidden drives and access changes, shown at once through dataChanged.
+    // Hidden drives and access changes, shown at once: the changed row
+    // itself, or a subtree above it.
     QSignalSpy changed(&m_model, &QAbstractItemModel::dataChanged);
+    QSignalSpy subtrees(&m_model, &FolderTreeModel::subtreeChanged);
     for (FolderNode* n : {fixed, cdrom, removable, share})
         EditData(n).SetUserAttr(0, 3, 3);
     EditData(leaf).SetUserAttr(0, 3, 0);
@@ -204,6 +206,10 @@ TEST_F(FolderTreeModelTest, RolesShowIconStateAndBoldOfTheEffectivePair)
         if (tl.parent() == m_model.IndexOf(leaf).parent() && tl.row() <= leaf->Row() && leaf->Row() <= br.row())
             leafReported = true;
     }
+    for (const QList<QVariant>& args : subtrees)
+        for (FolderNode* n = leaf->Parent(); n; n = n->Parent())
+            if (FolderTreeModel::NodeOf(args.at(0).value<QModelIndex>()) == n)
+                leafReported = true;
     EXPECT_TRUE(leafReported);
     // Without its own values and passwords it shows what C: passes down.
     EditData(leaf).ClearAll();
