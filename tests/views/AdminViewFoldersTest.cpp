@@ -129,17 +129,24 @@ public:
 TEST_F(AdminViewFoldersTest, AValueOnAFolderRepaintsTheShownRowsBelowIt)
 {
     FolderNode* drive = m_tree.FindItemByPath(QStringLiteral("C:"), false);
-    FolderNode* reports = m_tree.FindItemByPath(QStringLiteral("C:\\Data\\Reports"), true);
+    m_fs.AddFolder(QStringLiteral("C:\\Data\\Reports\\A\\B\\C"));
+    FolderNode* reports = m_tree.FindItemByPath(QStringLiteral("C:\\Data\\Reports\\A\\B\\C"), true);
     ASSERT_NE(drive, nullptr);
     ASSERT_NE(reports, nullptr);
     m_tree.ComputeEffectiveAttributes(nullptr, 0, 0, 0);
+    // Only rows well below C: show.
+    m_view.resize(400, 40);
+    QApplication::processEvents();
     const QModelIndex row = m_view.Model()->IndexOf(reports);
-    Tree()->scrollTo(row);
+    Tree()->scrollTo(row, QAbstractItemView::PositionAtBottom);
     QApplication::processEvents();
     const QRect rect = Tree()->visualRect(row);
     ASSERT_TRUE(rect.isValid());
+    ASSERT_FALSE(Tree()->visualRect(m_view.Model()->IndexOf(drive)).intersects(Tree()->viewport()->rect()));
 
-    // C: hidden: Reports inherits it, with no notice of its own.
+    // C: hidden: the folder deep below inherits it, with no notice of its
+    // own.
+    QTest::qWait(50);
     PaintedRegion painted;
     Tree()->viewport()->installEventFilter(&painted);
     m_tree.SetUserAttr(drive, 0, 0, 3);
