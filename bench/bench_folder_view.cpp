@@ -2,7 +2,10 @@
 // children per folder, six levels, the leaves flagged childless as a fill
 // leaves them). Measured against a bare QTreeView over a trivial model of
 // nodes of the same shape, with the same view settings, in the same run:
-//   show        - the first paint of the view;
+//   show        - a new view shown and painted: the median of 21 rounds,
+//                 the two sides taking turns to go first, after one untimed
+//                 show of each (the process-wide first-window costs fall on
+//                 neither side);
 //   expandAll   - every folder opened and the view painted;
 //   scroll      - 1,000 page scrolls, each repainted at once;
 //   setattr     - a value set on a folder with 111,110 nodes below (guards,
@@ -27,6 +30,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -185,22 +189,52 @@ Ratios MeasureOnce(OurTree& ours, BareTree& bare)
     QuietChecksHost checkHost;
 
     // Show.
-    auto ourView = std::make_unique<CAdminViewFolders>(ours.tree, viewHost);
-    SameSettings(*ourView->TreeCtrl());
-    ourView->resize(400, 800);
-    const double ourShow = Seconds([&] {
-        ourView->show();
-        Paint(*ourView->TreeCtrl());
-    });
     BareModel bareModel(bare.root);
-    auto bareView = std::make_unique<QTreeView>();
-    SameSettings(*bareView);
-    bareView->setModel(&bareModel);
-    const double bareShow = Seconds([&] {
-        bareView->show();
-        Paint(*bareView);
-    });
-    r.show = ourShow / bareShow;
+    auto makeOurs = [&] {
+        auto view = std::make_unique<CAdminViewFolders>(ours.tree, viewHost);
+        SameSettings(*view->TreeCtrl());
+        view->resize(400, 800);
+        return view;
+    };
+    auto makeBare = [&] {
+        auto view = std::make_unique<QTreeView>();
+        SameSettings(*view);
+        view->setModel(&bareModel);
+        return view;
+    };
+    auto showOurs = [&](CAdminViewFolders& view) {
+        return Seconds([&] {
+            view.show();
+            Paint(*view.TreeCtrl());
+        });
+    };
+    auto showBare = [&](QTreeView& view) {
+        return Seconds([&] {
+            view.show();
+            Paint(view);
+        });
+    };
+    showOurs(*makeOurs());
+    showBare(*makeBare());
+    std::vector<double> ourShows, bareShows;
+    for (int round = 0; round < 21; ++round) {
+        if (round % 2 == 0) {
+            ourShows.push_back(showOurs(*makeOurs()));
+            bareShows.push_back(showBare(*makeBare()));
+        } else {
+            bareShows.push_back(showBare(*makeBare()));
+            ourShows.push_back(showOurs(*makeOurs()));
+        }
+    }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    r.show = median(ourShows) / median(bareShows);
+    auto ourView = makeOurs();
+    showOurs(*ourView);
+    auto bareView = makeBare();
+    showBare(*bareView);
 
     // Expand all.
     const double ourExpand = Seconds([&] {

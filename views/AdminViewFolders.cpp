@@ -8,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 namespace {
 CAdminViewFolders* g_foldersView = nullptr;
@@ -21,9 +20,6 @@ CAdminViewFolders::CAdminViewFolders(FolderTree& tree, FolderViewHost& host, QWi
     g_foldersView = this;
     m_treeView = new QTreeView(this);
     m_treeView->setObjectName(QStringLiteral("FolderTree"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_treeView);
     m_treeView->setHeaderHidden(true);
     // Every row is one line of text beside a 32x16 picture (state image and
     // icon): the view never measures rows one by one.
@@ -52,6 +48,14 @@ CAdminViewFolders::~CAdminViewFolders()
     }
     if (g_foldersView == this)
         g_foldersView = nullptr;
+}
+
+void CAdminViewFolders::resizeEvent(QResizeEvent* event)
+{
+    CView::resizeEvent(event);
+    // The tree fills the view; a layout would measure it on every show.
+    if (m_treeView)
+        m_treeView->setGeometry(rect());
 }
 
 CAdminViewFolders* CAdminViewFolders::Get()

@@ -136,6 +136,9 @@ public:
     bool ValidateBeforeSave() const { return true; }
     void SaveViewState() {}
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     // FolderTreeObserver
     void BeginReset() override;
