@@ -639,8 +639,12 @@ void FolderTree::ComputeEffectiveAttributes(FolderNode* item, uint16_t user, uin
         inheritedAccess = 1;
         inheritedVisibility = 1;
     }
-    if (item == m_root.get())
+    if (item == m_root.get()) {
         m_computedUser = user;
+        m_cacheMixed = false;
+    } else if (user != m_computedUser) {
+        m_cacheMixed = true;
+    }
     ComputeSubtree(item, user, inheritedAccess, inheritedVisibility);
     Notify([item](FolderTreeObserver* o) { o->SubtreeChanged(item); });
 }
@@ -789,6 +793,7 @@ struct ListRowWalk {
     const FolderTree& tree;
     bool lockedList;
     uint16_t user;
+    bool cached;
     QString home;
     QString working;
     std::vector<FolderListRow>& rows;
@@ -797,6 +802,9 @@ struct ListRowWalk {
     // down (the rule of FolderTree::ComputeEffectiveAttributes).
     AttrPair Effective(const FolderItemData& d, uint8_t inheritedAccess, uint8_t inheritedVisibility) const
     {
+        // The tree holds this user's pairs already.
+        if (cached)
+            return {d.GetEffectiveAccess(), d.GetEffectiveVisibility()};
         const AttrPair own = d.GetUserAttrOrDefault(user);
         const AttrPair caps = d.GetCaps();
         return {std::min(own.m_access ? own.m_access : inheritedAccess, caps.m_access),
@@ -841,6 +849,7 @@ std::vector<FolderListRow> FolderTree::CollectListRows(bool lockedList, uint16_t
     ListRowWalk walk{*this,
                      lockedList,
                      user,
+                     user == m_computedUser && !m_cacheMixed,
                      m_host ? m_host->GetHomeDir() : QString(),
                      m_host ? m_host->GetWorkingFolder() : QString(),
                      rows};

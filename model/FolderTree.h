@@ -343,4 +343,7 @@ private:
     int m_resetDepth = 0; // inside a reset: one BeginReset/EndReset pair
     bool m_fillingDrives = false;
     uint16_t m_computedUser = 0;
+    // A subtree was computed for another user than m_computedUser since the
+    // last whole-tree computation.
+    bool m_cacheMixed = false;
 };

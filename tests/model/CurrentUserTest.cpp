@@ -139,3 +139,17 @@ TEST_F(CurrentUserTest, ExpandingComputesForTheComputedUser)
 }
 
 } // namespace
+
+TEST_F(CurrentUserTest, RowsOfTheComputedUserIgnoreASubtreeComputedForAnother)
+{
+    m_s.SetCurrentUser(1);
+    EXPECT_EQ(RowPair(m_s.m_tree.CollectListRows(false, 1), m_secret), (AttrPair{3, 3}));
+    // A part of the tree recomputed for bob holds bob's pairs now; alice's
+    // rows are still alice's.
+    m_s.m_tree.RecomputeFromParent(m_secret, 2);
+    EXPECT_EQ(Effective(m_secret), (AttrPair{1, 1}));
+    EXPECT_EQ(RowPair(m_s.m_tree.CollectListRows(false, 1), m_secret), (AttrPair{3, 3}));
+    // A whole-tree computation makes the pairs one user's again.
+    m_s.m_tree.ComputeEffectiveAttributes(nullptr, 1, 0, 0);
+    EXPECT_EQ(RowPair(m_s.m_tree.CollectListRows(false, 1), m_secret), (AttrPair{3, 3}));
+}
