@@ -267,7 +267,10 @@ Ratios MeasureOnce(OurTree& ours, BareTree& bare)
     double ourSet = 0, bareSet = 0;
     for (int i = 0; i < 4; ++i) {
         const uint8_t value = uint8_t(2 + i % 2);
-        ourSet += Seconds([&] { attrs.SetAttr(folder, 0, &folder->Data(), false, value, false); });
+        ourSet += Seconds([&] {
+            attrs.SetAttr(folder, 0, &folder->Data(), false, value, false);
+            ourView->TreeCtrl()->viewport()->repaint();
+        });
         bareSet += Seconds([&] {
             benchmark::DoNotOptimize(WriteByteEach(bareFolder, value));
             bareView->viewport()->repaint();
