@@ -247,3 +247,9 @@ void AdminDocHost::RefreshListViews()
     if (CMainFrame* frame = Frame(); frame && frame->FolderHost())
         frame->FolderHost()->RefreshListViews();
 }
+
+void AdminDocHost::FilterRowsLoaded()
+{
+    if (CMainFrame* frame = Frame())
+        frame->OnFilterRowsLoaded();
+}

@@ -54,6 +54,7 @@ public:
     QString GetSelectedPath() const override;
     void SelectPath(const QString& path) override;
     void RefreshListViews() override;
+    void FilterRowsLoaded() override;
 
     // --- the framework
     void PumpWaitingMessages() override;

@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/AdminApp.h"
+#include "app/FiltersFrameHost.h"
 #include "app/FolderFrameHost.h"
 #include "app/KeyStateService.h"
 #include "app/MainBars.h"
@@ -95,7 +96,7 @@ CMainFrame::CMainFrame(QWidget* parent) : CSMainFrame(parent)
     m_viewFactories[RestrictedView] = [] {
         return new CPlaceholderView(QStringLiteral("Restricted folders and files"), 0);
     };
-    m_viewFactories[FiltersView] = [] { return new CPlaceholderView(QStringLiteral("Filters"), IDR_ACCEL_FILTERS); };
+    m_viewFactories[FiltersView] = [this] { return MakeFiltersView(); };
 
     const int viewCommands[] = {ID_VIEW_LOCKED, ID_VIEW_RESTRICTED, ID_VIEW_FOLDER_TREE, ID_VIEW_FILTERS};
     for (int mode = 0; mode < 4; ++mode) {
@@ -127,6 +128,8 @@ CMainFrame::CMainFrame(QWidget* parent) : CSMainFrame(parent)
 
 CMainFrame::~CMainFrame()
 {
+    // The filters view goes before its host and the settings it shows.
+    delete m_views[FiltersView].data();
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
 }
@@ -247,6 +250,8 @@ int CMainFrame::CreateViews()
             view->OnInitialUpdate();
         if (view)
             view->hide();
+        if (view && mode == FiltersView)
+            ResetUserList();
     }
     UpdateTrustedUserLabel();
     CMainFrameHost* host = Host();
@@ -366,6 +371,8 @@ void CMainFrame::PrepareClose()
     for (FolderRowList* list : {FolderRowList::LockedList(), FolderRowList::RestrictedList()})
         if (list)
             list->ClearRows();
+    if (CAdminViewFilters* filters = GetFiltersView())
+        filters->SaveColumnWidths();
 }
 
 quint16 CMainFrame::CurrentUser() const

@@ -29,6 +29,8 @@ class CViewBar;
 class FrameBar;
 class DataFilesBuild;
 class AttrCommands;
+class CAdminViewFilters;
+class FiltersFrameHost;
 class AttrItemData;
 class CCmdUI;
 class FolderChecks;
@@ -132,6 +134,14 @@ public:
     // Fills an empty menu with the values of one half, their icons and
     // states, the item's own value as the default item.
     void BuildAttrMenu(const AttrItemData* data, IconMenu* menu, bool isVisibility) const;
+
+    // --- the filters view
+    // The view of mode 3 over the settings' filters (a placeholder without
+    // settings).
+    CView* MakeFiltersView();
+    CAdminViewFilters* GetFiltersView() const;
+    // The configuration's filters were read: the first row is selected.
+    void OnFilterRowsLoaded();
 
     // --- the rule files in the working folder
     // Command 34102: saves what is modified, clears the application's
@@ -257,6 +267,7 @@ private:
     std::unique_ptr<FolderFrameHost> m_folderHost;
     std::unique_ptr<FolderChecks> m_checks;
     std::unique_ptr<AttrCommands> m_attrs;
+    std::unique_ptr<FiltersFrameHost> m_filtersHost;
     QString m_reselectPath;
     CTitleBar m_wndTitleBar;
     CStatusBar* m_wndStatusBar = nullptr;

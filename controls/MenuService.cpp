@@ -46,8 +46,9 @@ std::vector<MenuItemState> SnapshotMenu(const QMenu& menu)
     return items;
 }
 
-int FakeMenuService::Track(QMenu& menu, const QPoint&, QWidget*)
+int FakeMenuService::Track(QMenu& menu, const QPoint& globalPos, QWidget*)
 {
+    m_positions.push_back(globalPos);
     // The real popup announces itself before it shows; so does this one, so
     // that update handlers run as they would.
     Q_EMIT menu.aboutToShow();

@@ -46,10 +46,13 @@ public:
     int Track(QMenu& menu, const QPoint& globalPos, QWidget* owner) override;
     void QueueChoice(int id) { m_choices.push_back(id); }
     const std::vector<std::vector<MenuItemState>>& Shown() const { return m_shown; }
+    // The screen point of each popup, in order.
+    const std::vector<QPoint>& Positions() const { return m_positions; }
 
 private:
     std::deque<int> m_choices;
     std::vector<std::vector<MenuItemState>> m_shown;
+    std::vector<QPoint> m_positions;
 };
 
 class ScopedMenuService {

@@ -19,6 +19,7 @@ public:
     AdminSettings(const WinFs& fs, FolderTreeHost* host, const QString& programFolder) : m_tree(fs, host, &m_users)
     {
         m_filters.SetBuiltInSource(&fs, programFolder);
+        m_filters.SetUserList(&m_users);
     }
     AdminSettings(const AdminSettings&) = delete;
     AdminSettings& operator=(const AdminSettings&) = delete;

@@ -142,6 +142,7 @@ bool CAdminDoc::ApplyFromTree(QVTree& tree)
         LoadUserList(tree, m_holders.users);
         m_folders.LoadFolders(tree);
         LoadFromXml(tree, m_holders.filters);
+        FilterRowsLoaded();
         LoadTrustedPrograms(tree, m_holders.trusted);
         LoadTrustedUsers(tree, m_holders.trusted);
     } catch (const CArchiveException&) {
@@ -245,7 +246,17 @@ bool CAdminDoc::ImportLegacyArchive(const QString& qvaPath, QString* error)
     LegacyImportServices services(m_services.fs, missing, m_services.host);
     if (DocHost* host = m_services.host)
         services.m_pump = [host] { host->PumpWaitingMessages(); };
-    return ImportLegacyDocument(qvaPath, *importer, targets, services, error);
+    if (!ImportLegacyDocument(qvaPath, *importer, targets, services, error))
+        return false;
+    FilterRowsLoaded();
+    return true;
+}
+
+void CAdminDoc::FilterRowsLoaded()
+{
+    m_holders.filters.RefreshAllRows(m_holders.users.GetCurrentUser());
+    if (m_services.host)
+        m_services.host->FilterRowsLoaded();
 }
 
 QString CAdminDoc::KeepDamagedCopy(const QString& path)

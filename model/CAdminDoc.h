@@ -118,6 +118,8 @@ private:
     // Copies a file that failed to load to CorruptCopyName before anything
     // can replace it; the name it is kept under, empty when the copy failed.
     QString KeepDamagedCopy(const QString& path);
+    // The rows are shown for the current user; the host selects the first.
+    void FilterRowsLoaded();
     // Everything a load fills, back to a new configuration's state (not
     // marked modified), so that a second load starts clean.
     void ResetHolders();

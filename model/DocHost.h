@@ -74,6 +74,11 @@ public:
     // Refills the list views for all items and the current user.
     virtual void RefreshListViews() {}
 
+    // --- the filters view
+    // The filter rows were read from a configuration or a legacy archive
+    // (and shown for the current user): the first row is selected.
+    virtual void FilterRowsLoaded() {}
+
     // --- the framework
     virtual void PumpWaitingMessages() {}
     // A pause of ms milliseconds (tests never wait).
@@ -170,6 +175,7 @@ public:
     QString GetSelectedPath() const override { return m_selectedPath; }
     void SelectPath(const QString& path) override { Log(QStringLiteral("SelectPath(%1)").arg(path)); }
     void RefreshListViews() override { Log(QStringLiteral("RefreshListViews")); }
+    void FilterRowsLoaded() override { Log(QStringLiteral("FilterRowsLoaded")); }
     void PumpWaitingMessages() override { Log(QStringLiteral("Pump")); }
     void Sleep(int ms) override { Log(QStringLiteral("Sleep(%1)").arg(ms)); }
     QString PromptSaveAsName(const CDocument&) override

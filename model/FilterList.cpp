@@ -116,7 +116,12 @@ int FilterList::MoveRow(int index, bool down)
     return to;
 }
 
-int FilterList::RemoveUserAttributes(uint16_t user)
+uint16_t FilterList::CurrentUser() const
+{
+    return m_users ? m_users->GetCurrentUser() : 0;
+}
+
+int FilterList::RemoveUserAttributes(uint16_t user, bool refresh)
 {
     int count = 0;
     for (FilterRow& row : m_rows) {
@@ -125,7 +130,9 @@ int FilterList::RemoveUserAttributes(uint16_t user)
             ++count;
         }
     }
-    if (count)
+    if (refresh)
+        RefreshAllRows(user);
+    else if (count)
         NotifyRowsChanged(0, GetRowCount() - 1);
     return count;
 }
@@ -137,7 +144,10 @@ void FilterList::CopyUserAttributes(uint16_t fromUser, uint16_t toUser)
         if (from != row.m_data->GetUserAttr(toUser))
             row.m_data->SetUserAttr(toUser, from.m_access, from.m_visibility);
     }
-    NotifyRowsChanged(0, GetRowCount() - 1);
+    if (toUser == CurrentUser())
+        RefreshAllRows(toUser);
+    else
+        NotifyRowsChanged(0, GetRowCount() - 1);
 }
 
 void FilterList::ReplaceUserId(uint16_t oldId, uint16_t newId)
@@ -170,6 +180,14 @@ AttrPair FilterList::EffectivePair(const FilterItemData& data, uint16_t user)
     AttrPair pair = data.GetUserAttrOrDefault(user);
     pair.m_access = std::min(pair.m_access, data.GetCaps().m_access);
     return pair;
+}
+
+void FilterList::RefreshRow(int index, uint16_t user)
+{
+    ChangeRowData(index, [user](FilterItemData& data) {
+        const AttrPair pair = EffectivePair(data, user);
+        data.SetEffectiveAttr(user, pair.m_access, pair.m_visibility);
+    });
 }
 
 void FilterList::RefreshAllRows(uint16_t user)

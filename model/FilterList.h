@@ -57,6 +57,10 @@ public:
 
     void AddObserver(FilterListObserver* observer);
     void RemoveObserver(FilterListObserver* observer);
+    // Where the current user is read from (null: user 0); users must
+    // outlive the list.
+    void SetUserList(const UserList* users) { m_users = users; }
+    uint16_t CurrentUser() const;
 
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     void DeleteAllRows();
@@ -93,17 +97,21 @@ public:
     int MoveRow(int index, bool down);
 
     // Per-user values of the rows. RemoveUserAttributes returns the number of
-    // rows whose own pair of user was not 0,0 (user 0 is the default pair).
-    int RemoveUserAttributes(uint16_t user);
-    // Copies fromUser's own pair to toUser on every row where they differ.
+    // rows whose own pair of user was not 0,0 (user 0 is the default pair);
+    // with refresh the rows are shown for user afterwards.
+    int RemoveUserAttributes(uint16_t user, bool refresh = false);
+    // Copies fromUser's own pair to toUser on every row where they differ;
+    // the rows are shown again when toUser is the current user.
     void CopyUserAttributes(uint16_t fromUser, uint16_t toUser);
     void ReplaceUserId(uint16_t oldId, uint16_t newId);
     void RemapUserIds(const UserIdMap& map);
     // For every per-user entry whose id is below the user count:
     // out[id] := users.FindUser(id). out must have GetUserCount() slots.
     void CollectUsers(const UserList& users, std::vector<const UserRecord*>& out) const;
-    // The access that each row shows for user (own value, else the filter's
+    // The access that a row shows for user (own value, else the filter's
     // default, lowered to the cap) is stored as the row's effective pair.
+    void RefreshRow(int index, uint16_t user);
+    // RefreshRow for every row, told as one change.
     void RefreshAllRows(uint16_t user);
     // The pair RefreshAllRows stores for a row, computed without storing it.
     static AttrPair EffectivePair(const FilterItemData& data, uint16_t user);
@@ -136,6 +144,7 @@ private:
 
     std::vector<FilterRow> m_rows;
     std::vector<FilterListObserver*> m_observers;
+    const UserList* m_users = nullptr;
     std::vector<BuiltInFilter> m_builtIn;
     const WinFs* m_fs = nullptr;
     QString m_programFolder;

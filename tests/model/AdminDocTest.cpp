@@ -22,6 +22,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 const QString kDocPath = QStringLiteral("C:\\ProgramData\\Quorvanta\\Quorvanta.QV");
@@ -185,6 +187,21 @@ TEST_F(AdminDocTest, FullConfigurationSurvivesSaveAndOpen)
     EXPECT_EQ(b.Item("C:\\Data\\Locked")->Data().GetLegacyLock(), 0xBEEFu);
 }
 
+TEST_F(AdminDocTest, ReadFiltersAreShownForTheCurrentUserAndTheFirstIsSelected)
+{
+    Program a(m_fs, m_host, "master");
+    FillFull(a);
+    a.filters.GetRowItemData(1)->SetUserAttr(0, 2, 0);
+    ASSERT_TRUE(a.doc->OnSaveDocument(kDocPath));
+
+    Program b(m_fs, m_host, "master");
+    b.record = a.record;
+    m_host.m_log.clear();
+    ASSERT_TRUE(b.doc->OnOpenDocument(kDocPath));
+    EXPECT_EQ(std::count(m_host.m_log.begin(), m_host.m_log.end(), "FilterRowsLoaded"), 1);
+    EXPECT_EQ(b.filters.GetRowItemData(1)->GetEffectiveAccess(), 2); // the Default entry's value
+}
+
 TEST_F(AdminDocTest, EmptyConfigurationHasAllSixSections)
 {
     Program a(m_fs, m_host, "");
@@ -339,8 +356,10 @@ TEST_F(AdminDocTest, MissingDocumentOpensTheLegacyArchive)
     m_fs.AddFile(kQvaPath, fixture.readAll());
     Program b(m_fs, m_host, "pw");
     const QByteArray before = b.StateText();
+    m_host.m_log.clear();
     ASSERT_TRUE(b.doc->OnOpenDocument(kDocPath));
     EXPECT_NE(b.StateText(), before) << "the archive was imported";
+    EXPECT_EQ(std::count(m_host.m_log.begin(), m_host.m_log.end(), "FilterRowsLoaded"), 1);
     EXPECT_EQ(m_host.m_docPath, kDocPath);
     EXPECT_FALSE(m_fs.Exists(kDocPath));
 

@@ -232,4 +232,56 @@ TEST(FilterListTest, RefreshAllRowsStoresTheShownAccess)
     EXPECT_EQ(list.GetRowItemData(2)->GetEffectiveAccess(), 0);
 }
 
+// Counts the change notices of the rows.
+struct RowNotices : FilterListObserver {
+    void RowsChanged(int first, int last) override { changes << QStringLiteral("%1-%2").arg(first).arg(last); }
+    QStringList changes;
+};
+
+TEST(FilterListTest, RefreshesFollowTheUserTheyAreFor)
+{
+    UserList users;
+    users.AppendUser(1, QStringLiteral("u1"));
+    users.AppendUser(2, QStringLiteral("u2"));
+    users.SetCurrentUser(2);
+    FilterList list;
+    list.SetUserList(&users);
+    for (const char* attr : {"1,0;1:3,0", "2,0"}) {
+        auto data = std::make_unique<FilterItemData>();
+        ASSERT_TRUE(data->ParseAttrText(QString::fromLatin1(attr)));
+        list.AppendRow(std::move(data), Named("f"));
+    }
+    RowNotices notices;
+    list.AddObserver(&notices);
+    auto shown = [&] {
+        return QStringList{QString::number(list.GetRowItemData(0)->GetEffectiveAccess()),
+                           QString::number(list.GetRowItemData(1)->GetEffectiveAccess())};
+    };
+
+    // One row, for the user asked for, told as that row alone.
+    list.RefreshRow(0, 1);
+    list.RefreshRow(5, 1);
+    EXPECT_EQ(shown(), (QStringList{"3", "0"}));
+    EXPECT_EQ(notices.changes, QStringList{"0-0"});
+
+    // A copy to the current user shows the rows for it at once; a copy to
+    // another user leaves what is shown.
+    list.CopyUserAttributes(1, 2);
+    EXPECT_EQ(shown(), (QStringList{"3", "2"}));
+    list.CopyUserAttributes(0, 1);
+    EXPECT_EQ(list.GetRowItemData(1)->FormatAttrText(), QStringLiteral("2,0;1:2,0"));
+    EXPECT_EQ(shown(), (QStringList{"3", "2"}));
+
+    // Removing with a refresh shows the rows for that user again; without
+    // one the rows stay as they were shown.
+    list.RefreshAllRows(2);
+    EXPECT_EQ(shown(), (QStringList{"3", "2"}));
+    EXPECT_EQ(list.RemoveUserAttributes(2, false), 1);
+    EXPECT_EQ(shown(), (QStringList{"3", "2"}));
+    list.GetRowItemData(0)->SetUserAttr(2, 3, 0);
+    EXPECT_EQ(list.RemoveUserAttributes(2, true), 1);
+    EXPECT_EQ(shown(), (QStringList{"1", "2"}));
+    list.RemoveObserver(&notices);
+}
+
 } // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// The main frame and the application as the filters view sees them.
+#include "views/AdminViewFilters.h"
+
+class CMainFrame;
+
+class FiltersFrameHost : public FiltersViewHost {
+public:
+    explicit FiltersFrameHost(CMainFrame& frame) : m_frame(frame) {}
+
+    const void* GetMainWnd() const override;
+    QSize GetFolderViewSize() const override;
+    void SetModified(bool modified) override;
+    void SetStatusText(const QString& text) override;
+    void UseEditAccelerators(bool editing) override;
+    void RunIdleUpdate() override;
+    void PostToFrame(int command) override;
+    bool EditFilterProperties(FilterTexts& texts, bool isNew) override;
+    bool SetAttr(const FilterItemData* data, uint8_t value, bool toggle) override;
+    void UpdateAttrCmdUI(CCmdUI& ui, const FilterItemData* data, uint8_t value) override;
+    void BuildAttrMenu(const FilterItemData* data, IconMenu& menu) override;
+
+private:
+    CMainFrame& m_frame;
+};

@@ -1,0 +1,116 @@
+// The main frame's side of the filters view: the view it makes for mode 3
+// and what the view asks of the frame and the application.
+#include "app/MainFrame.h"
+
+#include "app/AdminApp.h"
+#include "app/FiltersFrameHost.h"
+#include "app/PlaceholderView.h"
+#include "app/StartupServices.h"
+#include "controls/WinApp.h"
+#include "dialogs/DlgFilterProp.h"
+#include "model/AdminSettings.h"
+#include "platform/MessagePump.h"
+#include "platform/Resource.h"
+
+CView* CMainFrame::MakeFiltersView()
+{
+    if (!m_settings)
+        return new CPlaceholderView(QStringLiteral("Filters"), IDR_ACCEL_FILTERS);
+    if (!m_filtersHost)
+        m_filtersHost = std::make_unique<FiltersFrameHost>(*this);
+    return new CAdminViewFilters(m_settings->m_filters, *m_filtersHost);
+}
+
+CAdminViewFilters* CMainFrame::GetFiltersView() const
+{
+    return qobject_cast<CAdminViewFilters*>(GetView(FiltersView));
+}
+
+void CMainFrame::OnFilterRowsLoaded()
+{
+    // The rows show the current user already; the first one is selected
+    // without switching views.
+    if (CAdminViewFilters* view = GetFiltersView())
+        view->SelectRow(0);
+}
+
+// ---------------------------------------------------------------- host
+
+const void* FiltersFrameHost::GetMainWnd() const
+{
+    return &m_frame;
+}
+
+QSize FiltersFrameHost::GetFolderViewSize() const
+{
+    CView* tree = m_frame.GetView(CMainFrame::FolderTreeView);
+    return tree ? tree->size() : QSize();
+}
+
+void FiltersFrameHost::SetModified(bool modified)
+{
+    m_frame.SetModified(modified);
+}
+
+void FiltersFrameHost::SetStatusText(const QString& text)
+{
+    if (CAdminApp* app = CAdminApp::Get())
+        app->SetStatusText(text);
+}
+
+void FiltersFrameHost::UseEditAccelerators(bool editing)
+{
+    m_frame.UseEditAccelerators(editing);
+}
+
+void FiltersFrameHost::RunIdleUpdate()
+{
+    if (CWinApp* app = CWinApp::Instance())
+        app->OnIdle(0);
+}
+
+void FiltersFrameHost::PostToFrame(int command)
+{
+    PostCommand(&m_frame, command);
+}
+
+bool FiltersFrameHost::EditFilterProperties(FilterTexts& texts, bool isNew)
+{
+    CAdminApp* app = CAdminApp::Get();
+    if (!app)
+        return false;
+    FilterEditorPlacement placement = app->m_opts.EditorPlacement();
+    DlgFilterProp dlg(app->Services().fs, placement);
+    if (!isNew) {
+        dlg.m_strName = texts[FC_Name];
+        dlg.m_strApplyToFiles = texts[FC_ApplyToFiles];
+        dlg.m_strExcludeFiles = texts[FC_ExcludeFiles];
+        dlg.m_strApplyToFolders = texts[FC_ApplyToFolders];
+        dlg.m_strExcludeFolders = texts[FC_ExcludeFolders];
+        dlg.m_strApplyToPrograms = texts[FC_ApplyToPrograms];
+        dlg.m_strExcludePrograms = texts[FC_ExcludePrograms];
+        dlg.m_strComment = texts[FC_Comment];
+    }
+    const bool ok = dlg.DoModal() == IDOK;
+    app->m_opts.SetEditorPlacement(placement);
+    if (!ok)
+        return false;
+    texts = {dlg.m_strName,           dlg.m_strApplyToFiles,    dlg.m_strExcludeFiles,    dlg.m_strApplyToFolders,
+             dlg.m_strExcludeFolders, dlg.m_strApplyToPrograms, dlg.m_strExcludePrograms, dlg.m_strComment};
+    return true;
+}
+
+bool FiltersFrameHost::SetAttr(const FilterItemData* data, uint8_t value, bool toggle)
+{
+    return m_frame.SetAttr(nullptr, m_frame.CurrentUser(), data, false, value, toggle);
+}
+
+void FiltersFrameHost::UpdateAttrCmdUI(CCmdUI& ui, const FilterItemData* data, uint8_t value)
+{
+    m_frame.UpdateAttrCmdUI(&ui, data, false, value);
+}
+
+void FiltersFrameHost::BuildAttrMenu(const FilterItemData* data, IconMenu& menu)
+{
+    m_frame.BuildAttrMenu(data, &menu, false);
+}

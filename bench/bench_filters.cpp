@@ -1,0 +1,285 @@
+// The filters view with 1,000 filters of eight texts, each job against a
+// bare QTreeView over a QStandardItemModel holding the same texts (with the
+// same 32x16 pictures in column 0), measured in the same run under the
+// offscreen platform; goal for each ratio at most 1.5:
+// - show: make the view over the rows and show it painted, against filling
+//   the item model and showing its tree view ("show_vs_standard");
+// - refresh: the rows computed for another user and repainted, against
+//   setting every row's picture and repainting ("refresh_vs_standard");
+// - scroll: painting page by page from the top to the bottom
+//   ("scroll_vs_standard");
+// - reset: the 1,000 rows replaced by the built-in filters and repainted,
+//   against the same rows removed and the built-in texts put in
+//   ("reset_vs_standard").
+#include "model/AdminSettings.h"
+#include "model/AttrItemData.h"
+#include "platform/MemWinFs.h"
+#include "views/AdminViewFilters.h"
+#include "views/FilterListModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRows = 1000;
+constexpr int kWidth = 1000;
+constexpr int kHeight = 600;
+
+double Seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+FilterTexts RowTexts(int i)
+{
+    const QString n = QString::number(i);
+    return {QStringLiteral("Filter %1 of the department").arg(n),
+            QStringLiteral("*.exe;*.dll;*.%1x").arg(n),
+            QStringLiteral("setup%1.exe").arg(n),
+            QStringLiteral("C:\\Projects\\%1;C:\\Shared\\%1").arg(n),
+            QStringLiteral("C:\\Projects\\%1\\Public").arg(n),
+            QStringLiteral("C:\\Tools\\tool%1.exe").arg(n),
+            QStringLiteral("C:\\Tools\\safe%1.exe").arg(n),
+            QStringLiteral("Keeps the tools of team %1 away from the projects").arg(n)};
+}
+
+// The settings with kRows filters, users 1 and 2 holding different values.
+struct World {
+    MemWinFs fs;
+    std::unique_ptr<AdminSettings> settings;
+    FiltersViewHost host;
+
+    World()
+    {
+        fs.CreateStandardLayout(QStringLiteral("alice"));
+        settings = std::make_unique<AdminSettings>(fs, nullptr, QStringLiteral("C:\\Program Files\\Quorvanta"));
+        settings->m_users.AppendUser(1, QStringLiteral("alice"));
+        settings->m_users.AppendUser(2, QStringLiteral("bob"));
+        Fill();
+    }
+    void Fill()
+    {
+        FilterList& filters = settings->m_filters;
+        filters.DeleteAllRows();
+        for (int i = 0; i < kRows; ++i) {
+            auto data = std::make_unique<FilterItemData>();
+            data->SetUserAttr(1, uint8_t(i % 4), 0);
+            data->SetUserAttr(2, uint8_t((i + 1) % 4), 0);
+            filters.AppendRow(std::move(data), RowTexts(i));
+        }
+    }
+};
+
+World& TheWorld()
+{
+    static World world;
+    return world;
+}
+
+// The bare peer: a tree view in report form over an item model.
+struct Peer {
+    QStandardItemModel model;
+    QTreeView view;
+    std::vector<QPixmap> pictures;
+
+    explicit Peer(const FilterListModel& ours)
+    {
+        for (int a = 0; a < 4; ++a)
+            pictures.push_back(ours.Decoration(a));
+        view.setRootIsDecorated(false);
+        view.setUniformRowHeights(true);
+        view.setAllColumnsShowFocus(true);
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.setIconSize(QSize(32, 16));
+        view.resize(kWidth, kHeight);
+    }
+    void PutRows(int count, const std::function<FilterTexts(int)>& texts, const std::function<int(int)>& access)
+    {
+        model.setColumnCount(FC_Count);
+        for (int i = 0; i < count; ++i) {
+            const FilterTexts t = texts(i);
+            QList<QStandardItem*> row;
+            for (int c = 0; c < FC_Count; ++c) {
+                auto* item = new QStandardItem(t[size_t(c)]);
+                if (c == 0)
+                    item->setData(pictures[size_t(access(i))], Qt::DecorationRole);
+                row.append(item);
+            }
+            model.appendRow(row);
+        }
+    }
+};
+
+// Scrolls page by page to the end, painting each page at once.
+double PaintPages(QTreeView* view)
+{
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(0);
+    const auto a = Clock::now();
+    for (;;) {
+        view->viewport()->repaint();
+        if (bar->value() >= bar->maximum())
+            break;
+        bar->setValue(bar->value() + bar->pageStep());
+    }
+    return Seconds(a, Clock::now());
+}
+
+void Report(benchmark::State& state, const char* name, double ours, double bare)
+{
+    state.counters["ours_ms"] = 1000 * ours / double(state.iterations());
+    state.counters["standard_ms"] = 1000 * bare / double(state.iterations());
+    state.counters[name] = ours / bare;
+}
+
+void BM_ShowView(benchmark::State& state)
+{
+    World& w = TheWorld();
+    w.settings->m_filters.RefreshAllRows(1);
+    double ours = 0, bare = 0;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        {
+            CAdminViewFilters view(w.settings->m_filters, w.host);
+            view.resize(kWidth, kHeight);
+            view.show();
+            view.ListCtrl()->viewport()->repaint();
+            const auto b = Clock::now();
+            ours += Seconds(a, b);
+        }
+        FilterListModel pictures(w.settings->m_filters);
+        const auto c = Clock::now();
+        {
+            Peer peer(pictures);
+            peer.PutRows(kRows, RowTexts,
+                         [&](int i) { return w.settings->m_filters.GetRowItemData(i)->GetEffectiveAccess(); });
+            peer.view.setModel(&peer.model);
+            peer.view.show();
+            peer.view.viewport()->repaint();
+            const auto d = Clock::now();
+            bare += Seconds(c, d);
+        }
+    }
+    Report(state, "show_vs_standard", ours, bare);
+}
+BENCHMARK(BM_ShowView)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RefreshForAnotherUser(benchmark::State& state)
+{
+    World& w = TheWorld();
+    CAdminViewFilters view(w.settings->m_filters, w.host);
+    view.resize(kWidth, kHeight);
+    view.show();
+    Peer peer(*view.Model());
+    peer.PutRows(kRows, RowTexts, [](int) { return 0; });
+    peer.view.setModel(&peer.model);
+    peer.view.show();
+    QCoreApplication::processEvents();
+    double ours = 0, bare = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const uint16_t user = uint16_t(1 + n++ % 2);
+        const auto a = Clock::now();
+        w.settings->m_filters.RefreshAllRows(user);
+        view.ListCtrl()->viewport()->repaint();
+        const auto b = Clock::now();
+        for (int i = 0; i < kRows; ++i) {
+            const int access = w.settings->m_filters.GetRowItemData(i)->GetEffectiveAccess();
+            peer.model.item(i, 0)->setData(peer.pictures[size_t(access)], Qt::DecorationRole);
+        }
+        peer.view.viewport()->repaint();
+        const auto c = Clock::now();
+        ours += Seconds(a, b);
+        bare += Seconds(b, c);
+    }
+    Report(state, "refresh_vs_standard", ours, bare);
+}
+BENCHMARK(BM_RefreshForAnotherUser)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ScrollPageByPage(benchmark::State& state)
+{
+    World& w = TheWorld();
+    CAdminViewFilters view(w.settings->m_filters, w.host);
+    view.resize(kWidth, kHeight);
+    view.ResetToBuiltIn(); // the columns, as the first initial update makes them
+    w.Fill();
+    w.settings->m_filters.RefreshAllRows(1);
+    view.show();
+    Peer peer(*view.Model());
+    peer.PutRows(kRows, RowTexts, [&](int i) { return w.settings->m_filters.GetRowItemData(i)->GetEffectiveAccess(); });
+    peer.view.setModel(&peer.model);
+    for (int c = 0; c < FC_Count; ++c)
+        peer.view.header()->resizeSection(c, view.ListCtrl()->header()->sectionSize(c));
+    peer.view.show();
+    QCoreApplication::processEvents();
+    double ours = 0, bare = 0;
+    for (auto _ : state) {
+        ours += PaintPages(view.ListCtrl());
+        bare += PaintPages(&peer.view);
+    }
+    state.counters["pages"] = double(view.ListCtrl()->verticalScrollBar()->maximum() /
+                                         std::max(1, view.ListCtrl()->verticalScrollBar()->pageStep()) +
+                                     1);
+    Report(state, "scroll_vs_standard", ours, bare);
+}
+BENCHMARK(BM_ScrollPageByPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ResetFilterList(benchmark::State& state)
+{
+    World& w = TheWorld();
+    CAdminViewFilters view(w.settings->m_filters, w.host);
+    view.resize(kWidth, kHeight);
+    view.show();
+    Peer peer(*view.Model());
+    peer.view.setModel(&peer.model);
+    peer.view.show();
+    w.settings->m_filters.BuildBuiltInList();
+    const std::vector<BuiltInFilter>& builtIn = w.settings->m_filters.BuiltInList();
+    QCoreApplication::processEvents();
+    double ours = 0, bare = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Fill();
+        peer.model.clear();
+        peer.PutRows(kRows, RowTexts, [](int) { return 0; });
+        view.ListCtrl()->viewport()->repaint();
+        peer.view.viewport()->repaint();
+        state.ResumeTiming();
+        const auto a = Clock::now();
+        view.ResetToBuiltIn();
+        view.ListCtrl()->viewport()->repaint();
+        const auto b = Clock::now();
+        peer.model.removeRows(0, peer.model.rowCount());
+        peer.PutRows(
+            int(builtIn.size()), [&](int i) { return builtIn[size_t(i)].m_texts; }, [](int) { return 0; });
+        peer.view.viewport()->repaint();
+        const auto c = Clock::now();
+        ours += Seconds(a, b);
+        bare += Seconds(b, c);
+    }
+    Report(state, "reset_vs_standard", ours, bare);
+}
+BENCHMARK(BM_ResetFilterList)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
