@@ -11,35 +11,25 @@
 // - reset: the 1,000 rows replaced by the built-in filters and repainted,
 //   against the same rows removed and the built-in texts put in
 //   ("reset_vs_standard").
+#include "WidgetBench.h"
 #include "model/AdminSettings.h"
 #include "model/AttrItemData.h"
 #include "platform/MemWinFs.h"
 #include "views/AdminViewFilters.h"
 #include "views/FilterListModel.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kRows = 1000;
 constexpr int kWidth = 1000;
 constexpr int kHeight = 600;
-
-double Seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
 
 FilterTexts RowTexts(int i)
 {
@@ -121,21 +111,6 @@ struct Peer {
     }
 };
 
-// Scrolls page by page to the end, painting each page at once.
-double PaintPages(QTreeView* view)
-{
-    QScrollBar* bar = view->verticalScrollBar();
-    bar->setValue(0);
-    const auto a = Clock::now();
-    for (;;) {
-        view->viewport()->repaint();
-        if (bar->value() >= bar->maximum())
-            break;
-        bar->setValue(bar->value() + bar->pageStep());
-    }
-    return Seconds(a, Clock::now());
-}
-
 void Report(benchmark::State& state, const char* name, double ours, double bare)
 {
     state.counters["ours_ms"] = 1000 * ours / double(state.iterations());
@@ -149,17 +124,17 @@ void BM_ShowView(benchmark::State& state)
     w.settings->m_filters.RefreshAllRows(1);
     double ours = 0, bare = 0;
     for (auto _ : state) {
-        const auto a = Clock::now();
+        const auto a = BenchClock::now();
         {
             CAdminViewFilters view(w.settings->m_filters, w.host);
             view.resize(kWidth, kHeight);
             view.show();
             view.ListCtrl()->viewport()->repaint();
-            const auto b = Clock::now();
+            const auto b = BenchClock::now();
             ours += Seconds(a, b);
         }
         FilterListModel pictures(w.settings->m_filters);
-        const auto c = Clock::now();
+        const auto c = BenchClock::now();
         {
             Peer peer(pictures);
             peer.PutRows(kRows, RowTexts,
@@ -167,7 +142,7 @@ void BM_ShowView(benchmark::State& state)
             peer.view.setModel(&peer.model);
             peer.view.show();
             peer.view.viewport()->repaint();
-            const auto d = Clock::now();
+            const auto d = BenchClock::now();
             bare += Seconds(c, d);
         }
     }
@@ -175,31 +150,45 @@ void BM_ShowView(benchmark::State& state)
 }
 BENCHMARK(BM_ShowView)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Our view and the peer, both shown; the peer holds the rows when asked.
+struct Shown {
+    CAdminViewFilters view;
+    Peer peer;
+
+    Shown(World& w, bool peerRows) : view(w.settings->m_filters, w.host), peer(*view.Model())
+    {
+        view.resize(kWidth, kHeight);
+        view.ResetToBuiltIn(); // the columns, as the first initial update makes them
+        w.Fill();
+        w.settings->m_filters.RefreshAllRows(1);
+        view.show();
+        if (peerRows)
+            peer.PutRows(kRows, RowTexts, [&](int i) { return Access(w, i); });
+        peer.view.setModel(&peer.model);
+        for (int c = 0; c < FC_Count; ++c)
+            peer.view.header()->resizeSection(c, view.ListCtrl()->header()->sectionSize(c));
+        peer.view.show();
+        QCoreApplication::processEvents();
+    }
+    static int Access(World& w, int row) { return w.settings->m_filters.GetRowItemData(row)->GetEffectiveAccess(); }
+};
+
 void BM_RefreshForAnotherUser(benchmark::State& state)
 {
     World& w = TheWorld();
-    CAdminViewFilters view(w.settings->m_filters, w.host);
-    view.resize(kWidth, kHeight);
-    view.show();
-    Peer peer(*view.Model());
-    peer.PutRows(kRows, RowTexts, [](int) { return 0; });
-    peer.view.setModel(&peer.model);
-    peer.view.show();
-    QCoreApplication::processEvents();
+    Shown shown(w, true);
     double ours = 0, bare = 0;
     int n = 0;
     for (auto _ : state) {
-        const uint16_t user = uint16_t(1 + n++ % 2);
-        const auto a = Clock::now();
+        const uint16_t user = uint16_t(2 - n++ % 2);
+        const auto a = BenchClock::now();
         w.settings->m_filters.RefreshAllRows(user);
-        view.ListCtrl()->viewport()->repaint();
-        const auto b = Clock::now();
-        for (int i = 0; i < kRows; ++i) {
-            const int access = w.settings->m_filters.GetRowItemData(i)->GetEffectiveAccess();
-            peer.model.item(i, 0)->setData(peer.pictures[size_t(access)], Qt::DecorationRole);
-        }
-        peer.view.viewport()->repaint();
-        const auto c = Clock::now();
+        shown.view.ListCtrl()->viewport()->repaint();
+        const auto b = BenchClock::now();
+        for (int i = 0; i < kRows; ++i)
+            shown.peer.model.item(i, 0)->setData(shown.peer.pictures[size_t(Shown::Access(w, i))], Qt::DecorationRole);
+        shown.peer.view.viewport()->repaint();
+        const auto c = BenchClock::now();
         ours += Seconds(a, b);
         bare += Seconds(b, c);
     }
@@ -210,27 +199,12 @@ BENCHMARK(BM_RefreshForAnotherUser)->Unit(benchmark::kMillisecond)->Iterations(1
 void BM_ScrollPageByPage(benchmark::State& state)
 {
     World& w = TheWorld();
-    CAdminViewFilters view(w.settings->m_filters, w.host);
-    view.resize(kWidth, kHeight);
-    view.ResetToBuiltIn(); // the columns, as the first initial update makes them
-    w.Fill();
-    w.settings->m_filters.RefreshAllRows(1);
-    view.show();
-    Peer peer(*view.Model());
-    peer.PutRows(kRows, RowTexts, [&](int i) { return w.settings->m_filters.GetRowItemData(i)->GetEffectiveAccess(); });
-    peer.view.setModel(&peer.model);
-    for (int c = 0; c < FC_Count; ++c)
-        peer.view.header()->resizeSection(c, view.ListCtrl()->header()->sectionSize(c));
-    peer.view.show();
-    QCoreApplication::processEvents();
+    Shown shown(w, true);
     double ours = 0, bare = 0;
     for (auto _ : state) {
-        ours += PaintPages(view.ListCtrl());
-        bare += PaintPages(&peer.view);
+        ours += PaintPages(shown.view.ListCtrl());
+        bare += PaintPages(&shown.peer.view);
     }
-    state.counters["pages"] = double(view.ListCtrl()->verticalScrollBar()->maximum() /
-                                         std::max(1, view.ListCtrl()->verticalScrollBar()->pageStep()) +
-                                     1);
     Report(state, "scroll_vs_standard", ours, bare);
 }
 BENCHMARK(BM_ScrollPageByPage)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -238,33 +212,27 @@ BENCHMARK(BM_ScrollPageByPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ResetFilterList(benchmark::State& state)
 {
     World& w = TheWorld();
-    CAdminViewFilters view(w.settings->m_filters, w.host);
-    view.resize(kWidth, kHeight);
-    view.show();
-    Peer peer(*view.Model());
-    peer.view.setModel(&peer.model);
-    peer.view.show();
+    Shown shown(w, false);
     w.settings->m_filters.BuildBuiltInList();
     const std::vector<BuiltInFilter>& builtIn = w.settings->m_filters.BuiltInList();
-    QCoreApplication::processEvents();
     double ours = 0, bare = 0;
     for (auto _ : state) {
         state.PauseTiming();
         w.Fill();
-        peer.model.clear();
-        peer.PutRows(kRows, RowTexts, [](int) { return 0; });
-        view.ListCtrl()->viewport()->repaint();
-        peer.view.viewport()->repaint();
+        shown.peer.model.clear();
+        shown.peer.PutRows(kRows, RowTexts, [](int) { return 0; });
+        shown.view.ListCtrl()->viewport()->repaint();
+        shown.peer.view.viewport()->repaint();
         state.ResumeTiming();
-        const auto a = Clock::now();
-        view.ResetToBuiltIn();
-        view.ListCtrl()->viewport()->repaint();
-        const auto b = Clock::now();
-        peer.model.removeRows(0, peer.model.rowCount());
-        peer.PutRows(
+        const auto a = BenchClock::now();
+        shown.view.ResetToBuiltIn();
+        shown.view.ListCtrl()->viewport()->repaint();
+        const auto b = BenchClock::now();
+        shown.peer.model.removeRows(0, shown.peer.model.rowCount());
+        shown.peer.PutRows(
             int(builtIn.size()), [&](int i) { return builtIn[size_t(i)].m_texts; }, [](int) { return 0; });
-        peer.view.viewport()->repaint();
-        const auto c = Clock::now();
+        shown.peer.view.viewport()->repaint();
+        const auto c = BenchClock::now();
         ours += Seconds(a, b);
         bare += Seconds(b, c);
     }
@@ -276,10 +244,5 @@ BENCHMARK(BM_ResetFilterList)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -14,6 +14,7 @@
 //   bytes/node  - what the model and the view add per node once expanded.
 // Run: build/release/bench/bench_folder_view (a display is not needed).
 #include "TreeShape.h"
+#include "WidgetBench.h"
 #include "model/AttrCommands.h"
 #include "model/FolderChecks.h"
 #include "model/FolderTree.h"
@@ -318,11 +319,5 @@ BENCHMARK(BM_FolderView)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -7,6 +7,7 @@
 //   ("relayout_vs_textlayout");
 // - painting page by page to the end against a QListWidget holding the same
 //   plain texts ("paint_vs_listwidget", goal at most 2).
+#include "WidgetBench.h"
 #include "controls/DrawHTML.h"
 #include "model/FolderItemData.h"
 #include "model/FolderTree.h"
@@ -25,15 +26,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 constexpr int kRows = 10000;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-double Seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
 
 class NullHost : public LockedListHost {
 public:
@@ -175,21 +171,6 @@ void BM_RelayoutAfterResize(benchmark::State& state)
 }
 BENCHMARK(BM_RelayoutAfterResize)->Unit(benchmark::kMillisecond)->Iterations(6);
 
-// Scrolls page by page to the end, painting each page at once.
-template <typename View> double PaintPages(View* view)
-{
-    QScrollBar* bar = view->verticalScrollBar();
-    bar->setValue(0);
-    const auto a = Clock::now();
-    for (;;) {
-        view->viewport()->repaint();
-        if (bar->value() >= bar->maximum())
-            break;
-        bar->setValue(bar->value() + bar->pageStep());
-    }
-    return Seconds(a, Clock::now());
-}
-
 void BM_PaintPages(benchmark::State& state)
 {
     World& w = TheWorld();
@@ -224,10 +205,5 @@ BENCHMARK(BM_PaintPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -10,14 +10,6 @@
 namespace {
 constexpr int kFilterIcon = 280;
 
-const CImageList& StateImages()
-{
-    static CImageList list;
-    if (!list.HasHandle())
-        LoadStateIcons(&list);
-    return list;
-}
-
 const CImageList& FilterIcon()
 {
     static CImageList list;
@@ -144,7 +136,7 @@ QPixmap FilterListModel::Decoration(int access) const
     if (pm.isNull()) {
         // A list view's state index n shows image n - 1: access 0 shows the
         // blank image.
-        const CImageList& states = StateImages();
+        const CImageList& states = FolderTreeStateList(); // the shared state icons
         const CImageList& icon = FilterIcon();
         QPixmap made(32, 16);
         made.fill(Qt::transparent);

@@ -3,32 +3,16 @@
 // current. A filter is made through the properties dialog, renamed in
 // place, moved with the keyboard, restricted through its state icon's
 // popup, saved and compiled into alice's rule file, and read back.
-#include "TestEnv.h"
-#include "app/AdminApp.h"
-#include "app/FileDialogService.h"
-#include "app/KeyStateService.h"
-#include "app/MainFrame.h"
-#include "app/StartupServices.h"
+#include "ProgramFixture.h"
 #include "controls/MenuService.h"
 #include "controls/WindowHelpers.h"
-#include "model/AdminSettings.h"
-#include "model/CAdminDoc.h"
-#include "model/MasterPasswordService.h"
-#include "model/RuleFile.h"
-#include "platform/DriverSim.h"
-#include "platform/MemWinFs.h"
-#include "platform/MsgService.h"
-#include "platform/RegKey.h"
 #include "platform/Resource.h"
-#include "support/FakePasswordPrompt.h"
 #include "support/ScriptedModalRunner.h"
 #include "views/AdminViewFilters.h"
 #include "views/FilterListModel.h"
 
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
-#include <QCoreApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -37,61 +21,25 @@
 
 namespace {
 
-const QString kDocPath = QStringLiteral("C:\\ProgramData\\Arkenvalle\\Quorvanta\\Quorvanta.QV");
-
-void RunPostedWork()
+// Posted work that posts more (a command that posts the next).
+void RunAllPostedWork()
 {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
+    for (int i = 0; i < 3; ++i)
+        RunPostedWork();
 }
 
-struct Program {
-    testenv::KeptTempDir tmp;
-    FakeMsgService msgs;
-    ScopedMsgService useMsgs{&msgs};
+struct Program : ProgramOn<MemWinFs> {
     FakeMenuService menus;
     ScopedMenuService useMenus{&menus};
     ScriptedModalRunner dialogs;
     ScopedModalRunner useDialogs{&dialogs};
-    MemWinFs fs;
-    DriverSim driver{tmp.file(QStringLiteral("driver.json"))};
-    StartupServices startup{fs};
-    FakePasswordPrompt prompt;
-    MasterPasswordService passwords{prompt};
-    FakeFileDialogService fileDialogs;
-    FakeKeyState keys;
-    std::unique_ptr<CAdminApp> app;
 
-    Program()
+    Program() : ProgramOn<MemWinFs>(false, {}, [](MemWinFs& mem) { mem.CreateStandardLayout(QStringLiteral("alice")); })
     {
-        RegKey::DeleteKey(QStringLiteral("HKCU\\Software\\Arkenvalle"));
-        RegKey::DeleteKey(QStringLiteral("HKLM\\Software\\Arkenvalle"));
         CAdminViewFilters::ResetProcessState();
-        fs.CreateStandardLayout(QStringLiteral("alice"));
-        AdminAppServices services{fs, driver, startup, passwords, {}, nullptr};
-        services.fileDialogs = &fileDialogs;
-        services.keys = &keys;
-        services.sleep = [](int) {};
-        app = std::make_unique<CAdminApp>(services);
     }
-    ~Program()
-    {
-        app.reset();
-        QCoreApplication::processEvents();
-    }
-    bool Start()
-    {
-        prompt.QueueAnswer(QStringLiteral("master"));
-        const bool started = app->InitInstance();
-        RunPostedWork();
-        return started;
-    }
-    CMainFrame* Frame() const { return CMainFrame::Get(); }
-    CAdminDoc* Doc() const { return CAdminDoc::Instance(); }
     CAdminViewFilters* View() const { return Frame()->GetFiltersView(); }
-    FilterList& Filters() const { return Frame()->Settings()->m_filters; }
+    FilterList& Filters() const { return Settings().m_filters; }
     QTreeView* List() const { return View()->ListCtrl(); }
     QString Name(int row) const { return View()->Model()->index(row, 0).data().toString(); }
     int Access(int row) const { return View()->Model()->index(row, 0).data(FilterListModel::AccessRole).toInt(); }
@@ -105,7 +53,7 @@ struct Program {
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QTest::keyClick(List(), Qt::Key(key), mods);
-        RunPostedWork();
+        RunAllPostedWork();
     }
     bool FilterMenuOnTheBar() const
     {
@@ -131,12 +79,12 @@ TEST(FiltersEndToEnd, NewRenameMoveRestrictSaveBuildAndReopen)
 {
     Program p;
     ASSERT_TRUE(p.Start());
+    RunAllPostedWork();
     ASSERT_NE(p.View(), nullptr);
-    // A new configuration: the built-in filters, nothing selected, modified.
+    // A new configuration: the built-in filters, modified.
     EXPECT_TRUE(CAdminViewFilters::IsSetUpDone());
     EXPECT_EQ(p.View()->GetRowCount(), int(p.Filters().BuiltInList().size()));
     ASSERT_GE(p.View()->GetRowCount(), 3);
-    EXPECT_EQ(p.View()->GetSelectedRow(), -1);
     EXPECT_TRUE(p.Doc()->IsModified());
     for (int c = 0; c < 8; ++c)
         EXPECT_GT(p.List()->header()->sectionSize(c), 0) << c;
@@ -152,7 +100,13 @@ TEST(FiltersEndToEnd, NewRenameMoveRestrictSaveBuildAndReopen)
 
     // Row 2, then Insert: the dialog's texts make a new row 2, selected,
     // with its name open for editing.
-    const QStringList lists = {"*.exe", "setup.exe", "C:\\Tools", "C:\\Tools\\Keep", "", "", "No tools for alice"};
+    const QStringList lists = {"*.exe",
+                               "setup.exe",
+                               "C:\\Tools",
+                               "C:\\Tools\\Keep",
+                               "C:\\Tools\\run.exe",
+                               "C:\\Tools\\safe.exe",
+                               "No tools for alice"};
     const QStringList before = p.Names();
     p.View()->SelectRow(2);
     p.dialogs.Queue([&](QDialog& dlg) { FillFilterDialog(p.dialogs, dlg, lists); });
@@ -167,7 +121,7 @@ TEST(FiltersEndToEnd, NewRenameMoveRestrictSaveBuildAndReopen)
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("Block tools"));
     QTest::keyClick(editor, Qt::Key_Return);
-    RunPostedWork();
+    RunAllPostedWork();
     EXPECT_FALSE(p.View()->IsEditingLabel());
     EXPECT_EQ(p.Name(2), "Block tools");
 
@@ -181,7 +135,7 @@ TEST(FiltersEndToEnd, NewRenameMoveRestrictSaveBuildAndReopen)
     p.menus.QueueChoice(ID_ACCESS_NONE);
     QTest::mouseClick(p.List()->viewport(), Qt::RightButton, Qt::NoModifier,
                       QPoint(cell.left() + 9, cell.center().y()));
-    RunPostedWork();
+    RunAllPostedWork();
     ASSERT_EQ(p.menus.Shown().size(), 1u);
     EXPECT_EQ(p.menus.Shown()[0].size(), 5u);
     EXPECT_EQ(p.menus.Shown()[0][4].id, ID_ACCESS_NONE);
@@ -197,9 +151,9 @@ TEST(FiltersEndToEnd, NewRenameMoveRestrictSaveBuildAndReopen)
     // Save: the configuration holds the filter, the build writes it into
     // alice's rule file.
     EXPECT_EQ(RunCommand(*p.Frame(), ID_FILE_SAVE), CmdResult::Ran);
-    RunPostedWork();
+    RunAllPostedWork();
     EXPECT_FALSE(p.Doc()->IsModified());
-    const QString doc = QString::fromUtf8(p.fs.ReadFile(kDocPath).value_or(QByteArray()));
+    const QString doc = p.DocText();
     const qsizetype at = doc.indexOf(QStringLiteral("Name=\"Block tools\""));
     ASSERT_GE(at, 0) << doc.toStdString();
     const qsizetype itemStart = doc.lastIndexOf(QStringLiteral("<Item"), at);
@@ -210,15 +164,12 @@ TEST(FiltersEndToEnd, NewRenameMoveRestrictSaveBuildAndReopen)
                             "ApplyToPrograms", "ExcludePrograms", "Comment"};
     for (int i = 0; i < 7; ++i) {
         const QString element = QStringLiteral("<%1>%2</%1>").arg(QLatin1String(fields[i]), lists[i]);
-        const QString empty = QStringLiteral("<%1/>").arg(QLatin1String(fields[i]));
-        EXPECT_TRUE(item.contains(element) || (lists[i].isEmpty() && item.contains(empty)))
-            << fields[i] << " in " << item.toStdString();
+        EXPECT_TRUE(item.contains(element)) << fields[i] << " in " << item.toStdString();
     }
     // The filter comes before the one it was moved above.
     EXPECT_LT(at, doc.indexOf(QStringLiteral("Std=\"1\"")));
 
-    const auto rules =
-        ReadRuleFile(p.fs.ReadFile(p.app->m_workingFolder + QStringLiteral("\\alice.QVD")).value_or(QByteArray()));
+    const auto rules = p.ReadRules(QStringLiteral("alice.QVD"));
     ASSERT_TRUE(rules.has_value());
     ASSERT_EQ(rules->m_filters.size(), 1u);
     EXPECT_EQ(rules->m_filters[0].m_access, 3);
@@ -233,10 +184,15 @@ TEST(FiltersEndToEnd, NewRenameMoveRestrictSaveBuildAndReopen)
     const QStringList saved = p.Names();
     p.View()->SelectRow(4);
     ASSERT_TRUE(p.Doc()->OnOpenDocument(kDocPath));
-    RunPostedWork();
+    RunAllPostedWork();
     EXPECT_EQ(p.Names(), saved);
     EXPECT_EQ(p.View()->GetSelectedRow(), 0);
     EXPECT_EQ(p.Filters().GetRowItemData(1)->FormatAttrText(), "0,0;1:3,0");
+
+    // Closing keeps the column widths for the next window of the process.
+    p.List()->header()->resizeSection(3, 321);
+    p.Frame()->PrepareClose();
+    EXPECT_EQ(CAdminViewFilters::ColumnWidthTable()[3], 321);
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -56,12 +57,14 @@ void RunPostedWork()
     QCoreApplication::processEvents();
 }
 
-struct FirstRun {
+// The program over a file system of type Fs: the host's (a fresh sandbox
+// C:) or an in-memory one, which prepare fills before the program is made.
+template <typename Fs> struct ProgramOn {
     testenv::KeptTempDir tmp;
     ScopedDataFolder home{tmp.file(QStringLiteral("home"))};
     FakeMsgService msgs;
     ScopedMsgService useMsgs{&msgs};
-    HostWinFs fs; // made after the data folder moved: C: is a fresh sandbox
+    Fs fs; // made after the data folder moved: C: is a fresh sandbox
     DriverSim driver;
     StartupServices startup{fs};
     FakePasswordPrompt prompt;
@@ -72,9 +75,11 @@ struct FirstRun {
     std::unique_ptr<CAdminApp> app;
 
     // home: the data folder of an earlier run to start again in.
-    explicit FirstRun(bool protectionOn, const QString& homePath = {})
+    explicit ProgramOn(bool protectionOn, const QString& homePath = {}, const std::function<void(Fs&)>& prepare = {})
         : home(homePath.isEmpty() ? tmp.file(QStringLiteral("home")) : homePath)
     {
+        if (prepare)
+            prepare(fs);
         DriverState state;
         state.loaded = protectionOn;
         state.enabled = protectionOn;
@@ -85,7 +90,7 @@ struct FirstRun {
         services.sleep = [this](int ms) { pauses.push_back(ms); };
         app = std::make_unique<CAdminApp>(services);
     }
-    ~FirstRun()
+    ~ProgramOn()
     {
         app.reset();
         QCoreApplication::processEvents();
@@ -120,5 +125,7 @@ struct FirstRun {
         Doc()->SetModifiedFlag(true);
     }
 };
+
+using FirstRun = ProgramOn<HostWinFs>;
 
 } // namespace

@@ -524,8 +524,9 @@ TEST_F(AdminDocTest, RefreshAllKeepsSettingsAndSelection)
     m_host.m_selectedPath = "C:\\Data\\A";
     a.doc->OnRefreshAll();
     EXPECT_EQ(a.StateText(), before);
-    EXPECT_EQ(m_host.m_log, (std::vector<QString>{"SetBuildSuspended(1)", "SelectPath(C:\\Data\\A)", "RefreshListViews",
-                                                  "SetBuildSuspended(0)"}));
+    // The filters were read again: the first is selected.
+    EXPECT_EQ(m_host.m_log, (std::vector<QString>{"SetBuildSuspended(1)", "FilterRowsLoaded", "SelectPath(C:\\Data\\A)",
+                                                  "RefreshListViews", "SetBuildSuspended(0)"}));
     EXPECT_TRUE(m_host.m_reselectPath.isEmpty());
     EXPECT_EQ(a.Item("C:\\Data\\Locked")->Data().GetPwList()->GetEntry(3)->GetText(), u"four");
 
@@ -533,7 +534,8 @@ TEST_F(AdminDocTest, RefreshAllKeepsSettingsAndSelection)
     m_host.m_log.clear();
     m_host.m_viewMode = 3;
     a.doc->OnRefreshAll();
-    EXPECT_EQ(m_host.m_log, (std::vector<QString>{"SetBuildSuspended(1)", "RefreshListViews", "SetBuildSuspended(0)"}));
+    EXPECT_EQ(m_host.m_log, (std::vector<QString>{"SetBuildSuspended(1)", "FilterRowsLoaded", "RefreshListViews",
+                                                  "SetBuildSuspended(0)"}));
 }
 
 // A document whose gathering fails after it has gathered everything.

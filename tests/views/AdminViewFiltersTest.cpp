@@ -225,6 +225,13 @@ TEST_F(AdminViewFiltersTest, FirstInitialUpdateOfTheProcessFillsTheBuiltInFilter
     view->OnInitialUpdate();
     EXPECT_EQ(view->GetRowCount(), rows);
     EXPECT_EQ(host.modified.size(), 2u);
+
+    // The document's New: the built-in filters again, no row selected.
+    view->SelectRow(1);
+    filters().ResetToBuiltIn();
+    EXPECT_EQ(view->GetRowCount(), rows + 1);
+    EXPECT_EQ(view->GetSelectedRow(), -1);
+    EXPECT_TRUE(host.status.last().isNull());
 }
 
 TEST_F(AdminViewFiltersTest, ColumnsHaveTheirHeadersAndAreNeverCreatedZeroWide)
