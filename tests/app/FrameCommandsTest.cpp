@@ -80,17 +80,18 @@ TEST(FrameCommands, EnablingByViewAndItem)
     struct Case {
         const char* item;
         FolderNode* node;
-        // Enabled in view modes 0, 1, 2 and 3.
+        // Enabled in view modes 0, 1, 2 and 3. In view 3 Unrestrict is the
+        // filters view's own, always there (it asks first).
         const char* protect;
         const char* removePasswords;
         const char* unrestrict;
     };
     const Case cases[] = {
-        {"none", nullptr, "1000", "0000", "0000"},
-        {"file", file, "1000", "0000", "0110"},
-        {"folder with passwords", locked, "1110", "1010", "0000"},
-        {"folder with values", withValues, "1110", "0000", "0110"},
-        {"empty folder", empty, "1110", "0000", "0000"},
+        {"none", nullptr, "1000", "0000", "0001"},
+        {"file", file, "1000", "0000", "0111"},
+        {"folder with passwords", locked, "1110", "1010", "0001"},
+        {"folder with values", withValues, "1110", "0000", "0111"},
+        {"empty folder", empty, "1110", "0000", "0001"},
     };
     for (const Case& c : cases) {
         for (int mode = 0; mode < 4; ++mode) {
