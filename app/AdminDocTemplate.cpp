@@ -52,6 +52,7 @@ std::unique_ptr<CSingleDocTemplate> MakeAdminDocTemplate(CAdminApp& app)
         CMainFrame* frame = parts->frame;
         auto* view = new CAdminViewFolders(parts->settings->m_tree, *frame->FolderHost());
         view->SetChecks(frame->Checks());
+        view->SetAttrs(frame->Attrs());
         return view;
     };
     return std::make_unique<CSingleDocTemplate>(IDR_MAINFRAME, makeDoc, makeFrame, makeView);

@@ -2,7 +2,9 @@
 
 #include "app/AdminApp.h"
 #include "app/MainFrame.h"
+#include "app/MainFrameHost.h"
 #include "model/AdminSettings.h"
+#include "model/CAdminDoc.h"
 #include "model/FolderRowList.h"
 #include "platform/MessagePump.h"
 
@@ -71,4 +73,51 @@ bool FolderFrameHost::ShowUsbNotice(const void* owner)
 {
     CAdminApp* app = CAdminApp::Get();
     return app && app->ShowUsbNotice(owner);
+}
+
+WinFs* FolderFrameHost::FileSystem()
+{
+    CAdminApp* app = CAdminApp::Get();
+    return app ? &app->Services().fs : nullptr;
+}
+
+bool FolderFrameHost::IsProtectionOn() const
+{
+    auto* host = dynamic_cast<CMainFrameHost*>(CWinApp::Instance());
+    return host && host->IsProtectionOn();
+}
+
+void FolderFrameHost::UseEditAccelerators(bool editing)
+{
+    m_frame.UseEditAccelerators(editing);
+}
+
+void FolderFrameHost::RunIdle()
+{
+    if (CWinApp* app = CWinApp::Instance())
+        app->OnIdle(0);
+}
+
+bool FolderFrameHost::RunFrameCommand(int id)
+{
+    ::RunCommand(m_frame, id);
+    return true;
+}
+
+std::optional<FolderNode*> FolderFrameHost::GetAttrSelection() const
+{
+    FolderNode* item = nullptr;
+    m_frame.GetSelectedItem(&item);
+    return item;
+}
+
+QString FolderFrameHost::GetAttrCaption(bool isVisibility) const
+{
+    return m_frame.GetAttrCaption(isVisibility);
+}
+
+void FolderFrameHost::OnRefreshBranch(FolderNode* item)
+{
+    if (CAdminDoc* doc = CAdminDoc::Instance())
+        doc->Folders().OnRefreshBranch(item);
 }

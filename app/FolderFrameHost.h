@@ -16,11 +16,20 @@ public:
     void CreateViews() override;
     void PostCommand(int id) override;
     void SetStatusText(const QString& text) override;
+    WinFs* FileSystem() override;
+    bool IsProtectionOn() const override;
+    void UseEditAccelerators(bool editing) override;
+    void RunIdle() override;
+    bool RunFrameCommand(int id) override;
+    std::optional<FolderNode*> GetAttrSelection() const override;
+    QString GetAttrCaption(bool isVisibility) const override;
+    void OnRefreshBranch(FolderNode* item) override;
 
     // FolderCheckHost
     const void* GetMainWnd() const override;
     const void* GetViewWnd() const override;
     int GetUserCount() const override;
+    // Both hosts mark the document.
     void SetModified(bool modified) override;
     void RefreshListViews() override;
     void SelectItem(FolderNode* item, bool switchToTree) override;

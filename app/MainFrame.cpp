@@ -119,6 +119,7 @@ CMainFrame::CMainFrame(QWidget* parent) : CSMainFrame(parent)
     AddCommand(ID_BUILD_DATA_FILES, [this] { OnBuildDataFiles(); });
     InitUserCommands();
     InitFrameCommands();
+    InitTreeCommands();
 
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::commitDataRequest, this, &CMainFrame::OnSessionCommitData);
@@ -601,7 +602,7 @@ QString CMainFrame::GetCommandText(int id)
         {ID_RESTORE_MESSAGES, 50045},
         {ID_WEB_SITE, 50057},
         {ID_SUPPORT, 50051},
-        {ID_PREPARE_CONFIG_FILES, 40248},
+        {ID_GO_TO_SPECIAL_FOLDER, 40248},
         {ID_APP_ABOUT, 50059},
         {ID_APP_EXIT, 40195},
         {ID_HELP_FINDER, 50043},

@@ -6,6 +6,7 @@
 #include "app/HostHtmlHelp.h"
 #include "app/KeyStateService.h"
 #include "app/QtMsgService.h"
+#include "app/QtShellService.h"
 #include "app/SingleInstance.h"
 #include "app/Splash.h"
 #include "app/StartupServices.h"
@@ -13,6 +14,7 @@
 #include "controls/AdvisorDlg.h"
 #include "controls/FrameWnd.h"
 #include "controls/QtBrowseService.h"
+#include "dialogs/DlgSpecFolder.h"
 #include "dialogs/EnableProtectionDlg.h"
 #include "dialogs/MasterPasswordDlg.h"
 #include "dialogs/ProtectionWizardDlg.h"
@@ -71,6 +73,10 @@ int RunAdminApp(int argc, char** argv)
     WizardFrameHost wizardHost;
     QtProtectionWizard wizard = MakeProgramWizard(wizardHost);
     ScopedProtectionWizardService useWizard(exitAfterShow ? nullptr : &wizard);
+    QtShellService shell(fs);
+    ScopedShellService useShell(exitAfterShow ? nullptr : &shell);
+    QtSpecialFolderService specialFolders(fs);
+    ScopedSpecialFolderService useSpecialFolders(exitAfterShow ? nullptr : &specialFolders);
     FakeFileDialogService cancelFileDialogs;
     KeyStateService keys;
     // The splash lives on this thread; start-up shows and stops it.

@@ -12,12 +12,17 @@
 //                 store, recompute, the model's change reports, the repaint),
 //                 against a walk writing one byte per node and one repaint;
 //   bytes/node  - what the model and the view add per node once expanded.
+// And the compact view (command 34504) with settings on one node in 97, from
+// everything expanded: against the bare view collapsing all and expanding the
+// same items behind one layout, each painted.
 // Run: build/release/bench/bench_folder_view (a display is not needed).
 #include "TreeShape.h"
 #include "WidgetBench.h"
 #include "model/AttrCommands.h"
 #include "model/FolderChecks.h"
 #include "model/FolderTree.h"
+#include "model/FolderTreeCommands.h"
+#include "platform/CmdTarget.h"
 #include "platform/MemWinFs.h"
 #include "views/AdminViewFolders.h"
 #include "views/FolderTreeModel.h"
@@ -290,10 +295,22 @@ Ratios MeasureOnce(OurTree& ours, BareTree& bare)
     return r;
 }
 
-void BM_FolderView(benchmark::State& state)
+OurTree& Ours()
 {
     static OurTree ours;
+    return ours;
+}
+
+BareTree& Bare()
+{
     static BareTree bare;
+    return bare;
+}
+
+void BM_FolderView(benchmark::State& state)
+{
+    OurTree& ours = Ours();
+    BareTree& bare = Bare();
     Ratios sum;
     int runs = 0;
     for (auto _ : state) {
@@ -314,6 +331,79 @@ void BM_FolderView(benchmark::State& state)
     state.counters["bare_view_bytes_per_node"] = sum.bareBytesPerNode / runs;
 }
 BENCHMARK(BM_FolderView)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A QTreeView that can put its layout off, as the folder tree's can.
+class DeferringTreeView final : public QTreeView {
+public:
+    void DeferLayout() { scheduleDelayedItemsLayout(); }
+    void LayoutNow() { executeDelayedItemsLayout(); }
+};
+
+void SetEvery97th(OurTree& ours, uint8_t visibility)
+{
+    int serial = 0;
+    std::vector<FolderNode*> stack{ours.tree.GetRootItem()->Child(0)};
+    while (!stack.empty()) {
+        FolderNode* n = stack.back();
+        stack.pop_back();
+        if (++serial % 97 == 0)
+            ours.tree.SetUserAttr(n, 0, 0, visibility);
+        stack.insert(stack.end(), n->Children().begin(), n->Children().end());
+    }
+}
+
+void BM_ExpandCompact(benchmark::State& state)
+{
+    OurTree& ours = Ours();
+    BareTree& bare = Bare();
+    SetEvery97th(ours, 3);
+    NoHost viewHost;
+    CAdminViewFolders ourView(ours.tree, viewHost);
+    SameSettings(*ourView.TreeCtrl());
+    ourView.resize(400, 800);
+    ourView.show();
+    BareModel bareModel(bare.root);
+    DeferringTreeView bareView;
+    SameSettings(bareView);
+    bareView.setModel(&bareModel);
+    bareView.show();
+
+    // The same items on the bare side, found by their rows.
+    std::vector<QPersistentModelIndex> bareItems;
+    for (FolderNode* n : CompactExpansions(ours.tree)) {
+        std::vector<int> rows;
+        for (FolderNode* p = n; p->Parent(); p = p->Parent())
+            rows.push_back(p->Row());
+        QModelIndex idx = bareModel.index(0, 0, QModelIndex());
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+            idx = bareModel.index(*it, 0, idx);
+        bareItems.emplace_back(idx);
+    }
+
+    double ours34504 = 0, bareCompact = 0;
+    for (auto _ : state) {
+        ourView.TreeCtrl()->expandAll();
+        Paint(*ourView.TreeCtrl());
+        ours34504 += Seconds([&] {
+            RunCommand(ourView, 34504);
+            Paint(*ourView.TreeCtrl());
+        });
+        bareView.expandAll();
+        Paint(bareView);
+        bareCompact += Seconds([&] {
+            bareView.collapseAll();
+            bareView.DeferLayout();
+            for (const QPersistentModelIndex& idx : bareItems)
+                bareView.expand(idx);
+            bareView.LayoutNow();
+            Paint(bareView);
+        });
+    }
+    SetEvery97th(ours, 0);
+    state.counters["expanded_items"] = double(bareItems.size());
+    state.counters["compact_ratio"] = ours34504 / bareCompact;
+}
+BENCHMARK(BM_ExpandCompact)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -716,8 +716,7 @@ bool FolderTree::NoAncestorHidden(const FolderNode* item) const
     return true;
 }
 
-namespace {
-bool CarriesSettings(const FolderItemData& d)
+bool FolderTree::CarriesSettings(const FolderItemData& d)
 {
     if (d.HasUserEntries())
         return true;
@@ -726,6 +725,8 @@ bool CarriesSettings(const FolderItemData& d)
     return d.GetClassBits() == FOLDER_CLASS_FILE || !d.GetReserved().isEmpty() || d.HasPasswords() ||
            d.FolderReservedHasData() || d.GetKind() == FOLDER_KIND_NETWORK;
 }
+
+namespace {
 
 bool IsRestrictedOrLocked(const FolderItemData& d)
 {

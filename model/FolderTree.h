@@ -275,6 +275,8 @@ public:
     bool NoAncestorHidden(const FolderNode* item) const;
     // The item or something below it carries what the configuration keeps.
     bool SubtreeHasSettings(const FolderNode* item) const;
+    // The item itself carries what the configuration keeps.
+    static bool CarriesSettings(const FolderItemData& d);
     // The item itself or its nearest ancestor with passwords.
     FolderNode* FindLockedAncestor(FolderNode* item) const;
     bool HasRestrictedDescendants(const FolderNode* item) const;

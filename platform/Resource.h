@@ -111,6 +111,8 @@ constexpr int ID_TRUSTED_PROGRAMS = 34204;
 constexpr int ID_COPY_ALL_RESTRICTIONS = 34301;
 constexpr int ID_REMOVE_ALL_RESTRICTIONS = 34302;
 constexpr int ID_PASSWORD_PROTECT = 34205;
+constexpr int ID_ADD_FILES = 34206;
+constexpr int ID_REMOVE_FILE = 34207;
 constexpr int ID_FILTER_NEW = 34401;
 constexpr int ID_FILTER_RENAME = 34402;
 constexpr int ID_FILTER_DELETE = 34403;
@@ -122,6 +124,7 @@ constexpr int ID_VIEW_FOLDER_TREE = 34501;
 constexpr int ID_VIEW_FILTERS = 34502;
 constexpr int ID_EXPAND_COMPACT = 34504;
 constexpr int ID_REFRESH_ALL = 34505; // View > Refresh all (F5)
+constexpr int ID_REFRESH_BRANCH = 34506;
 constexpr int ID_TOOL_POLICY_EDITOR = 34601;
 constexpr int ID_TOOL_REGISTRY_EDITOR = 34602;
 constexpr int ID_TOOL_CONTROL_PANEL = 34604;
@@ -130,12 +133,16 @@ constexpr int ID_TOGGLE_PROTECTION = 34606;
 constexpr int ID_RESTORE_MESSAGES = 34701;
 constexpr int ID_WEB_SITE = 34702;
 constexpr int ID_SUPPORT = 34707;
-constexpr int ID_PREPARE_CONFIG_FILES = 34709;
+constexpr int ID_GO_TO_SPECIAL_FOLDER = 34709;
 constexpr int ID_SHOW_WARNING = 34710;
 constexpr int ID_VIEW_TOOLBAR = AFX_IDW_TOOLBAR;
 constexpr int ID_VIEW_STATUS_BAR = AFX_IDW_STATUS_BAR;
 constexpr int ID_USER_BAR = 59396;
 constexpr int ID_VIEW_BAR = 59402;
+
+// The folder tree's own commands.
+constexpr int ID_RENAME_ITEM = 1231;
+constexpr int ID_OPEN_ITEM = 1234;
 
 // Caption piece and status pane.
 constexpr int ID_MODIFIED_PANE = 138; // caption piece: " *"
@@ -221,6 +228,9 @@ constexpr int IDC_STEALTH_LIST = 7201;
 constexpr int IDC_STEALTH_HIDE = 7202;
 constexpr int IDC_STEALTH_SHOW = 7203;
 constexpr int IDC_ABOUT_TEXT = 7204;
+constexpr int IDS_CANNOT_ADD_FILE = 7043;  // "Cannot add this file to the list."
+constexpr int IDS_RENAME_WHILE_ON = 7220;  // renaming a protected item while the protection is on
+constexpr int IDS_SPECIAL_FOLDERS = 7221;  // the special-folder chooser's caption
 constexpr int IDS_CAPTION = 57351;
 
 // ---------------------------------------------------------------- language texts

@@ -3,6 +3,7 @@
 #include "model/FolderRowList.h"
 #include "platform/CmdTarget.h"
 #include "platform/Resource.h"
+#include "views/FolderTreeCtrl.h"
 #include "views/FolderTreeModel.h"
 #include "views/StateIcons.h"
 
@@ -18,7 +19,7 @@ CAdminViewFolders::CAdminViewFolders(FolderTree& tree, FolderViewHost& host, QWi
     : CView(parent), m_tree(tree), m_host(host), m_model(std::make_unique<FolderTreeModel>(tree))
 {
     g_foldersView = this;
-    m_treeView = new QTreeView(this);
+    m_treeView = new FolderTreeCtrl(this);
     m_treeView->setObjectName(QStringLiteral("FolderTree"));
     m_treeView->setHeaderHidden(true);
     // Every row is one line of text beside a 32x16 picture (state image and
@@ -34,11 +35,19 @@ CAdminViewFolders::CAdminViewFolders(FolderTree& tree, FolderViewHost& host, QWi
             [this](const QModelIndex& current) { OnCurrentChanged(current); });
     AddCommand(ID_RESTRICT_SELECTED, [this] { OnRestrict(); });
     AddUpdate(ID_RESTRICT_SELECTED, [this](CCmdUI& ui) { ui.Enable(OnUpdateRestrict()); });
+    InitCommands();
+}
+
+QTreeView* CAdminViewFolders::TreeCtrl() const
+{
+    return m_treeView;
 }
 
 CAdminViewFolders::~CAdminViewFolders()
 {
     m_tree.RemoveObserver(this);
+    m_treeView->removeEventFilter(this);
+    m_treeView->viewport()->removeEventFilter(this);
     // The view goes before the model it shows.
     delete m_treeView;
     m_treeView = nullptr;

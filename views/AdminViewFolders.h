@@ -9,12 +9,24 @@
 #include "model/FolderChecks.h"
 #include "model/FolderTree.h"
 
-#include <memory>
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
 
+#include <memory>
+#include <optional>
+
+class AttrCommands;
+class CCmdUI;
 class FolderChecks;
 class FolderTreeModel;
+class FolderTreeCtrl;
+class FolderLabelDelegate;
+class IconMenu;
 class QTreeView;
 class QModelIndex;
+class WinFs;
 
 // What the view asks of the main frame around it.
 class FolderViewHost {
@@ -28,6 +40,25 @@ public:
     virtual void PostCommand(int /*id*/) {}
     // The status bar; an empty text puts the idle prompt back.
     virtual void SetStatusText(const QString& /*text*/) {}
+
+    // The program's file system, for renames on disk; null: none.
+    virtual WinFs* FileSystem() { return nullptr; }
+    virtual void SetModified(bool /*modified*/) {}
+    virtual bool IsProtectionOn() const { return false; }
+    // The main window's edit accelerators while a label is edited.
+    virtual void UseEditAccelerators(bool /*editing*/) {}
+    // One idle pass of the application, so that command states are current.
+    virtual void RunIdle() {}
+    // Runs a command through the main window's routing; false when there is
+    // no main window (the view then runs it itself).
+    virtual bool RunFrameCommand(int /*id*/) { return false; }
+    // The item the attribute commands act on (the main frame's selection);
+    // nullopt: the view's selected item unless it is the root.
+    virtual std::optional<FolderNode*> GetAttrSelection() const { return std::nullopt; }
+    // The caption of the visibility or access sub-menu.
+    virtual QString GetAttrCaption(bool isVisibility) const;
+    // Command 34506 on the item (the document's branch refresh).
+    virtual void OnRefreshBranch(FolderNode* /*item*/) {}
 };
 
 class CAdminViewFolders : public CView, private FolderTreeObserver {
@@ -42,7 +73,7 @@ public:
     // Styles, hidden, the other views made, 34504 posted (compact the tree).
     void OnInitialUpdate() override;
 
-    QTreeView* TreeCtrl() const { return m_treeView; }
+    QTreeView* TreeCtrl() const;
     FolderTreeModel* Model() const { return m_model.get(); }
     FolderTree& Tree() const { return m_tree; }
 
@@ -136,21 +167,95 @@ public:
     bool ValidateBeforeSave() const { return true; }
     void SaveViewState() {}
 
+    // --- commands
+    void SetAttrs(AttrCommands* attrs) { m_attrs = attrs; }
+    // The selected item's shortcut menu tracked at a screen point; the chosen
+    // command, 0 when none. The list views use it for their rows' items.
+    int TrackItemMenu(QWidget* owner, const QPoint& screenPoint);
+    void BuildItemMenu(IconMenu* menu, IconMenu* visibilityMenu, IconMenu* accessMenu);
+    void BuildAttrSubmenu(IconMenu* menu, bool isVisibility);
+    // A right click: the item under the pointer is selected, then the menu
+    // comes as a posted context event.
+    void OnRightClick(const QPoint& viewportPos);
+    // mouse: the point is over the view (a click); otherwise the menu opens
+    // below the selected item's text. The chosen command is posted.
+    void OnContextMenu(const QPoint& screenPoint, bool mouse);
+
+    // Label editing (rename on disk).
+    void OnRename();
+    bool IsLabelEditing() const { return m_labelEditing; }
+    // Ends an edit under way keeping the typed text (the rename runs).
+    void EndLabelEditIfActive();
+    // The typed text of an edit that was not cancelled; false keeps the label.
+    bool OnEndLabelEdit(FolderNode* item, const QString& text);
+    // Table 132 while a label is edited, else 131.
+    bool TranslateViewAccelerator(QKeyEvent* key) override;
+
+    // The visibility and access commands (34001-34027).
+    void UpdateAttributeCommand(CCmdUI* ui, bool isVisibility, uint8_t value);
+    void SetAttribute(bool isVisibility, uint8_t value, bool toggle);
+
+    // Expand and compact (34504).
+    void OnExpandCompact();
+    void CompactBranch(FolderNode* item);
+    void ExpandWithAncestors(FolderNode* item);
+
+    // Per-user operations (null: from the root).
+    void ReplaceUserId(FolderNode* item, uint16_t oldId, uint16_t newId) { m_tree.ReplaceUserId(item, oldId, newId); }
+    int RemoveUserAttributes(FolderNode* item, uint16_t user, bool recurse)
+    {
+        return m_tree.RemoveUserAttributes(item, user, recurse);
+    }
+    void CopyUserAttributes(FolderNode* item, uint16_t fromUser, uint16_t toUser)
+    {
+        m_tree.CopyUserAttributes(item, fromUser, toUser);
+    }
+
+    // Files and network locations.
+    void OnAddFile();
+    // A folder followed by file names, or one full path.
+    bool AddFiles(const QStringList& buffer);
+    void OnRemoveFile();
+    bool OnUpdateRemoveFile() const;
+    void AddNetworkLocation();
+    void RemoveNetworkLocation();
+    bool IsNetworkLocationSelected() const;
+
+    // Navigation.
+    void OnOpenItem();
+    void OnGoToSpecialFolder();
+    // The special-folder chooser's last choice, kept while the program runs.
+    static int LastSpecialFolder();
+    static void SetLastSpecialFolder(int csidl);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
+    friend class FolderLabelDelegate;
     // FolderTreeObserver
     void BeginReset() override;
     void EndReset() override;
     void SubtreeChanged(FolderNode* item) override;
 
     void OnCurrentChanged(const QModelIndex& current);
+    void InitCommands();
+    // The attribute commands' item.
+    FolderNode* AttrItem() const;
+    // Clears the editing flag and gives the main window its table back.
+    void LeaveLabelEdit();
+    void RunKeyboardMenu();
 
     FolderTree& m_tree;
     FolderViewHost& m_host;
     std::unique_ptr<FolderTreeModel> m_model;
-    QTreeView* m_treeView = nullptr;
+    FolderTreeCtrl* m_treeView = nullptr;
+    FolderLabelDelegate* m_delegate = nullptr;
+    AttrCommands* m_attrs = nullptr;
+    bool m_labelEditing = false;
+    QPointer<QWidget> m_editor;
     FolderChecks* m_checks = nullptr;
     int m_waitCursors = 0;
 };

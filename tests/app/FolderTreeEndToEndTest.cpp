@@ -11,6 +11,7 @@
 #include "app/MainFrame.h"
 #include "app/StartupServices.h"
 #include "controls/MenuData.h"
+#include "controls/MenuService.h"
 #include "controls/StatusBar.h"
 #include "model/AdminSettings.h"
 #include "model/AttrCommands.h"
@@ -22,6 +23,7 @@
 #include "platform/MsgService.h"
 #include "platform/RegKey.h"
 #include "support/FakeAdvisor.h"
+#include "support/FakeBrowseService.h"
 #include "support/FakePasswordPrompt.h"
 #include "support/FakeProtectionWizard.h"
 #include "support/FolderTreeTestAccess.h"
@@ -32,6 +34,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 #include <QTreeView>
@@ -205,6 +208,119 @@ TEST(FolderTreeEndToEnd, CriticalFoldersAskAboutAHiddenWindowsFolderAndShowIt)
     EXPECT_EQ(p.advisor.calls[0].textId, 40342u);
     EXPECT_EQ(p.Frame()->ViewMode(), 2);
     EXPECT_EQ(p.View()->GetSelectedItem(), windows);
+}
+
+// The shortcut menu and a rename on the real frame: C:\Data hidden from its
+// menu, renamed with F2 while the protection is on, then applied: the
+// configuration and the rule file name the new path.
+TEST(FolderTreeEndToEnd, HideFromTheShortcutMenuRenameWithF2AndApply)
+{
+    Program p;
+    DriverState on;
+    on.loaded = true;
+    on.enabled = true;
+    p.driver.SetState(on);
+    FakeMenuService menus;
+    ScopedMenuService useMenus(&menus);
+    ASSERT_TRUE(p.Start());
+    p.Frame()->SwitchView(2);
+    p.Frame()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.Frame()));
+    QTreeView* tree = p.View()->TreeCtrl();
+    FolderNode* data = p.Tree().FindItemByPath(QStringLiteral("C:\\Data"), true);
+    ASSERT_NE(data, nullptr);
+    const QModelIndex idx = p.View()->Model()->IndexOf(data);
+    tree->scrollTo(idx);
+    const QRect r = tree->visualRect(idx);
+
+    menus.QueueChoice(34007);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
+    RunPostedWork();
+    RunPostedWork();
+    ASSERT_EQ(menus.Shown().size(), 1u);
+    EXPECT_EQ(p.View()->GetSelectedItem(), data);
+    EXPECT_EQ(data->Data().GetUserAttr(0), (AttrPair{0, 3}));
+    EXPECT_EQ(p.Role(data, FolderTreeModel::IconIndexRole), ICON_FOLDER_HIDDEN);
+    EXPECT_TRUE(p.Caption().endsWith(" *"));
+
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F2);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : tree->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    p.msgs.QueueAnswer(IDYES);
+    QTest::keyClicks(editor, QStringLiteral("Data2"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    RunPostedWork();
+    ASSERT_EQ(p.msgs.Requests().size(), 1u);
+    EXPECT_EQ(p.msgs.Requests()[0].textId, 7191);
+    EXPECT_TRUE(p.fs.FolderExists(QStringLiteral("C:\\Data2\\Reports")));
+    EXPECT_FALSE(p.fs.Exists(QStringLiteral("C:\\Data")));
+    EXPECT_EQ(p.View()->GetSelectedPath(), "C:\\Data2");
+    EXPECT_FALSE(p.View()->IsLabelEditing());
+
+    EXPECT_EQ(RunCommand(*p.Frame(), kApplyChanges), CmdResult::Ran);
+    RunPostedWork();
+    const QString doc = QString::fromUtf8(p.fs.ReadFile(kDocPath).value_or(QByteArray()));
+    const qsizetype at = doc.indexOf(QStringLiteral("\"Data2\""));
+    ASSERT_GE(at, 0) << doc.toStdString();
+    EXPECT_NE(doc.mid(at, 200).indexOf(QStringLiteral("\"0,3\"")), -1) << doc.mid(at, 200).toStdString();
+    const auto rules =
+        ReadRuleFile(p.fs.ReadFile(p.app->m_workingFolder + QStringLiteral("\\Default.QVD")).value_or(QByteArray()));
+    ASSERT_TRUE(rules.has_value());
+    EXPECT_TRUE(rules->m_hiddenFolders.contains(QStringLiteral("C:\\Data2"), Qt::CaseInsensitive))
+        << rules->m_hiddenFolders.join(u'|').toStdString();
+}
+
+// The network-location commands of the frame act on the folder tree's own
+// selection.
+TEST(FolderTreeEndToEnd, NetworkLocationsFromTheRootsMenu)
+{
+    Program p;
+    p.fs.AddShare(QStringLiteral("\\\\srv\\share"));
+    p.fs.AddShare(QStringLiteral("\\\\srv\\mapped"));
+    p.fs.MapNetworkDrive(u'N', QStringLiteral("\\\\srv\\mapped"));
+    FakeMenuService menus;
+    ScopedMenuService useMenus(&menus);
+    FakeBrowseService browse;
+    ScopedBrowseService useBrowse(&browse);
+    ASSERT_TRUE(p.Start());
+    p.Frame()->SwitchView(2);
+    FolderNode* root = p.Tree().GetRootItem();
+    p.View()->SelectItem(root, false);
+
+    menus.QueueChoice(32950);
+    browse.folders = {QStringLiteral("C:\\x"), QStringLiteral("\\\\srv\\share")};
+    p.View()->OnContextMenu(QPoint(1, 1), true);
+    RunPostedWork();
+    RunPostedWork();
+    ASSERT_EQ(browse.folderRequests.size(), 2u);
+    EXPECT_TRUE(browse.folderRequests[0].networkOnly);
+    ASSERT_EQ(p.msgs.Requests().size(), 1u);
+    EXPECT_EQ(p.msgs.Requests()[0].textId, 40137);
+    FolderNode* share = root->Child(root->ChildCount() - 1);
+    EXPECT_EQ(share->Data().GetName(), "\\\\srv\\share");
+    EXPECT_EQ(p.View()->GetSelectedItem(), root);
+    EXPECT_TRUE(p.Caption().endsWith(" *"));
+
+    const int count = root->ChildCount();
+    browse.folders = {QStringLiteral("\\\\srv\\share")};
+    EXPECT_EQ(RunCommand(*p.Frame(), 32950), CmdResult::Ran);
+    EXPECT_EQ(root->ChildCount(), count);
+
+    // A mapped drive is not removed; the added location is, after Yes.
+    p.View()->SelectItem(p.Tree().FindItemByPath(QStringLiteral("N:"), false), false);
+    EXPECT_FALSE(IsCommandEnabled(*p.Frame(), 32952));
+    p.Frame()->SwitchView(0);
+    p.View()->SelectItem(share, false);
+    EXPECT_TRUE(IsCommandEnabled(*p.Frame(), 32952));
+    p.msgs.QueueAnswer(IDYES);
+    EXPECT_EQ(RunCommand(*p.Frame(), 32952), CmdResult::Ran);
+    EXPECT_EQ(p.msgs.Requests().back().textId, 40136);
+    EXPECT_EQ(root->ChildCount(), count - 1);
+    EXPECT_EQ(p.Tree().FindChildByName(root, QStringLiteral("\\\\srv\\share")), nullptr);
 }
 
 } // namespace

@@ -1,15 +1,42 @@
 // Shows the folder tree view over an in-memory computer that has every kind
 // of item: each icon, state image and bold kind once. Saves a picture of the
-// window to the file named on the command line and ends.
+// window to the file named on the command line, then (beside it, "-menu" and
+// "-rename") the shortcut menu of a restricted folder with its visibility
+// menu open, and a label being renamed, and ends.
+#include "controls/IconMenu.h"
+#include "model/AttrCommands.h"
+#include "model/FolderChecks.h"
 #include "model/FolderTree.h"
 #include "platform/MemWinFs.h"
 #include "views/AdminViewFolders.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
 #include <QTreeView>
 
 namespace {
-class Host : public FolderViewHost {};
+class Host : public FolderViewHost {
+public:
+    explicit Host(WinFs& fs) : m_fs(fs) {}
+    WinFs* FileSystem() override { return &m_fs; }
+    WinFs& m_fs;
+};
+
+QString Beside(const QString& out, const char* suffix)
+{
+    const QFileInfo info(out);
+    return info.path() + u'/' + info.completeBaseName() + QString::fromLatin1(suffix) + u'.' + info.suffix();
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
 
 void Set(FolderTree& tree, const char* path, uint8_t access, uint8_t visibility, bool passwords = false)
 {
@@ -62,8 +89,13 @@ int main(int argc, char** argv)
         Set(tree, hidden, 0, 3);
     tree.ComputeEffectiveAttributes(nullptr, 0, 0, 0);
 
-    Host host;
+    Host host(fs);
+    FolderCheckHost checkHost;
+    FolderChecks checks(tree, checkHost);
+    AttrCommands attrs(checks);
     CAdminViewFolders view(tree, host);
+    view.SetChecks(&checks);
+    view.SetAttrs(&attrs);
     view.setWindowTitle(QStringLiteral("Folder tree"));
     view.resize(360, 640);
     view.show();
@@ -71,6 +103,44 @@ int main(int argc, char** argv)
     view.SelectPath(QStringLiteral("C:\\Data\\Shown"), false);
     QApplication::processEvents();
     view.TreeCtrl()->viewport()->repaint();
-    const bool saved = view.grab().save(out);
+    if (!view.grab().save(out))
+        return 1;
+
+    // The shortcut menu of a restricted folder, its visibility menu open.
+    view.move(0, 0);
+    view.SelectPath(QStringLiteral("C:\\Read only"), false);
+    Settle();
+    IconMenu menu;
+    IconMenu visibilityMenu;
+    IconMenu accessMenu;
+    view.BuildItemMenu(&menu, &visibilityMenu, &accessMenu);
+    const QRect row = view.TreeCtrl()->visualRect(view.TreeCtrl()->currentIndex());
+    const QPoint at = view.TreeCtrl()->viewport()->mapToGlobal(row.center());
+    menu.GetMenu()->popup(at);
+    Settle();
+    QAction* visibility = nullptr;
+    for (QAction* a : menu.GetMenu()->actions())
+        if (a->menu() == visibilityMenu.GetMenu())
+            visibility = a;
+    if (visibility) {
+        menu.GetMenu()->setActiveAction(visibility);
+        const QRect item = menu.GetMenu()->actionGeometry(visibility);
+        visibilityMenu.GetMenu()->popup(menu.GetMenu()->mapToGlobal(item.topRight()));
+    }
+    Settle();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QRect area = view.frameGeometry() | menu.GetMenu()->geometry() | visibilityMenu.GetMenu()->geometry();
+    const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    visibilityMenu.GetMenu()->hide();
+    menu.GetMenu()->hide();
+    if (!shot.save(Beside(out, "-menu")))
+        return 1;
+
+    // A label being renamed.
+    view.SelectPath(QStringLiteral("C:\\Data\\Reports"), false);
+    view.OnRename();
+    Settle();
+    view.TreeCtrl()->viewport()->repaint();
+    const bool saved = view.grab().save(Beside(out, "-rename"));
     return saved ? 0 : 1;
 }

@@ -1,0 +1,65 @@
+// Files dropped on the folder tree in the running program over the host file
+// system reach the main frame: one folder opens the protection wizard on its
+// Windows path, several names only get the message, a name no drive can hold
+// gets its message.
+#include "ProgramFixture.h"
+#include "support/FakeProtectionWizard.h"
+#include "views/AdminViewFolders.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+void Drop(QWidget* target, const QStringList& hostPaths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& p : hostPaths)
+        urls << QUrl::fromLocalFile(p);
+    mime.setUrls(urls);
+    // A drop reaches the widget that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+TEST(FolderTreeDrop, OneFolderOpensTheWizardSeveralGetTheMessage)
+{
+    FirstRun run(false);
+    FakeProtectionWizard wizard;
+    ScopedProtectionWizardService useWizard(&wizard);
+    ASSERT_TRUE(run.Start());
+    auto* view = qobject_cast<CAdminViewFolders*>(run.Frame()->GetView(CMainFrame::FolderTreeView));
+    ASSERT_NE(view, nullptr);
+    run.Frame()->SwitchView(CMainFrame::FolderTreeView);
+    run.Frame()->show();
+    ASSERT_TRUE(run.fs.CreateFolder(QStringLiteral("C:\\Dropped")));
+    const QString host = run.fs.HostPath(QStringLiteral("C:\\Dropped"));
+    ASSERT_FALSE(host.isEmpty());
+
+    Drop(view, {host});
+    ASSERT_EQ(wizard.requests.size(), 1u);
+    EXPECT_EQ(wizard.requests[0].mask, 255u);
+    EXPECT_EQ(wizard.requests[0].path, "C:\\Dropped");
+    EXPECT_EQ(wizard.requests[0].item, nullptr);
+    EXPECT_EQ(wizard.requests[0].slotOrUser, -1);
+    EXPECT_TRUE(run.msgs.Requests().empty());
+
+    Drop(view, {host, host + QStringLiteral("/x.txt")});
+    EXPECT_EQ(wizard.requests.size(), 1u);
+    ASSERT_EQ(run.msgs.Requests().size(), 1u);
+    EXPECT_EQ(run.msgs.Requests()[0].textId, 1566);
+
+    // Longer than a Windows path may be: never cut, told instead.
+    Drop(view, {host + u'/' + QString(300, u'n')});
+    EXPECT_EQ(wizard.requests.size(), 1u);
+    ASSERT_EQ(run.msgs.Requests().size(), 2u);
+    EXPECT_EQ(run.msgs.Requests()[1].textId, 7191);
+}
+
+} // namespace
