@@ -35,19 +35,6 @@ constexpr unsigned kGrayed = MF_GRAYED | MF_DISABLED;
 // The special-folder chooser's last choice, for the life of the process.
 int g_lastSpecialFolder = 0;
 
-struct AttrCommandRow {
-    int id;
-    bool isVisibility;
-    uint8_t value;
-    bool toggle;
-};
-constexpr AttrCommandRow kAttrCommands[] = {
-    {34001, true, 0, false},  {34003, true, 1, false},  {34005, true, 2, false},  {34007, true, 3, false},
-    {34009, false, 0, false}, {34011, false, 1, false}, {34013, false, 2, false}, {34015, false, 3, false},
-    {34017, true, 1, true},   {34019, true, 2, true},   {34021, true, 3, true},   {34023, false, 1, true},
-    {34025, false, 2, true},  {34027, false, 3, true},
-};
-
 bool IsFileItem(const FolderNode* item)
 {
     return item && item->Data().GetClassBits() == FOLDER_CLASS_FILE;
@@ -70,9 +57,12 @@ void CAdminViewFolders::InitCommands()
     m_treeView->installEventFilter(this);
     m_treeView->viewport()->installEventFilter(this);
 
-    for (const AttrCommandRow& c : kAttrCommands) {
-        AddUpdate(c.id, [this, c](CCmdUI& ui) { UpdateAttributeCommand(&ui, c.isVisibility, c.value); });
-        AddCommand(c.id, [this, c] { SetAttribute(c.isVisibility, c.value, c.toggle); });
+    for (int id = ID_VIS_DEFAULT; id <= ID_ACC_TOGGLE_NONE; id += 2) {
+        const std::optional<AttrCommandArgs> c = AttrCommandOf(id);
+        if (!c)
+            continue;
+        AddUpdate(id, [this, c](CCmdUI& ui) { UpdateAttributeCommand(&ui, c->isVisibility, c->value); });
+        AddCommand(id, [this, c] { SetAttribute(c->isVisibility, c->value, c->toggle); });
     }
     AddCommand(ID_EXPAND_COMPACT, [this] { OnExpandCompact(); });
     AddCommand(ID_ADD_FILES, [this] { OnAddFile(); });

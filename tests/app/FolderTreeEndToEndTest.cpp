@@ -108,6 +108,22 @@ struct Program {
         app->RunIdleLoop();
         return Frame()->windowTitle();
     }
+    // Apply changes: the document stores the folder named name with the
+    // attribute text attr, and the Default rule file hides path.
+    void ApplyAndExpectHidden(const QString& name, const QString& attr, const QString& path)
+    {
+        EXPECT_EQ(RunCommand(*Frame(), kApplyChanges), CmdResult::Ran);
+        RunPostedWork();
+        const QString doc = QString::fromUtf8(fs.ReadFile(kDocPath).value_or(QByteArray()));
+        const qsizetype at = doc.indexOf(u'"' + name + u'"');
+        ASSERT_GE(at, 0) << doc.toStdString();
+        EXPECT_NE(doc.mid(at, 200).indexOf(u'"' + attr + u'"'), -1) << doc.mid(at, 200).toStdString();
+        const auto rules =
+            ReadRuleFile(fs.ReadFile(app->m_workingFolder + QStringLiteral("\\Default.QVD")).value_or(QByteArray()));
+        ASSERT_TRUE(rules.has_value());
+        EXPECT_TRUE(rules->m_hiddenFolders.contains(path, Qt::CaseInsensitive))
+            << rules->m_hiddenFolders.join(u'|').toStdString();
+    }
     void Restrict()
     {
         // The item of menu 128, chosen as the menu bar reports a choice.
@@ -165,17 +181,7 @@ TEST(FolderTreeEndToEnd, RestrictThroughTheMenuAndTheWizardThenSaveAndBuild)
     EXPECT_TRUE(p.msgs.Requests().empty());
 
     // Apply changes: the document holds the pair, the rule file hides it.
-    EXPECT_EQ(RunCommand(*p.Frame(), kApplyChanges), CmdResult::Ran);
-    RunPostedWork();
-    const QString doc = QString::fromUtf8(p.fs.ReadFile(kDocPath).value_or(QByteArray()));
-    const qsizetype at = doc.indexOf(QStringLiteral("\"Data\""));
-    ASSERT_GE(at, 0);
-    EXPECT_NE(doc.mid(at, 200).indexOf(QStringLiteral("\"2,3\"")), -1) << doc.mid(at, 200).toStdString();
-    const auto rules =
-        ReadRuleFile(p.fs.ReadFile(p.app->m_workingFolder + QStringLiteral("\\Default.QVD")).value_or(QByteArray()));
-    ASSERT_TRUE(rules.has_value());
-    EXPECT_TRUE(rules->m_hiddenFolders.contains(QStringLiteral("C:\\Data"), Qt::CaseInsensitive))
-        << rules->m_hiddenFolders.join(u'|').toStdString();
+    p.ApplyAndExpectHidden(QStringLiteral("Data"), QStringLiteral("2,3"), QStringLiteral("C:\\Data"));
     EXPECT_FALSE(p.Caption().endsWith(" *"));
 
     // A locked folder: Yes to losing its passwords, then the wizard is
@@ -261,17 +267,7 @@ TEST(FolderTreeEndToEnd, HideFromTheShortcutMenuRenameWithF2AndApply)
     EXPECT_EQ(p.View()->GetSelectedPath(), "C:\\Data2");
     EXPECT_FALSE(p.View()->IsLabelEditing());
 
-    EXPECT_EQ(RunCommand(*p.Frame(), kApplyChanges), CmdResult::Ran);
-    RunPostedWork();
-    const QString doc = QString::fromUtf8(p.fs.ReadFile(kDocPath).value_or(QByteArray()));
-    const qsizetype at = doc.indexOf(QStringLiteral("\"Data2\""));
-    ASSERT_GE(at, 0) << doc.toStdString();
-    EXPECT_NE(doc.mid(at, 200).indexOf(QStringLiteral("\"0,3\"")), -1) << doc.mid(at, 200).toStdString();
-    const auto rules =
-        ReadRuleFile(p.fs.ReadFile(p.app->m_workingFolder + QStringLiteral("\\Default.QVD")).value_or(QByteArray()));
-    ASSERT_TRUE(rules.has_value());
-    EXPECT_TRUE(rules->m_hiddenFolders.contains(QStringLiteral("C:\\Data2"), Qt::CaseInsensitive))
-        << rules->m_hiddenFolders.join(u'|').toStdString();
+    p.ApplyAndExpectHidden(QStringLiteral("Data2"), QStringLiteral("0,3"), QStringLiteral("C:\\Data2"));
 }
 
 // The network-location commands of the frame act on the folder tree's own
