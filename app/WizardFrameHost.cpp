@@ -7,10 +7,6 @@
 #include "model/AttrCommands.h"
 #include "views/AdminViewFolders.h"
 
-#include <QAbstractItemDelegate>
-#include <QApplication>
-#include <QTreeView>
-
 namespace {
 CAdminViewFolders* FolderView()
 {
@@ -41,15 +37,10 @@ FolderNode* WizardFrameHost::GetSelectedItem() const
 bool WizardFrameHost::EndLabelEditIfActive()
 {
     CAdminViewFolders* view = FolderView();
-    QTreeView* tree = view ? view->TreeCtrl() : nullptr;
-    // An item's editor has the focus inside the tree's viewport.
-    QWidget* editor = QApplication::focusWidget();
-    if (!tree || !editor || editor == tree->viewport() || !tree->viewport()->isAncestorOf(editor))
+    if (!view || !view->IsLabelEditing())
         return false;
-    // The typed name is kept: the editor's data is committed, then closed.
-    QMetaObject::invokeMethod(tree, "commitData", Q_ARG(QWidget*, editor));
-    QMetaObject::invokeMethod(tree, "closeEditor", Q_ARG(QWidget*, editor),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    // The typed name is kept: the rename runs.
+    view->EndLabelEditIfActive();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Resource.h"
 #include "platform/Texts.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -64,8 +65,37 @@ std::optional<QString> QtBrowseService::BrowseForFile(QWidget* owner, const Brow
     return MapChoice(owner, m_fs.Mapping(), dlg.selectedFiles().front());
 }
 
+std::optional<QString> QtBrowseService::BrowseForNetworkLocation(QWidget* owner, const BrowseFolderRequest& r)
+{
+    // The shares the mapping knows, or one typed as "\\server\share".
+    QDialog dlg(owner);
+    dlg.setObjectName(QStringLiteral("NetworkBrowser"));
+    dlg.setWindowTitle(r.title);
+    auto* combo = new QComboBox(&dlg);
+    combo->setObjectName(QStringLiteral("NetworkLocation"));
+    combo->setEditable(true);
+    for (const HostMapping::Share& share : m_fs.Mapping().shares)
+        combo->addItem(share.unc);
+    combo->setCurrentText(r.path);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->addWidget(combo);
+    layout->addWidget(buttons);
+    dlg.setMinimumWidth(360);
+    if (RunModal(dlg) != QDialog::Accepted)
+        return std::nullopt;
+    const QString chosen = combo->currentText().trimmed();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.left(kWinPathMax);
+}
+
 std::optional<QString> QtBrowseService::BrowseForFolder(QWidget* owner, const BrowseFolderRequest& r)
 {
+    if (r.networkOnly)
+        return BrowseForNetworkLocation(owner, r);
     QFileDialog dlg(owner, r.title, HostStart(r.path));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setFileMode(QFileDialog::Directory);

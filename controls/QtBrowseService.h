@@ -30,6 +30,8 @@ public:
     static QString QtNameFilter(const QString& filter);
 
 private:
+    // The network's browser: a share of the mapping or one typed.
+    std::optional<QString> BrowseForNetworkLocation(QWidget* owner, const BrowseFolderRequest& request);
     QString HostStart(const QString& windowsPath) const;
 
     const HostWinFs& m_fs;

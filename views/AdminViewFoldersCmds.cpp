@@ -57,7 +57,7 @@ void CAdminViewFolders::InitCommands()
     m_treeView->installEventFilter(this);
     m_treeView->viewport()->installEventFilter(this);
 
-    for (int id = ID_VIS_DEFAULT; id <= ID_ACC_TOGGLE_NONE; id += 2) {
+    for (int id = ID_VISIBILITY_DEFAULT; id <= ID_TOGGLE_NO_ACCESS; id += 2) {
         const std::optional<AttrCommandArgs> c = AttrCommandOf(id);
         if (!c)
             continue;

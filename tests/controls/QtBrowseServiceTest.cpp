@@ -8,6 +8,7 @@
 
 #include "TestEnv.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -131,6 +132,37 @@ TEST_F(QtBrowseServiceTest, RunningModulesHaveWindowsPathsAndLeaveOutTheFilter)
         d.accept();
     });
     EXPECT_EQ(browse.BrowseForRunningModule(nullptr, "QVANTA64|QV64"), std::optional<QString>(selfWin));
+}
+
+TEST_F(QtBrowseServiceTest, TheNetworkBrowserOffersTheMappedSharesOrATypedOne)
+{
+    HostMapping mapping = m_fs->Mapping();
+    mapping.shares.push_back({QStringLiteral("\\\\srv\\docs"), m_dir.file("C/Tools")});
+    HostWinFs fs(mapping);
+    QtBrowseService browse(fs);
+    BrowseFolderRequest request;
+    request.networkOnly = true;
+    m_runner.Queue([](QDialog& d) {
+        auto* combo = d.findChild<QComboBox*>("NetworkLocation");
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), 1);
+        EXPECT_EQ(combo->itemText(0), "\\\\srv\\docs");
+        combo->setCurrentIndex(0);
+        d.accept();
+    });
+    EXPECT_EQ(browse.BrowseForFolder(nullptr, request), std::optional<QString>("\\\\srv\\docs"));
+    m_runner.Queue([](QDialog& d) {
+        auto* combo = d.findChild<QComboBox*>("NetworkLocation");
+        ASSERT_NE(combo, nullptr);
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral(" \\\\other\\share "));
+        d.accept();
+    });
+    EXPECT_EQ(browse.BrowseForFolder(nullptr, request), std::optional<QString>("\\\\other\\share"));
+    m_runner.QueueReject();
+    EXPECT_EQ(browse.BrowseForFolder(nullptr, request), std::nullopt);
+    EXPECT_TRUE(m_msgs.Requests().empty());
 }
 
 } // namespace
