@@ -119,7 +119,6 @@ CMainFrame::CMainFrame(QWidget* parent) : CSMainFrame(parent)
     AddCommand(ID_BUILD_DATA_FILES, [this] { OnBuildDataFiles(); });
     InitUserCommands();
     InitFrameCommands();
-    InitTreeCommands();
 
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::commitDataRequest, this, &CMainFrame::OnSessionCommitData);

@@ -32,7 +32,6 @@ class AttrCommands;
 class CAdminViewFilters;
 class FiltersFrameHost;
 class AttrItemData;
-class CAdminViewFolders;
 class CCmdUI;
 class FolderChecks;
 class FolderFrameHost;
@@ -144,10 +143,6 @@ public:
     // The configuration's filters were read: the first row is selected.
     void OnFilterRowsLoaded();
 
-    // --- the folder tree's frame commands
-    // The folder tree view; null until made.
-    CAdminViewFolders* FolderView() const;
-
     // --- the rule files in the working folder
     // Command 34102: saves what is modified, clears the application's
     // data-files-stale flag and builds the files of all users. Nothing while
@@ -258,7 +253,6 @@ private:
     QWidget* UserCombo() const;
     void InitUserCommands();
     void InitFrameCommands();
-    void InitTreeCommands();
     void ConnectUserBar();
     void SyncUserCombo();
     void RecomputeForCurrentUser();

@@ -228,9 +228,9 @@ constexpr int IDC_STEALTH_LIST = 7201;
 constexpr int IDC_STEALTH_HIDE = 7202;
 constexpr int IDC_STEALTH_SHOW = 7203;
 constexpr int IDC_ABOUT_TEXT = 7204;
-constexpr int IDS_CANNOT_ADD_FILE = 7043;  // "Cannot add this file to the list."
-constexpr int IDS_RENAME_WHILE_ON = 7220;  // renaming a protected item while the protection is on
-constexpr int IDS_SPECIAL_FOLDERS = 7221;  // the special-folder chooser's caption
+constexpr int IDS_CANNOT_ADD_FILE = 7043; // "Cannot add this file to the list."
+constexpr int IDS_RENAME_WHILE_ON = 7220; // renaming a protected item while the protection is on
+constexpr int IDS_SPECIAL_FOLDERS = 7221; // the special-folder chooser's caption
 constexpr int IDS_CAPTION = 57351;
 
 // ---------------------------------------------------------------- language texts

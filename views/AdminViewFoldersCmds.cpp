@@ -69,6 +69,11 @@ void CAdminViewFolders::InitCommands()
     AddUpdate(ID_ADD_FILES, [](CCmdUI& ui) { ui.Enable(true); });
     AddCommand(ID_REMOVE_FILE, [this] { OnRemoveFile(); });
     AddUpdate(ID_REMOVE_FILE, [this](CCmdUI& ui) { ui.Enable(OnUpdateRemoveFile()); });
+    // The main frame hands these on from every view.
+    AddCommand(ID_ADD_NETWORK_LOCATION, [this] { AddNetworkLocation(); });
+    AddUpdate(ID_ADD_NETWORK_LOCATION, [](CCmdUI& ui) { ui.Enable(true); });
+    AddCommand(ID_REMOVE_NETWORK_LOCATION, [this] { RemoveNetworkLocation(); });
+    AddUpdate(ID_REMOVE_NETWORK_LOCATION, [this](CCmdUI& ui) { ui.Enable(IsNetworkLocationSelected()); });
     AddCommand(ID_GO_TO_SPECIAL_FOLDER, [this] { OnGoToSpecialFolder(); });
     AddCommand(ID_OPEN_ITEM, [this] { OnOpenItem(); });
     AddCommand(ID_RENAME_ITEM, [this] { OnRename(); });

@@ -261,7 +261,7 @@ TEST(FolderTreeEndToEnd, HideFromTheShortcutMenuRenameWithF2AndApply)
     QTest::keyClick(editor, Qt::Key_Return);
     RunPostedWork();
     ASSERT_EQ(p.msgs.Requests().size(), 1u);
-    EXPECT_EQ(p.msgs.Requests()[0].textId, 7191);
+    EXPECT_EQ(p.msgs.Requests()[0].textId, 7220);
     EXPECT_TRUE(p.fs.FolderExists(QStringLiteral("C:\\Data2\\Reports")));
     EXPECT_FALSE(p.fs.Exists(QStringLiteral("C:\\Data")));
     EXPECT_EQ(p.View()->GetSelectedPath(), "C:\\Data2");

@@ -457,7 +457,7 @@ TEST_F(FolderTreeCommandsTest, RenamingAProtectedFolderWhileOnAsksFirst)
     m_msgs.QueueAnswer(IDNO);
     RenameWithKeys(data, QStringLiteral("Data2"), Qt::Key_Return);
     ASSERT_EQ(m_msgs.Requests().size(), 1u);
-    EXPECT_EQ(m_msgs.Requests()[0].textId, 7191);
+    EXPECT_EQ(m_msgs.Requests()[0].textId, 7220);
     EXPECT_EQ(m_tree.GetItemPath(data), "C:\\Data");
     EXPECT_TRUE(m_fs.FolderExists(QStringLiteral("C:\\Data")));
     EXPECT_FALSE(m_host.m_modified);
