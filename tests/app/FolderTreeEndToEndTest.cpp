@@ -4,27 +4,18 @@
 // (scripted) wizard, shown with its new icon, saved and compiled into the
 // rule files; a locked folder keeps its passwords when the wizard is
 // cancelled after the question.
-#include "TestEnv.h"
-#include "app/AdminApp.h"
-#include "app/FileDialogService.h"
-#include "app/KeyStateService.h"
-#include "app/MainFrame.h"
-#include "app/StartupServices.h"
+#include "ProgramFixture.h"
 #include "controls/MenuData.h"
 #include "controls/MenuService.h"
 #include "controls/StatusBar.h"
 #include "model/AdminSettings.h"
 #include "model/AttrCommands.h"
 #include "model/CAdminDoc.h"
-#include "model/MasterPasswordService.h"
 #include "model/RuleFile.h"
-#include "platform/DriverSim.h"
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
-#include "platform/RegKey.h"
 #include "support/FakeAdvisor.h"
 #include "support/FakeBrowseService.h"
-#include "support/FakePasswordPrompt.h"
 #include "support/FakeProtectionWizard.h"
 #include "support/FolderTreeTestAccess.h"
 #include "views/AdminViewFolders.h"
@@ -41,59 +32,24 @@
 
 namespace {
 
-const QString kDocPath = QStringLiteral("C:\\ProgramData\\Arkenvalle\\Quorvanta\\Quorvanta.QV");
 constexpr int kRestrict = 32901;
-constexpr int kApplyChanges = 57603;
 
-void RunPostedWork()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
-struct Program {
-    testenv::KeptTempDir tmp;
-    FakeMsgService msgs;
-    ScopedMsgService useMsgs{&msgs};
+// The program over an in-memory C: with the standard folders, C:\Data\Reports
+// and C:\Vault; the advisor and the wizard are scripted.
+struct Program : ProgramOn<MemWinFs> {
     FakeAdvisor advisor;
     ScopedAdvisor useAdvisor{&advisor};
     FakeProtectionWizard wizard;
     ScopedProtectionWizardService useWizard{&wizard};
-    MemWinFs fs;
-    DriverSim driver{tmp.file(QStringLiteral("driver.json"))};
-    StartupServices startup{fs};
-    FakePasswordPrompt prompt;
-    MasterPasswordService passwords{prompt};
-    FakeFileDialogService fileDialogs;
-    FakeKeyState keys;
-    std::unique_ptr<CAdminApp> app;
 
     Program()
+        : ProgramOn<MemWinFs>(false, {}, [](MemWinFs& mem) {
+              mem.CreateStandardLayout(QStringLiteral("alice"));
+              mem.AddFolder(QStringLiteral("C:\\Data\\Reports"));
+              mem.AddFolder(QStringLiteral("C:\\Vault"));
+          })
     {
-        RegKey::DeleteKey(QStringLiteral("HKCU\\Software\\Arkenvalle"));
-        RegKey::DeleteKey(QStringLiteral("HKLM\\Software\\Arkenvalle"));
-        fs.CreateStandardLayout(QStringLiteral("alice"));
-        fs.AddFolder(QStringLiteral("C:\\Data\\Reports"));
-        fs.AddFolder(QStringLiteral("C:\\Vault"));
-        AdminAppServices services{fs, driver, startup, passwords, {}, nullptr};
-        services.fileDialogs = &fileDialogs;
-        services.keys = &keys;
-        services.sleep = [](int) {};
-        app = std::make_unique<CAdminApp>(services);
     }
-    ~Program()
-    {
-        app.reset();
-        QCoreApplication::processEvents();
-    }
-    bool Start()
-    {
-        prompt.QueueAnswer(QStringLiteral("master"));
-        const bool started = app->InitInstance();
-        RunPostedWork();
-        return started;
-    }
-    CMainFrame* Frame() const { return CMainFrame::Get(); }
     CAdminViewFolders* View() const { return qobject_cast<CAdminViewFolders*>(Frame()->GetView(2)); }
     FolderTree& Tree() const { return Frame()->Settings()->m_tree; }
     FolderNode* Item(const char* path) const { return Tree().FindItemByPath(QString::fromLatin1(path), false); }
