@@ -59,15 +59,17 @@ void CMainFrame::InitFrameCommands()
     }
     AddCommand(ID_DEACTIVATE_EXIT, [this] { OnDeactivateAndExit(); });
     // The network locations act on the folder tree's own selection, whatever
-    // view shows.
-    for (int id : {ID_ADD_NETWORK_LOCATION, ID_REMOVE_NETWORK_LOCATION}) {
+    // view shows; the special-folder jump brings the folder tree up itself.
+    for (int id : {ID_ADD_NETWORK_LOCATION, ID_REMOVE_NETWORK_LOCATION, ID_GO_TO_SPECIAL_FOLDER}) {
         AddCommandEx(id, [this, id] {
             CView* tree = GetView(FolderTreeView);
             return tree && tree != GetActiveView() && tree->OnCmdMsg(id, CmdCall::Run, nullptr);
         });
         AddUpdate(id, [this, id](CCmdUI& ui) {
+            // Reached with the tree active too, for a command without an
+            // update handler of its own there.
             CView* tree = GetView(FolderTreeView);
-            if (!tree || tree == GetActiveView()) {
+            if (!tree) {
                 ui.Enable(false);
                 return;
             }

@@ -7,12 +7,18 @@
 #include <QFileInfo>
 #include <QUrl>
 
+QtShellService::QtShellService(const HostWinFs& fs, UrlOpener open) : m_fs(fs), m_open(std::move(open))
+{
+    if (!m_open)
+        m_open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+}
+
 void QtShellService::OpenHostFolder(const QString& windowsPath)
 {
     const QString host = m_fs.HostPath(windowsPath);
     if (host.isEmpty() || !QFileInfo(host).isDir())
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(host));
+    m_open(QUrl::fromLocalFile(host));
 }
 
 void QtShellService::OpenFolder(const QString& path)

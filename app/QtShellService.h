@@ -4,11 +4,18 @@
 // nothing; nothing is ever run as a command line.
 #include "platform/ShellService.h"
 
+#include <QUrl>
+
+#include <functional>
+
 class HostWinFs;
 
 class QtShellService : public ShellService {
 public:
-    explicit QtShellService(const HostWinFs& fs) : m_fs(fs) {}
+    // open: hands a folder's file URL to the desktop (QDesktopServices by
+    // default; tests record it instead).
+    using UrlOpener = std::function<void(const QUrl&)>;
+    explicit QtShellService(const HostWinFs& fs, UrlOpener open = {});
     void OpenFolder(const QString& path) override;
     // The host has no portable "select": the holding folder is opened.
     void ShowInFolder(const QString& path) override;
@@ -16,4 +23,5 @@ public:
 private:
     void OpenHostFolder(const QString& windowsPath);
     const HostWinFs& m_fs;
+    UrlOpener m_open;
 };

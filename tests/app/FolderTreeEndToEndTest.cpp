@@ -8,16 +8,19 @@
 #include "controls/MenuData.h"
 #include "controls/MenuService.h"
 #include "controls/StatusBar.h"
+#include "dialogs/DlgSpecFolder.h"
 #include "model/AdminSettings.h"
 #include "model/AttrCommands.h"
 #include "model/CAdminDoc.h"
 #include "model/RuleFile.h"
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 #include "support/FakeAdvisor.h"
 #include "support/FakeBrowseService.h"
 #include "support/FakeProtectionWizard.h"
 #include "support/FolderTreeTestAccess.h"
+#include "support/ScriptedModalRunner.h"
 #include "views/AdminViewFolders.h"
 #include "views/FolderTreeModel.h"
 
@@ -26,6 +29,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
 #include <QTreeView>
@@ -80,13 +84,23 @@ struct Program : ProgramOn<MemWinFs> {
         EXPECT_TRUE(rules->m_hiddenFolders.contains(path, Qt::CaseInsensitive))
             << rules->m_hiddenFolders.join(u'|').toStdString();
     }
-    void Restrict()
+    // An item of menu 128, chosen as the menu bar reports a choice.
+    void ChooseFromMenu(int id)
     {
-        // The item of menu 128, chosen as the menu bar reports a choice.
-        QAction* action = FindCommandAction(Frame()->menuBar(), kRestrict);
+        QAction* action = FindCommandAction(Frame()->menuBar(), id);
         ASSERT_NE(action, nullptr);
         Q_EMIT Frame()->menuBar()->triggered(action);
         RunPostedWork();
+    }
+    void Restrict() { ChooseFromMenu(kRestrict); }
+    // The names the view shows below item, in its rows.
+    QStringList ShownChildren(FolderNode* item) const
+    {
+        QStringList names;
+        const QModelIndex parent = View()->Model()->IndexOf(item);
+        for (int row = 0; row < View()->Model()->rowCount(parent); ++row)
+            names << View()->Model()->index(row, 0, parent).data().toString();
+        return names;
     }
 };
 
@@ -273,6 +287,125 @@ TEST(FolderTreeEndToEnd, NetworkLocationsFromTheRootsMenu)
     EXPECT_EQ(p.msgs.Requests().back().textId, 40136);
     EXPECT_EQ(root->ChildCount(), count - 1);
     EXPECT_EQ(p.Tree().FindChildByName(root, QStringLiteral("\\\\srv\\share")), nullptr);
+}
+
+// Tools > Go to special folder from another view: the real chooser lists the
+// special folders, the choice is shown selected in the folder tree, and the
+// next time the chooser starts on it.
+TEST(FolderTreeEndToEnd, GoToSpecialFolderThroughTheChooser)
+{
+    Program p;
+    ScriptedModalRunner runner;
+    ScopedModalRunner useRunner(&runner);
+    QtSpecialFolderService chooser(p.fs);
+    ScopedSpecialFolderService useChooser(&chooser);
+    CAdminViewFolders::SetLastSpecialFolder(0);
+    ASSERT_TRUE(p.Start());
+    p.Frame()->SwitchView(CMainFrame::LockedView);
+    p.Frame()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.Frame()));
+    const QString desktop = p.fs.GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY);
+    const QString documents = p.fs.GetSpecialFolderPath(CSIDL_PERSONAL);
+    // The chooser's row that names path.
+    auto rowOf = [](QListWidget* list, const QString& path) {
+        for (int i = 0; list && i < list->count(); ++i)
+            if (list->item(i)->text().endsWith(u'(' + path + u')'))
+                return i;
+        return -1;
+    };
+    // The path of the row the chooser started on, then path chosen and OK.
+    QString startedOn;
+    auto choose = [&](const QString& path) {
+        runner.Queue([&, path](QDialog& d) {
+            auto* list = d.findChild<QListWidget*>(QString::number(DlgSpecFolder::kListId));
+            ASSERT_NE(list, nullptr);
+            ASSERT_NE(list->currentItem(), nullptr);
+            startedOn = list->currentItem()->text();
+            list->setCurrentRow(rowOf(list, path));
+            QTest::mouseClick(d.findChild<QWidget*>(QString::number(IDOK)), Qt::LeftButton);
+        });
+    };
+    auto startedOnPath = [&](const QString& path) { return startedOn.endsWith(u'(' + path + u')'); };
+
+    choose(desktop);
+    p.ChooseFromMenu(ID_GO_TO_SPECIAL_FOLDER);
+    ASSERT_EQ(runner.Runs().size(), 1u);
+    EXPECT_EQ(p.Frame()->ViewMode(), CMainFrame::FolderTreeView);
+    EXPECT_EQ(p.View()->GetSelectedPath(), desktop);
+    EXPECT_EQ(p.View()->TreeCtrl()->currentIndex(),
+              p.View()->Model()->IndexOf(p.Tree().FindItemByPath(desktop, false)));
+
+    // Handed back: the chooser starts on the desktop; documents this time.
+    choose(documents);
+    p.ChooseFromMenu(ID_GO_TO_SPECIAL_FOLDER);
+    EXPECT_TRUE(startedOnPath(desktop)) << startedOn.toStdString();
+    EXPECT_EQ(p.View()->GetSelectedPath(), documents);
+
+    // Cancelled after it started on documents: the selection stays.
+    runner.Queue([&](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>(QString::number(DlgSpecFolder::kListId));
+        ASSERT_NE(list, nullptr);
+        startedOn = list->currentItem() ? list->currentItem()->text() : QString();
+        list->setCurrentRow(rowOf(list, desktop));
+        d.reject();
+    });
+    p.ChooseFromMenu(ID_GO_TO_SPECIAL_FOLDER);
+    EXPECT_EQ(runner.Runs().size(), 3u);
+    EXPECT_TRUE(startedOnPath(documents)) << startedOn.toStdString();
+    EXPECT_EQ(p.View()->GetSelectedPath(), documents);
+    CAdminViewFolders::SetLastSpecialFolder(0);
+}
+
+// Refresh branch from the shortcut menu after the disk changed under an open
+// folder: the view shows the new folder and drops the gone one, the stored
+// value below comes back, the folder stays selected and open.
+TEST(FolderTreeEndToEnd, RefreshBranchShowsWhatTheDiskHoldsNow)
+{
+    Program p;
+    p.fs.AddFolder(QStringLiteral("C:\\Data\\Old"));
+    p.fs.AddFolder(QStringLiteral("C:\\Data\\Reports\\Year"));
+    FakeMenuService menus;
+    ScopedMenuService useMenus(&menus);
+    ASSERT_TRUE(p.Start());
+    p.Frame()->SwitchView(CMainFrame::FolderTreeView);
+    p.Frame()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.Frame()));
+    QTreeView* tree = p.View()->TreeCtrl();
+    FolderNode* data = p.Tree().FindItemByPath(QStringLiteral("C:\\Data"), true);
+    FolderNode* reports = p.Tree().FindItemByPath(QStringLiteral("C:\\Data\\Reports"), true);
+    ASSERT_NE(reports, nullptr);
+    p.Tree().SetUserAttr(reports, 0, 0, 3);
+    p.Tree().ComputeEffectiveAttributes(nullptr, 0, 0, 0);
+    p.Doc()->SetModifiedFlag(false);
+    tree->expand(p.View()->Model()->IndexOf(data));
+    tree->expand(p.View()->Model()->IndexOf(reports));
+    EXPECT_EQ(p.ShownChildren(data), (QStringList{"Old", "Reports"}));
+
+    ASSERT_TRUE(p.fs.CreateFolder(QStringLiteral("C:\\Data\\New")));
+    ASSERT_TRUE(p.fs.RemoveFolder(QStringLiteral("C:\\Data\\Old")));
+    const QModelIndex dataIndex = p.View()->Model()->IndexOf(data);
+    tree->scrollTo(dataIndex);
+    menus.QueueChoice(ID_REFRESH_BRANCH);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, tree->visualRect(dataIndex).center());
+    RunPostedWork();
+    RunPostedWork();
+    ASSERT_EQ(menus.Shown().size(), 1u);
+    EXPECT_TRUE(p.msgs.Requests().empty());
+
+    EXPECT_EQ(p.ShownChildren(data), (QStringList{"New", "Reports"}));
+    EXPECT_EQ(p.View()->GetSelectedItem(), data);
+    EXPECT_TRUE(tree->isExpanded(p.View()->Model()->IndexOf(data)));
+    FolderNode* fresh = p.Tree().FindChildByName(data, QStringLiteral("New"));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(tree->visualRect(p.View()->Model()->IndexOf(fresh)).isValid());
+    // The stored value is back on the refilled folder; its own branch is
+    // closed again.
+    reports = p.Tree().FindChildByName(data, QStringLiteral("Reports"));
+    ASSERT_NE(reports, nullptr);
+    EXPECT_EQ(reports->Data().GetUserAttr(0), (AttrPair{0, 3}));
+    EXPECT_EQ(p.Role(reports, FolderTreeModel::IconIndexRole), ICON_FOLDER_HIDDEN);
+    EXPECT_FALSE(tree->isExpanded(p.View()->Model()->IndexOf(reports)));
+    EXPECT_TRUE(p.Caption().endsWith(" *"));
 }
 
 } // namespace

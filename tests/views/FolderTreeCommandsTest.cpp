@@ -401,6 +401,13 @@ TEST_F(FolderTreeCommandsTest, RenameWithTheKeyboard)
         }
         EXPECT_EQ(m_tree.GetItemPath(item), QString::fromLatin1(c.afterPath));
         EXPECT_TRUE(m_fs.Exists(QString::fromLatin1(c.onDisk)));
+        // The disk holds the item under its shown spelling, case included.
+        const QString after = QString::fromLatin1(c.afterPath);
+        if (!after.startsWith(QStringLiteral("\\\\"))) {
+            const std::optional<WinFindData> found = m_fs.GetFindData(after);
+            ASSERT_TRUE(found.has_value());
+            EXPECT_EQ(found->cFileName, after.mid(after.lastIndexOf(u'\\') + 1));
+        }
         EXPECT_EQ(m_host.m_modified, c.modified);
         // Back to the first name for the next row.
         if (m_tree.GetItemPath(item) != QString::fromLatin1(c.item)) {
