@@ -357,15 +357,19 @@ TEST(FolderTreeEndToEnd, GoToSpecialFolderThroughTheChooser)
 }
 
 // Refresh branch from the shortcut menu after the disk changed under an open
-// folder: the view shows the new folder and drops the gone one, the stored
-// value below comes back, the folder stays selected and open.
+// folder: the view shows the new folder and drops the gone ones (one with a
+// stored value after the question), the stored value below comes back, the
+// folder stays selected and open.
 TEST(FolderTreeEndToEnd, RefreshBranchShowsWhatTheDiskHoldsNow)
 {
     Program p;
     p.fs.AddFolder(QStringLiteral("C:\\Data\\Old"));
     p.fs.AddFolder(QStringLiteral("C:\\Data\\Reports\\Year"));
+    p.fs.AddFolder(QStringLiteral("C:\\Data\\Gone"));
     FakeMenuService menus;
     ScopedMenuService useMenus(&menus);
+    ScriptedModalRunner runner;
+    ScopedModalRunner useRunner(&runner);
     ASSERT_TRUE(p.Start());
     p.Frame()->SwitchView(CMainFrame::FolderTreeView);
     p.Frame()->show();
@@ -375,14 +379,24 @@ TEST(FolderTreeEndToEnd, RefreshBranchShowsWhatTheDiskHoldsNow)
     FolderNode* reports = p.Tree().FindItemByPath(QStringLiteral("C:\\Data\\Reports"), true);
     ASSERT_NE(reports, nullptr);
     p.Tree().SetUserAttr(reports, 0, 0, 3);
+    p.Tree().SetUserAttr(p.Tree().FindItemByPath(QStringLiteral("C:\\Data\\Gone"), true), 0, 2, 0);
     p.Tree().ComputeEffectiveAttributes(nullptr, 0, 0, 0);
     p.Doc()->SetModifiedFlag(false);
     tree->expand(p.View()->Model()->IndexOf(data));
     tree->expand(p.View()->Model()->IndexOf(reports));
-    EXPECT_EQ(p.ShownChildren(data), (QStringList{"Old", "Reports"}));
+    EXPECT_EQ(p.ShownChildren(data), (QStringList{"Gone", "Old", "Reports"}));
 
     ASSERT_TRUE(p.fs.CreateFolder(QStringLiteral("C:\\Data\\New")));
     ASSERT_TRUE(p.fs.RemoveFolder(QStringLiteral("C:\\Data\\Old")));
+    // A folder with a stored value is gone too: the missing-item question
+    // comes, answered "skip this item".
+    ASSERT_TRUE(p.fs.RemoveFolder(QStringLiteral("C:\\Data\\Gone")));
+    QString asked;
+    runner.Queue([&](QDialog& d) {
+        auto* edit = d.findChild<QLineEdit*>(QStringLiteral("3003"));
+        asked = edit ? edit->text() : QString();
+        QTest::mouseClick(d.findChild<QWidget*>(QStringLiteral("1352")), Qt::LeftButton);
+    });
     const QModelIndex dataIndex = p.View()->Model()->IndexOf(data);
     tree->scrollTo(dataIndex);
     menus.QueueChoice(ID_REFRESH_BRANCH);
@@ -391,6 +405,8 @@ TEST(FolderTreeEndToEnd, RefreshBranchShowsWhatTheDiskHoldsNow)
     RunPostedWork();
     ASSERT_EQ(menus.Shown().size(), 1u);
     EXPECT_TRUE(p.msgs.Requests().empty());
+    EXPECT_EQ(runner.Runs(), std::vector<QString>{"Dlg503"});
+    EXPECT_EQ(asked, "C:\\Data\\Gone");
 
     EXPECT_EQ(p.ShownChildren(data), (QStringList{"New", "Reports"}));
     EXPECT_EQ(p.View()->GetSelectedItem(), data);

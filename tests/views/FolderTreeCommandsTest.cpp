@@ -543,6 +543,26 @@ TEST_F(FolderTreeCommandsTest, InsertAddsTheChosenFiles)
     EXPECT_EQ(m_msgs.Requests().size(), 1u);
 }
 
+TEST_F(FolderTreeCommandsTest, ANamePastThePathLimitIsLeftOutAndToldOnceAfterTheBatch)
+{
+    // "C:\\Data\\" and the long name make 260 characters: kept cut, it would
+    // name another file.
+    const QString tooLong = QString(252, u'n');
+    Select(Item("C:\\Data"));
+    Tree()->setFocus();
+    m_browse.multi.push_back(QStringList{"C:\\Data", tooLong, "c.txt", tooLong + u'2'});
+    QTest::keyClick(Tree(), Qt::Key_Insert);
+    FolderNode* data = Item("C:\\Data");
+    FolderNode* added = m_tree.FindChildByName(data, QStringLiteral("c.txt"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(m_view.GetSelectedItem(), added);
+    EXPECT_TRUE(m_host.m_modified);
+    for (FolderNode* child : data->Children())
+        EXPECT_LT(child->Data().GetName().size(), 252) << child->Data().GetName().toStdString();
+    ASSERT_EQ(m_msgs.Requests().size(), 1u);
+    EXPECT_EQ(m_msgs.Requests()[0].textId, 7043);
+}
+
 TEST_F(FolderTreeCommandsTest, DeleteRemovesAFileAfterTheQuestion)
 {
     ASSERT_TRUE(m_view.AddFiles({"C:\\Data\\Reports", "1.txt", "2.txt", "3.txt"}));
