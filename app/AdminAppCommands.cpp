@@ -12,7 +12,7 @@
 #include "dialogs/DlgSettings.h"
 #include "model/AdminSettings.h"
 #include "model/CAdminDoc.h"
-#include "model/DocHost.h"
+#include "model/DocHosts.h"
 #include "model/MasterPasswordService.h"
 #include "model/ProtectionWizard.h"
 #include "model/SettingsValues.h"
@@ -146,7 +146,7 @@ void CAdminApp::OnDiscardChanges()
     const QString path = m_docPath;
     // No rule-file build while the configuration is replaced and read back.
     CAdminDoc* doc = CAdminDoc::Instance();
-    DocBuildSuspension suspended(doc ? doc->Host() : nullptr);
+    DocBuildSuspension suspended(doc ? doc->Hosts().App() : DocHosts().App());
     SkipFlagReset skipReset;
     const int savedMode = frame ? frame->ViewMode() : CMainFrame::FolderTreeView;
     if (frame)

@@ -8,7 +8,6 @@
 #include "controls/ProgressWindow.h"
 #include "platform/Document.h"
 #include "platform/MessagePump.h"
-#include "views/AdminViewFolders.h"
 
 #include <QGuiApplication>
 #include <QThread>
@@ -169,24 +168,6 @@ void AdminDocHost::PrepareClose()
         frame->PrepareClose();
 }
 
-int AdminDocHost::GetViewMode() const
-{
-    CMainFrame* frame = Frame();
-    return frame ? frame->ViewMode() : CMainFrame::FolderTreeView;
-}
-
-QString AdminDocHost::GetReselectPath() const
-{
-    CMainFrame* frame = Frame();
-    return frame ? frame->GetReselectPath() : QString();
-}
-
-void AdminDocHost::SetReselectPath(const QString& path)
-{
-    if (CMainFrame* frame = Frame())
-        frame->SetReselectPath(path);
-}
-
 // ---------------------------------------------------------------- the framework
 
 void AdminDocHost::PumpWaitingMessages()
@@ -219,33 +200,6 @@ QString AdminDocHost::PromptSaveAsName(const CDocument& doc)
         return {};
     const QString proposed = doc.GetPathName().isEmpty() ? m_app.GetDefaultDocPath() : doc.GetPathName();
     return dialogs->GetSaveFileName(GetMainWnd(), proposed);
-}
-
-// --- the folder tree view
-
-namespace {
-CAdminViewFolders* FoldersView(const CAdminApp& app)
-{
-    return qobject_cast<CAdminViewFolders*>(app.GetFoldersView());
-}
-} // namespace
-
-QString AdminDocHost::GetSelectedPath() const
-{
-    CAdminViewFolders* view = FoldersView(m_app);
-    return view ? view->GetSelectedPath() : QString();
-}
-
-void AdminDocHost::SelectPath(const QString& path)
-{
-    if (CAdminViewFolders* view = FoldersView(m_app))
-        view->SelectPath(path, false);
-}
-
-void AdminDocHost::RefreshListViews()
-{
-    if (CMainFrame* frame = Frame(); frame && frame->FolderHost())
-        frame->FolderHost()->RefreshListViews();
 }
 
 void AdminDocHost::FilterRowsLoaded()

@@ -1,15 +1,15 @@
 #pragma once
-// What the configuration document and the folder tree ask of the program,
-// answered by the application object and the main frame: the application's
-// paths, flags, protection calls and progress window; the frame's views,
-// build flag, close checks and the posted commands; the Save As prompt
-// through the program's file-dialog service.
-#include "model/DocHost.h"
+// The document's four roles and the folder tree's host, played by the
+// application object and the main frame: the application's paths, flags,
+// protection calls, build flag and close checks; the progress window; the
+// posted commands and the idle pass; the frame's views, the wait cursor and
+// the Save As prompt through the program's file-dialog service.
+#include "model/DocHosts.h"
 
 class CAdminApp;
 class CMainFrame;
 
-class AdminDocHost : public DocHost {
+class AdminDocHost : public DocAppHost, public DocProgressHost, public DocCommandHost, public DocViewHost {
 public:
     explicit AdminDocHost(CAdminApp& app) : m_app(app) {}
 
@@ -24,12 +24,14 @@ public:
     QString GetDocPath() const override;
     void SetDocPath(const QString& path) override;
     QString GetDefaultDocPath() const override;
+    QString GetAccountName() const override;
     bool IsProtectionOn() const override;
     void ApplyProtection() override;
     void SetProtection(bool on) override;
-    void RunIdleLoop() override;
+    void SetBuildSuspended(bool suspended) override;
+    bool BeforeExitCheck() override;
     bool DecideProtectionOnExit() override;
-    QString GetAccountName() const override;
+    void PrepareClose() override;
 
     // --- the progress window
     bool HasProgressWindow() const override;
@@ -38,27 +40,17 @@ public:
     void ShowProgressWindow(bool show) override;
     void SetProgressLine(int line, const QString& text) override;
 
-    // --- the main frame
-    const void* GetMainWnd() const override;
+    // --- the message loop
     void PostCommand(int id) override;
-    void UpdateMainWindow() override;
-    void CreateViews() override;
-    void SetBuildSuspended(bool suspended) override;
-    bool BeforeExitCheck() override;
-    void PrepareClose() override;
-    int GetViewMode() const override;
-    QString GetReselectPath() const override;
-    void SetReselectPath(const QString& path) override;
-
-    // --- the folder tree view
-    QString GetSelectedPath() const override;
-    void SelectPath(const QString& path) override;
-    void RefreshListViews() override;
-    void FilterRowsLoaded() override;
-
-    // --- the framework
+    void RunIdleLoop() override;
     void PumpWaitingMessages() override;
     void Sleep(int ms) override;
+
+    // --- the windows
+    const void* GetMainWnd() const override;
+    void UpdateMainWindow() override;
+    void CreateViews() override;
+    void FilterRowsLoaded() override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     QString PromptSaveAsName(const CDocument& doc) override;

@@ -178,10 +178,6 @@ public:
     // no name.
     int OnDropFile(const QList<QUrl>& urls);
 
-    // The path that Refresh all selects again.
-    const QString& GetReselectPath() const { return m_reselectPath; }
-    void SetReselectPath(const QString& path) { m_reselectPath = path; }
-
     // Tool tips and status prompts: the language text of a command, empty
     // for commands outside the table.
     static QString GetCommandText(int id);
@@ -268,7 +264,6 @@ private:
     std::unique_ptr<FolderChecks> m_checks;
     std::unique_ptr<AttrCommands> m_attrs;
     std::unique_ptr<FiltersFrameHost> m_filtersHost;
-    QString m_reselectPath;
     CTitleBar m_wndTitleBar;
     CStatusBar* m_wndStatusBar = nullptr;
     // Children of the frame, living as long as it.

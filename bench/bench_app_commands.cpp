@@ -14,7 +14,6 @@
 // Run: build/release/bench/bench_app_commands (no display needed).
 #include "TreeShape.h"
 #include "app/AdminApp.h"
-#include "app/KeyStateService.h"
 #include "app/MainFrame.h"
 #include "app/StartupServices.h"
 #include "model/AdminSettings.h"
@@ -24,6 +23,7 @@
 #include "platform/DriverSim.h"
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
+#include "tests/support/FakeKeyState.h"
 #include "views/AdminViewFolders.h"
 
 #include <benchmark/benchmark.h>

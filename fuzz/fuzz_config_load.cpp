@@ -7,11 +7,12 @@
 #include "FuzzCommon.h"
 
 #include "model/CAdminDoc.h"
-#include "model/DocHost.h"
 #include "model/FoldersSection.h"
 #include "model/MasterPassword.h"
 #include "model/QVTree.h"
 #include "platform/AppOpts.h"
+#include "tests/support/FakeDocHost.h"
+#include "tests/support/ScriptedMissingItems.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "model/FoldersSection.h"
 #include "model/LegacyImport.h"
 #include "model/MissingItemService.h"
+#include "tests/support/ScriptedMissingItems.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include "model/CAdminDoc.h"
 
 #include "model/ConfigSections.h"
-#include "model/DocHost.h"
 #include "model/FilterList.h"
 #include "model/FolderTree.h"
 #include "model/LegacyImport.h"
@@ -41,13 +40,11 @@ public:
 
 CAdminDoc::CAdminDoc(const DocHolders& holders, const DocServices& services)
     : m_holders(holders), m_services(services), m_folders(holders.tree, holders.working, services.fs, services.options,
-                                                          services.missingItems, services.host, &holders.trusted)
+                                                          services.missingItems, services.hosts, &holders.trusted)
 {
     g_document = this;
     m_folders.SetModifiedCallback([this](bool modified) { SetModifiedFlag(modified); });
-    m_promptSaveName = [this](const CDocument& doc) {
-        return m_services.host ? m_services.host->PromptSaveAsName(doc) : QString();
-    };
+    m_promptSaveName = [this](const CDocument& doc) { return Views().PromptSaveAsName(doc); };
 
     AddCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     AddCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
@@ -59,7 +56,7 @@ CAdminDoc::CAdminDoc(const DocHolders& holders, const DocServices& services)
         ui.ContinueRouting();
     });
     AddUpdate(IDS_USER_PANE, [this](CCmdUI& ui) {
-        const QString account = m_services.host ? m_services.host->GetAccountName() : QString();
+        const QString account = App().GetAccountName();
         if (!account.isEmpty())
             ui.SetText(FormatMsg(MsgText(IDS_USER_PANE_FORMAT), {account}));
         ui.ContinueRouting();
@@ -79,7 +76,7 @@ CAdminDoc* CAdminDoc::Instance()
 
 const void* CAdminDoc::Owner() const
 {
-    return m_services.host ? m_services.host->GetMainWnd() : nullptr;
+    return Views().GetMainWnd();
 }
 
 void CAdminDoc::SetModifiedFlag(bool modified)
@@ -99,7 +96,7 @@ QString CAdminDoc::GetBackupPath(const QString& path)
 
 QString CAdminDoc::GetDefaultQvaPath(bool* exists) const
 {
-    const QString doc = m_services.host ? m_services.host->GetDefaultDocPath() : QString();
+    const QString doc = App().GetDefaultDocPath();
     const QString qva = doc.isEmpty() ? QString() : (StripExtension(doc) + QStringLiteral(".QVA")).left(kMaxPathChars);
     if (exists)
         *exists = !qva.isEmpty() && m_services.fs.FileExists(qva);
@@ -154,8 +151,7 @@ bool CAdminDoc::ApplyFromTree(QVTree& tree)
 bool CAdminDoc::LoadFromFile(const QString& path, QString* error)
 {
     QVTree tree;
-    if (m_services.host)
-        m_services.host->UpdateMainWindow();
+    Views().UpdateMainWindow();
     QString why;
     const std::optional<WinFindData> info = m_services.fs.GetFindData(path);
     if (!info) {
@@ -167,8 +163,7 @@ bool CAdminDoc::LoadFromFile(const QString& path, QString* error)
     } else if (ReadTreeFromBuffer(tree, *bytes, &why) && !ApplyFromTree(tree)) {
         why = QStringLiteral("a section of the configuration is malformed, or its master password was not given");
     }
-    if (m_services.host)
-        m_services.host->SetStatusText(QString());
+    App().SetStatusText(QString());
     if (error)
         *error = why;
     return why.isEmpty();
@@ -204,8 +199,7 @@ bool CAdminDoc::SaveToFile(const QString& path)
         return false;
     if (previous)
         fs.WriteFileAtomic(GetBackupPath(path), *previous);
-    if (m_services.host)
-        m_services.host->PostCommand(ID_BUILD_DATA_FILES);
+    Commands().PostCommand(ID_BUILD_DATA_FILES);
     return true;
 }
 
@@ -243,9 +237,9 @@ bool CAdminDoc::ImportLegacyArchive(const QString& qvaPath, QString* error)
     KeepEveryItem keepEveryItem;
     MissingItemService& missing = m_services.missingItems ? *m_services.missingItems : keepEveryItem;
     LegacyImportTargets targets{m_holders.users, m_holders.tree, m_holders.filters, m_holders.trusted};
-    LegacyImportServices services(m_services.fs, missing, m_services.host);
-    if (DocHost* host = m_services.host)
-        services.m_pump = [host] { host->PumpWaitingMessages(); };
+    LegacyImportServices services(m_services.fs, missing, m_services.hosts.app);
+    if (DocCommandHost* commands = m_services.hosts.commands)
+        services.m_pump = [commands] { commands->PumpWaitingMessages(); };
     if (!ImportLegacyDocument(qvaPath, *importer, targets, services, error))
         return false;
     FilterRowsLoaded();
@@ -255,8 +249,7 @@ bool CAdminDoc::ImportLegacyArchive(const QString& qvaPath, QString* error)
 void CAdminDoc::FilterRowsLoaded()
 {
     m_holders.filters.RefreshAllRows(m_holders.users.GetCurrentUser());
-    if (m_services.host)
-        m_services.host->FilterRowsLoaded();
+    Views().FilterRowsLoaded();
 }
 
 QString CAdminDoc::KeepDamagedCopy(const QString& path)
@@ -268,12 +261,9 @@ QString CAdminDoc::KeepDamagedCopy(const QString& path)
 
 bool CAdminDoc::OnOpenDocument(const QString& path)
 {
-    DocWaitCursor wait(m_services.host);
-    DocHost* host = m_services.host;
-    if (host) {
-        host->CreateViews();
-        host->SetDocPath(path);
-    }
+    DocWaitCursor wait(Views());
+    Views().CreateViews();
+    App().SetDocPath(path);
     WinFs& fs = m_services.fs;
 
     if (!fs.FileExists(path)) {
@@ -310,9 +300,9 @@ bool CAdminDoc::OnOpenDocument(const QString& path)
         Msg(Owner(), MB_OK | MB_ICONEXCLAMATION, IDL_BACKUP_RESTORED);
     }
 
-    if (host && host->GetMarkModifiedOnLoad()) {
+    if (App().GetMarkModifiedOnLoad()) {
         SetModifiedFlag(true);
-        host->SetMarkModifiedOnLoad(false);
+        App().SetMarkModifiedOnLoad(false);
     }
     return true;
 }
@@ -321,8 +311,7 @@ bool CAdminDoc::OnOpenDocument(const QString& path)
 
 bool CAdminDoc::OnSaveDocument(const QString& path)
 {
-    if (m_services.host)
-        m_services.host->SetDocPath(path);
+    App().SetDocPath(path);
     if (!SaveToFile(path)) {
         MsgFmt(Owner(), MB_OK | MB_ICONERROR, IDS_CANNOT_WRITE_FILE_PATH, {path});
         return false;
@@ -333,8 +322,8 @@ bool CAdminDoc::OnSaveDocument(const QString& path)
 
 bool CAdminDoc::DoFileSave()
 {
-    if (GetPathName().isEmpty() && m_services.host)
-        SetPathName(m_services.host->GetDefaultDocPath());
+    if (GetPathName().isEmpty())
+        SetPathName(App().GetDefaultDocPath());
     const QString path = GetPathName();
     const uint32_t attributes = m_services.fs.GetFileAttributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY))
@@ -345,17 +334,16 @@ bool CAdminDoc::DoFileSave()
 
 void CAdminDoc::OnFileSave()
 {
-    DocHost* host = m_services.host;
-    const bool protectionOn = host && host->IsProtectionOn();
+    const bool protectionOn = App().IsProtectionOn();
     DoFileSave();
     if (!protectionOn)
         return; // the new rule files take effect when the protection is turned on
     // Let the queued rule-file build run before the protection is applied.
     for (int i = 0; i < kPumpRounds; ++i) {
-        host->Sleep(kPumpPauseMs);
-        host->PumpWaitingMessages();
+        Commands().Sleep(kPumpPauseMs);
+        Commands().PumpWaitingMessages();
     }
-    host->ApplyProtection();
+    App().ApplyProtection();
 }
 
 void CAdminDoc::OnFileSaveAs()
@@ -371,36 +359,31 @@ bool CAdminDoc::SaveModified()
     }
     if (!IsModified())
         return true;
-    if (GetPathName().isEmpty() && m_services.host)
-        SetPathName(m_services.host->GetDefaultDocPath());
+    if (GetPathName().isEmpty())
+        SetPathName(App().GetDefaultDocPath());
     const bool saved = DoFileSave();
-    if (m_services.host)
-        m_services.host->RunIdleLoop();
+    Commands().RunIdleLoop();
     return saved;
 }
 
 bool CAdminDoc::CanCloseFrame(CFrameWnd* frame)
 {
-    DocHost* host = m_services.host;
-    auto idle = [host] {
-        if (host)
-            host->RunIdleLoop();
-    };
-    if (IsModified() && host) {
-        host->SetProtection(false);
+    DocAppHost& app = App();
+    auto idle = [this] { Commands().RunIdleLoop(); };
+    if (IsModified()) {
+        app.SetProtection(false);
         idle();
     }
     if (!CDocument::CanCloseFrame(frame))
         return false;
     idle();
-    if (host && !host->BeforeExitCheck())
+    if (!app.BeforeExitCheck())
         return false;
     idle();
-    if (host && !host->DecideProtectionOnExit())
+    if (!app.DecideProtectionOnExit())
         return false;
     idle();
-    if (host)
-        host->PrepareClose();
+    app.PrepareClose();
     return true;
 }
 
@@ -408,9 +391,8 @@ bool CAdminDoc::CanCloseFrame(CFrameWnd* frame)
 
 void CAdminDoc::OnRefreshAll()
 {
-    DocHost* host = m_services.host;
     {
-        DocBuildSuspension suspended(host);
+        DocBuildSuspension suspended(App());
         // Everything is gathered before anything is reset: a failed gather
         // leaves the settings as they are.
         QVTree tree;
@@ -418,29 +400,21 @@ void CAdminDoc::OnRefreshAll()
             Msg(Owner(), MB_OK | MB_ICONEXCLAMATION, IDS_REFRESH_FAILED);
             return;
         }
-        if (host) {
-            const int mode = host->GetViewMode();
-            if (mode >= 0 && mode <= 2 && host->GetReselectPath().isEmpty())
-                host->SetReselectPath(host->GetSelectedPath());
-        }
-        m_holders.tree.ResetTree(&m_holders.trusted);
+        // The views keep their selection and refill their lists across the
+        // pair.
+        FolderTree& folders = m_holders.tree;
+        folders.BeginRefresh(nullptr);
+        folders.ResetTree(&m_holders.trusted);
         ApplyFromTree(tree);
-        if (host) {
-            const QString reselect = host->GetReselectPath();
-            if (!reselect.isEmpty()) {
-                host->SelectPath(reselect);
-                host->SetReselectPath(QString());
-            }
-            host->RefreshListViews();
-        }
+        folders.EndRefresh(nullptr);
     }
-    if (host && host->GetMarkModifiedOnLoad())
+    if (App().GetMarkModifiedOnLoad())
         SetModifiedFlag(true);
 }
 
 void CAdminDoc::DeleteDocumentFiles()
 {
-    const QString path = m_services.host ? m_services.host->GetDocPath() : QString();
+    const QString path = App().GetDocPath();
     if (!path.isEmpty()) {
         m_services.fs.DeleteFile(path);
         bool exists = false;

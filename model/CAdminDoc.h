@@ -5,6 +5,7 @@
 // save and applies the protection, reloads all settings, keeps the modified
 // flag and decides whether the program may close. It holds no settings of
 // its own: it orchestrates the holders it is given.
+#include "model/DocHosts.h"
 #include "model/FoldersSection.h"
 #include "platform/Document.h"
 #include "platform/Resource.h"
@@ -16,7 +17,6 @@
 
 class AdminPasswordService;
 class AppOpts;
-class DocHost;
 class FilterList;
 class FolderTree;
 class LegacyImporter;
@@ -42,14 +42,15 @@ struct DocHolders {
     KPWD& working;
 };
 
-// The services the document calls. host, missingItems, verifier and
-// legacyImporter may be null (a run without windows: nothing is asked, every
-// missing item is kept, a stored block under another master password cannot
-// be opened, and the document keeps an importer of its own).
+// The services the document calls. The hosts may be left out and
+// missingItems, verifier and legacyImporter may be null (a run without
+// windows: nothing is asked, every missing item is kept, a stored block
+// under another master password cannot be opened, and the document keeps an
+// importer of its own).
 struct DocServices {
     WinFs& fs;
     AppOpts& options;
-    DocHost* host = nullptr;
+    DocHosts hosts = {};
     MissingItemService* missingItems = nullptr;
     AdminPasswordService* verifier = nullptr;
     LegacyImporter* legacyImporter = nullptr;
@@ -111,7 +112,7 @@ public:
     void SetModifiedChangedCallback(std::function<void(bool)> callback) { m_modifiedChanged = std::move(callback); }
 
     FoldersSection& Folders() { return m_folders; }
-    DocHost* Host() const { return m_services.host; }
+    const DocHosts& Hosts() const { return m_services.hosts; }
 
 private:
     bool ImportLegacyArchive(const QString& qvaPath, QString* error);
@@ -124,6 +125,9 @@ private:
     // marked modified), so that a second load starts clean.
     void ResetHolders();
     const void* Owner() const;
+    DocAppHost& App() const { return m_services.hosts.App(); }
+    DocCommandHost& Commands() const { return m_services.hosts.Commands(); }
+    DocViewHost& Views() const { return m_services.hosts.Views(); }
 
     DocHolders m_holders;
     DocServices m_services;

@@ -125,6 +125,16 @@ void FolderTree::NotifyItemChanged(FolderNode* item)
         Notify([item](FolderTreeObserver* o) { o->ItemChanged(item); });
 }
 
+void FolderTree::BeginRefresh(FolderNode* item)
+{
+    Notify([item](FolderTreeObserver* o) { o->BeginRefresh(item); });
+}
+
+void FolderTree::EndRefresh(FolderNode* item)
+{
+    Notify([item](FolderTreeObserver* o) { o->EndRefresh(item); });
+}
+
 // --- inserting and removing
 
 std::unique_ptr<FolderNode> FolderTree::NewNode(const QString& name) const

@@ -127,6 +127,12 @@ public:
     virtual void ItemChanged(FolderNode* /*item*/) {}
     // The item and every item below it changed (effective pairs recomputed).
     virtual void SubtreeChanged(FolderNode* /*item*/) {}
+    // The stored settings are read into the tree again: item null for the
+    // whole tree (Refresh all, which resets it in between), else the branch
+    // of item. A view keeps what it shows across the pair: its selection,
+    // the rows of its list.
+    virtual void BeginRefresh(FolderNode* /*item*/) {}
+    virtual void EndRefresh(FolderNode* /*item*/) {}
 };
 
 // What the tree needs of the application around it.
@@ -316,6 +322,9 @@ public:
 
     // Reports a change of one item's data to the observers.
     void NotifyItemChanged(FolderNode* item);
+    // Frames a reload of the stored settings (see FolderTreeObserver).
+    void BeginRefresh(FolderNode* item);
+    void EndRefresh(FolderNode* item);
 
 private:
     std::unique_ptr<FolderNode> NewNode(const QString& name) const;

@@ -1,6 +1,5 @@
 #include "model/FoldersSection.h"
 
-#include "model/DocHost.h"
 #include "model/FolderItemData.h"
 #include "model/FolderTree.h"
 #include "model/MasterPassword.h"
@@ -107,23 +106,23 @@ qsizetype GetText(const uint8_t* buffer, std::array<char16_t, FOLDER_PW_MAX_TEXT
 // ends with an exception.
 class ProgressScope {
 public:
-    ProgressScope(DocHost* host, bool always) : m_host(host)
+    ProgressScope(DocProgressHost& progress, bool always) : m_progress(progress)
     {
-        if (m_host && (always || !m_host->HasProgressWindow())) {
-            m_host->CreateProgressWindow();
+        if (always || !m_progress.HasProgressWindow()) {
+            m_progress.CreateProgressWindow();
             m_created = true;
         }
     }
     ~ProgressScope()
     {
         if (m_created)
-            m_host->DestroyProgressWindow();
+            m_progress.DestroyProgressWindow();
     }
     ProgressScope(const ProgressScope&) = delete;
     ProgressScope& operator=(const ProgressScope&) = delete;
 
 private:
-    DocHost* m_host;
+    DocProgressHost& m_progress;
     bool m_created = false;
 };
 } // namespace
@@ -373,8 +372,8 @@ private:
 // ---------------------------------------------------------------- section
 
 FoldersSection::FoldersSection(FolderTree& tree, const KPWD& key, const WinFs& fs, AppOpts& options,
-                               MissingItemService* missingItems, DocHost* host, TrustedLists* trusted)
-    : m_tree(tree), m_key(key), m_fs(fs), m_options(options), m_missingItems(missingItems), m_host(host),
+                               MissingItemService* missingItems, DocHosts hosts, TrustedLists* trusted)
+    : m_tree(tree), m_key(key), m_fs(fs), m_options(options), m_missingItems(missingItems), m_hosts(hosts),
       m_trusted(trusted)
 {
 }
@@ -538,20 +537,18 @@ void FoldersSection::StoreAlwaysAnswers()
 
 void FoldersSection::SetProgressLine(int line, const QString& text)
 {
-    if (m_host)
-        m_host->SetProgressLine(line, text);
+    m_hosts.Progress().SetProgressLine(line, text);
 }
 
 void FoldersSection::MarkModifiedOnLoad()
 {
-    if (m_host)
-        m_host->SetMarkModifiedOnLoad(true);
+    m_hosts.App().SetMarkModifiedOnLoad(true);
 }
 
 void FoldersSection::LoadFolders(QVTree& tree)
 {
     StartAnswers();
-    ProgressScope progress(m_host, false);
+    ProgressScope progress(m_hosts.Progress(), false);
     SetProgressLine(1, kConnectingText);
 
     XmlTree* root = FindRootSection(tree);
@@ -731,11 +728,9 @@ FolderNode* FoldersSection::MissingItem(Level& level, const QString& name, uint3
             keep = true;
             break;
         }
-        if (m_host)
-            m_host->ShowProgressWindow(false);
+        m_hosts.Progress().ShowProgressWindow(false);
         const FindFolderAnswer answer = m_missingItems->AskMissingItem(path, isFile);
-        if (m_host)
-            m_host->ShowProgressWindow(true);
+        m_hosts.Progress().ShowProgressWindow(true);
         if (answer.relocated) {
             if (!answer.path.isEmpty() && PathExists(answer.path, isFile))
                 return Relocate(answer.path, flags, attr, isFile);
@@ -803,14 +798,14 @@ void FoldersSection::OnRefreshBranch(FolderNode* item)
 {
     if (!item || !item->Parent())
         return;
-    DocWaitCursor wait(m_host);
+    DocWaitCursor wait(m_hosts.Views());
     StartAnswers();
     {
-        DocBuildSuspension suspended(m_host);
-        ProgressScope progress(m_host, true);
+        DocBuildSuspension suspended(m_hosts.App());
+        ProgressScope progress(m_hosts.Progress(), true);
         SetProgressLine(1, kConnectingText);
-        if (m_host)
-            m_host->ShowProgressWindow(true);
+        m_hosts.Progress().ShowProgressWindow(true);
+        m_tree.BeginRefresh(item);
 
         QVTree scratch;
         SaveFolderNodes(scratch, item);
@@ -821,8 +816,8 @@ void FoldersSection::OnRefreshBranch(FolderNode* item)
         const FolderItemData& p = parent->Data();
         const uint8_t visibility = p.GetEffectiveVisibility() == 2 ? 3 : p.GetEffectiveVisibility();
         m_tree.ComputeEffectiveAttributes(item, m_tree.ComputedUser(), p.GetEffectiveAccess(), visibility);
-        if (m_host)
-            m_host->RefreshListViews();
+        // The lists refill themselves at the end.
+        m_tree.EndRefresh(item);
     }
     if (m_setModified)
         m_setModified(true);

@@ -6,6 +6,7 @@
 // about stored items that no longer exist. The branch refresh (command 34506)
 // writes one branch into a scratch tree, refills it from the disk and reads
 // it back.
+#include "model/DocHosts.h"
 #include "model/MissingItemService.h"
 #include "model/QVTree.h"
 
@@ -13,12 +14,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <vector>
 
 class AppOpts;
-class DocHost;
 class FolderNode;
 class FolderTree;
 class TrustedLists;
@@ -54,11 +53,10 @@ class FoldersSection {
 public:
     // key: the main frame's working copy of the master-password block; its
     // bytes 32 to 63 encipher the password texts. missingItems may be null:
-    // every missing item is then kept, so that nothing stored is lost. host
-    // and trusted may be null.
+    // every missing item is then kept, so that nothing stored is lost. The
+    // hosts may be left out and trusted may be null.
     FoldersSection(FolderTree& tree, const KPWD& key, const WinFs& fs, AppOpts& options,
-                   MissingItemService* missingItems = nullptr, DocHost* host = nullptr,
-                   TrustedLists* trusted = nullptr);
+                   MissingItemService* missingItems = nullptr, DocHosts hosts = {}, TrustedLists* trusted = nullptr);
 
     void SetMissingItemService(MissingItemService* service) { m_missingItems = service; }
     // Told when the branch refresh changes the document.
@@ -125,64 +123,9 @@ private:
     const WinFs& m_fs;
     AppOpts& m_options;
     MissingItemService* m_missingItems;
-    DocHost* m_host;
+    DocHosts m_hosts;
     TrustedLists* m_trusted;
     std::function<void(bool)> m_setModified;
     Answers m_answers;
     int m_indexBuilds = 0;
-};
-
-// Test double of the missing-item question: answers from a queue (keep this
-// item when it runs dry) and records every question.
-class ScriptedMissingItems : public MissingItemService {
-public:
-    struct Question {
-        QString path;
-        bool isFile;
-    };
-
-    FindFolderAnswer AskMissingItem(const QString& path, bool isFile) override
-    {
-        m_questions.push_back({path, isFile});
-        if (m_answers.empty())
-            return Keep();
-        FindFolderAnswer a = m_answers.front();
-        m_answers.pop_front();
-        return a;
-    }
-
-    static FindFolderAnswer Keep() { return Make(&FindFolderAnswer::keepIt); }
-    static FindFolderAnswer Skip() { return Make(&FindFolderAnswer::skipIt); }
-    static FindFolderAnswer KeepAll() { return Make(&FindFolderAnswer::keepAll); }
-    static FindFolderAnswer SkipAll() { return Make(&FindFolderAnswer::skipAll); }
-    static FindFolderAnswer AlwaysKeepAll()
-    {
-        FindFolderAnswer a = KeepAll();
-        a.alwaysKeepAll = true;
-        return a;
-    }
-    static FindFolderAnswer AlwaysSkipAll()
-    {
-        FindFolderAnswer a = SkipAll();
-        a.alwaysSkipAll = true;
-        return a;
-    }
-    static FindFolderAnswer Relocate(const QString& path)
-    {
-        FindFolderAnswer a;
-        a.relocated = true;
-        a.path = path;
-        return a;
-    }
-
-    std::deque<FindFolderAnswer> m_answers;
-    std::vector<Question> m_questions;
-
-private:
-    static FindFolderAnswer Make(bool FindFolderAnswer::*flag)
-    {
-        FindFolderAnswer a;
-        a.*flag = true;
-        return a;
-    }
 };

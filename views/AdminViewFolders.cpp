@@ -158,6 +158,23 @@ void CAdminViewFolders::EndReset()
     }
 }
 
+void CAdminViewFolders::BeginRefresh(FolderNode* item)
+{
+    // Not while the filters are shown.
+    const int mode = m_host.GetViewMode();
+    if (!item && mode >= 0 && mode <= kFolderTreeView && m_reselectPath.isEmpty())
+        m_reselectPath = GetSelectedPath();
+}
+
+void CAdminViewFolders::EndRefresh(FolderNode* item)
+{
+    if (item || m_reselectPath.isEmpty())
+        return;
+    const QString path = m_reselectPath;
+    SelectPath(path, false);
+    m_reselectPath.clear();
+}
+
 void CAdminViewFolders::SubtreeChanged(FolderNode*)
 {
     // A recompute shows at once.

@@ -239,6 +239,9 @@ private:
     void BeginReset() override;
     void EndReset() override;
     void SubtreeChanged(FolderNode* item) override;
+    // Refresh all selects the same path again afterwards.
+    void BeginRefresh(FolderNode* item) override;
+    void EndRefresh(FolderNode* item) override;
 
     void OnCurrentChanged(const QModelIndex& current);
     void InitCommands();
@@ -258,4 +261,6 @@ private:
     QPointer<QWidget> m_editor;
     FolderChecks* m_checks = nullptr;
     int m_waitCursors = 0;
+    // The path that Refresh all selects again.
+    QString m_reselectPath;
 };

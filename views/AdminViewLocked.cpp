@@ -324,6 +324,13 @@ void CAdminViewLocked::BeginReset()
     ClearRows();
 }
 
+void CAdminViewLocked::EndRefresh(FolderNode*)
+{
+    const int mode = IsLockedList() ? 0 : 1;
+    if (m_host.GetViewMode() == mode)
+        ::RefreshListViews(m_tree, mode);
+}
+
 void CAdminViewLocked::BeginRemoveItems(FolderNode* parent, int first, int last)
 {
     if (!m_list)

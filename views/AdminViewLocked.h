@@ -9,7 +9,8 @@
 //
 // The rows are filled by the folder tree's list refresh (FolderRowList).
 // The view observes the tree, so that no row outlives its item: a reset
-// empties the list, a removal drops the rows of the removed subtree.
+// empties the list, a removal drops the rows of the removed subtree, and
+// the end of a refresh fills the shown list again.
 #include "controls/HTMLListCtrl.h"
 #include "controls/View.h"
 #include "controls/WindowHelpers.h"
@@ -108,6 +109,8 @@ private:
     // FolderTreeObserver
     void BeginReset() override;
     void BeginRemoveItems(FolderNode* parent, int first, int last) override;
+    // After a reload of the settings the shown list fills itself again.
+    void EndRefresh(FolderNode* item) override;
 
     // The selected row's data when it has a path (not the summary row).
     const LockedRowData* SelectedItemRow() const;

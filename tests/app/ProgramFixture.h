@@ -4,7 +4,6 @@
 #include "TestEnv.h"
 #include "app/AdminApp.h"
 #include "app/FileDialogService.h"
-#include "app/KeyStateService.h"
 #include "app/MainFrame.h"
 #include "app/StartupServices.h"
 #include "model/AdminSettings.h"
@@ -19,6 +18,7 @@
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
 #include "platform/Texts.h"
+#include "support/FakeKeyState.h"
 #include "support/FakePasswordPrompt.h"
 
 #include <gtest/gtest.h>

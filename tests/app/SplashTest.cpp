@@ -2,10 +2,10 @@
 // it and what that brings forward, and start-up with the splash shown.
 #include "AdminAppFixture.h"
 
-#include "app/KeyStateService.h"
 #include "app/Splash.h"
 #include "controls/DIB.h"
 #include "platform/MessagePump.h"
+#include "support/FakeKeyState.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 // Refresh all.
 #include "model/AdminSettings.h"
 #include "model/CAdminDoc.h"
-#include "model/DocHost.h"
 #include "model/FilterList.h"
 #include "model/FolderItemData.h"
 #include "model/FolderTree.h"
@@ -16,7 +15,9 @@
 #include "platform/MsgService.h"
 #include "platform/Texts.h"
 #include "support/FakeAdminPasswordService.h"
+#include "support/FakeDocHost.h"
 #include "support/FolderTreeTestAccess.h"
+#include "support/ScriptedMissingItems.h"
 
 #include <gtest/gtest.h>
 
@@ -516,26 +517,20 @@ TEST_F(AdminDocTest, NewDocumentIsTheBuiltInStateAndModified)
     EXPECT_EQ(user.Text(), "Admin");
 }
 
-TEST_F(AdminDocTest, RefreshAllKeepsSettingsAndSelection)
+TEST_F(AdminDocTest, RefreshAllKeepsSettingsAndTellsTheViews)
 {
     Program a(m_fs, m_host, "pw");
     FillFull(a);
+    a.tree.AddObserver(&m_host);
     const QByteArray before = a.StateText();
-    m_host.m_selectedPath = "C:\\Data\\A";
     a.doc->OnRefreshAll();
     EXPECT_EQ(a.StateText(), before);
-    // The filters were read again: the first is selected.
-    EXPECT_EQ(m_host.m_log, (std::vector<QString>{"SetBuildSuspended(1)", "FilterRowsLoaded", "SelectPath(C:\\Data\\A)",
-                                                  "RefreshListViews", "SetBuildSuspended(0)"}));
-    EXPECT_TRUE(m_host.m_reselectPath.isEmpty());
+    // The views hear of the reload around the reset, inside the build's
+    // suspension; the filters were read again: the first is selected.
+    EXPECT_EQ(m_host.m_log, (std::vector<QString>{"SetBuildSuspended(1)", "BeginRefresh", "FilterRowsLoaded",
+                                                  "EndRefresh", "SetBuildSuspended(0)"}));
     EXPECT_EQ(a.Item("C:\\Data\\Locked")->Data().GetPwList()->GetEntry(3)->GetText(), u"four");
-
-    // Not with the filters view shown.
-    m_host.m_log.clear();
-    m_host.m_viewMode = 3;
-    a.doc->OnRefreshAll();
-    EXPECT_EQ(m_host.m_log, (std::vector<QString>{"SetBuildSuspended(1)", "FilterRowsLoaded", "RefreshListViews",
-                                                  "SetBuildSuspended(0)"}));
+    a.tree.RemoveObserver(&m_host);
 }
 
 // A document whose gathering fails after it has gathered everything.
@@ -557,7 +552,7 @@ TEST_F(AdminDocTest, RefreshAllWithAFailedGatherChangesNothing)
     FolderNode* root = a.tree.GetRootItem();
     const FolderNode* locked = a.Item("C:\\Data\\Locked");
     const int rows = a.filters.GetRowCount();
-    m_host.m_selectedPath = "C:\\Data\\A";
+    a.tree.AddObserver(&m_host);
     a.doc.reset();
     FailingGatherDoc doc(a.settings.Holders(a.record), DocServices{m_fs, a.options, &m_host});
     m_msg.Clear();
@@ -570,6 +565,7 @@ TEST_F(AdminDocTest, RefreshAllWithAFailedGatherChangesNothing)
     EXPECT_EQ(a.filters.GetRowCount(), rows);
     EXPECT_EQ(Messages(), std::vector<int>{IDS_REFRESH_FAILED});
     EXPECT_EQ(m_host.m_log, (std::vector<QString>{"SetBuildSuspended(1)", "SetBuildSuspended(0)"}));
+    a.tree.RemoveObserver(&m_host);
     a.doc = std::make_unique<CAdminDoc>(a.settings.Holders(a.record), DocServices{m_fs, a.options, &m_host});
     EXPECT_EQ(a.StateText(), before);
 }

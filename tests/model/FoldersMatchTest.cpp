@@ -1,7 +1,6 @@
 // Matching stored items onto levels with many children (the lookup used
 // above 16 children), and the attribute text written into a re-used buffer.
 #include "model/AttrItemData.h"
-#include "model/DocHost.h"
 #include "model/FolderItemData.h"
 #include "model/FolderTree.h"
 #include "model/FoldersSection.h"
@@ -9,7 +8,9 @@
 #include "model/QVTree.h"
 #include "platform/AppOpts.h"
 #include "platform/MemWinFs.h"
+#include "support/FakeDocHost.h"
 #include "support/FolderTreeTestAccess.h"
+#include "support/ScriptedMissingItems.h"
 
 #include <gtest/gtest.h>
 

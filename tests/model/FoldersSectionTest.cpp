@@ -2,14 +2,15 @@
 // matching stored items onto the tree, stored items that no longer exist,
 // malformed sections, and the branch refresh.
 #include "model/FoldersSection.h"
-#include "model/DocHost.h"
 #include "model/FolderItemData.h"
 #include "model/FolderTree.h"
 #include "model/MasterPassword.h"
 #include "model/QVTree.h"
 #include "platform/AppOpts.h"
 #include "platform/MemWinFs.h"
+#include "support/FakeDocHost.h"
 #include "support/FolderTreeTestAccess.h"
+#include "support/ScriptedMissingItems.h"
 
 #include <gtest/gtest.h>
 
@@ -445,7 +446,9 @@ TEST_F(FoldersSectionTest, BranchRefreshRefillsFromDiskAndKeepsSettings)
     FoldersSection section(m_tree, m_key, m_fs, m_options, &m_missing, &m_host);
     section.SetModifiedCallback([&](bool m) { modified = m; });
     m_missing.m_answers = {ScriptedMissingItems::Skip()};
+    m_tree.AddObserver(&m_host);
     section.OnRefreshBranch(data);
+    m_tree.RemoveObserver(&m_host);
 
     EXPECT_EQ(Item("C:\\Data"), data) << "the item itself stays";
     EXPECT_NE(Item("C:\\Data\\New"), nullptr);
@@ -458,7 +461,8 @@ TEST_F(FoldersSectionTest, BranchRefreshRefillsFromDiskAndKeepsSettings)
     EXPECT_EQ(m_missing.m_questions[0].path, "C:\\Data\\B");
     EXPECT_TRUE(modified);
     EXPECT_FALSE(m_host.m_progressOpen);
-    EXPECT_EQ(m_host.m_log, (std::vector<QString>{"SetBuildSuspended(1)", "RefreshListViews", "SetBuildSuspended(0)"}));
+    EXPECT_EQ(m_host.m_log, (std::vector<QString>{"SetBuildSuspended(1)", "BeginRefresh(item)", "EndRefresh(item)",
+                                                  "SetBuildSuspended(0)"}));
 }
 
 TEST_F(FoldersSectionTest, LoadClosesOnlyTheProgressWindowItOpened)

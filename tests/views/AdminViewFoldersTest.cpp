@@ -1,7 +1,10 @@
 // The folder tree view: its set-up, the status pane, selecting by path and
 // what a reset leaves.
 #include "views/AdminViewFolders.h"
+#include "model/AdminSettings.h"
+#include "model/CAdminDoc.h"
 #include "model/FolderTree.h"
+#include "platform/AppOpts.h"
 #include "platform/MemWinFs.h"
 #include "views/FolderTreeModel.h"
 
@@ -110,6 +113,39 @@ TEST_F(AdminViewFoldersTest, SelectPathTrailingBackslashMissingPathAndSwitch)
     m_view.SelectPath(QStringLiteral("C:\\Data\\Reports"), true);
     EXPECT_EQ(m_host.m_switches, std::vector<int>{2});
     EXPECT_EQ(m_view.GetSelectedPath(), "C:\\Data\\Reports");
+}
+
+TEST(AdminViewFoldersRefreshTest, RefreshAllSelectsThePathAgainUnlessTheFiltersAreShown)
+{
+    MemWinFs fs;
+    fs.CreateStandardLayout(QStringLiteral("Admin"));
+    fs.AddFolder(QStringLiteral("C:\\Data\\Reports"));
+    AdminSettings settings(fs, nullptr, QStringLiteral("C:\\Program Files\\Quorvanta"));
+    ASSERT_TRUE(settings.m_tree.ResetTree(nullptr));
+    KEY_PW_DATA_EX record;
+    AppOpts options{QStringLiteral("HKCU\\Software\\Test\\ViewRefresh")};
+    CAdminDoc doc(settings.Holders(record), DocServices{fs, options});
+    ViewHost host;
+    CAdminViewFolders view(settings.m_tree, host);
+    view.resize(400, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    struct Case {
+        int mode;
+        QString selected; // after Refresh all
+    };
+    for (const Case& c :
+         {Case{0, "C:\\Data\\Reports"}, Case{1, "C:\\Data\\Reports"}, Case{2, "C:\\Data\\Reports"}, Case{3, ""}}) {
+        SCOPED_TRACE(c.mode);
+        host.m_mode = c.mode;
+        view.SelectPath(QStringLiteral("C:\\Data\\Reports"), false);
+        FolderNode* before = view.GetSelectedItem();
+        doc.OnRefreshAll();
+        EXPECT_NE(view.GetSelectedItem(), before) << "the tree was reset";
+        EXPECT_EQ(view.GetSelectedPath(), c.selected);
+        EXPECT_TRUE(host.m_switches.empty());
+    }
 }
 
 } // namespace

@@ -340,6 +340,34 @@ TEST_F(AdminViewLockedTest, RowsNeverOutliveTheirTreeItems)
     EXPECT_EQ(restricted->RemoveUserAttributesOfRows(0), 0);
 }
 
+TEST_F(AdminViewLockedTest, TheShownListFillsItselfAtTheEndOfARefresh)
+{
+    tree->SetUserAttr(work, 0, 3, 3);
+    tree->ComputeEffectiveAttributes(nullptr, 0, 1, 1);
+    struct Case {
+        int mode;
+        int lockedRows; // the item's row and the summary row
+        int restrictedRows;
+    };
+    for (const Case& c : {Case{0, 2, 0}, Case{1, 0, 2}, Case{2, 0, 0}, Case{3, 0, 0}}) {
+        SCOPED_TRACE(c.mode);
+        locked->ClearRows();
+        restricted->ClearRows();
+        host->viewMode = c.mode;
+        tree->BeginRefresh(nullptr);
+        EXPECT_EQ(locked->List()->GetItemCount() + restricted->List()->GetItemCount(), 0);
+        tree->EndRefresh(nullptr);
+        EXPECT_EQ(locked->List()->GetItemCount(), c.lockedRows);
+        EXPECT_EQ(restricted->List()->GetItemCount(), c.restrictedRows);
+    }
+    // A branch's refresh too.
+    host->viewMode = 1;
+    restricted->ClearRows();
+    tree->BeginRefresh(work);
+    tree->EndRefresh(work);
+    EXPECT_EQ(restricted->List()->GetItemCount(), 2);
+}
+
 TEST_F(AdminViewLockedTest, RemoveUserAttributesOfRows)
 {
     host->viewMode = 1;
