@@ -390,7 +390,7 @@ void CMainFrame::SetSettings(std::shared_ptr<AdminSettings> settings)
     if (!m_folderHost)
         m_folderHost = std::make_unique<FolderFrameHost>(*this);
     m_checks = std::make_unique<FolderChecks>(m_settings->m_tree, *m_folderHost);
-    m_attrs = std::make_unique<AttrCommands>(*m_checks);
+    m_attrs = std::make_unique<AttrCommands>(*m_checks, &m_settings->m_filters);
 }
 
 const FolderItemData* CMainFrame::GetSelectedItem(FolderNode** item) const

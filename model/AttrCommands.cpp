@@ -1,5 +1,6 @@
 #include "model/AttrCommands.h"
 
+#include "model/FilterList.h"
 #include "model/FolderTree.h"
 #include "model/UserList.h"
 #include "platform/Advisor.h"
@@ -132,9 +133,11 @@ void AttrCommands::WriteUserAttr(FolderNode* item, const AttrItemData* data, uin
         m_checks.Tree().SetUserAttr(item, user, access, visibility);
         return;
     }
-    // A filter row's data: the filters view that passed it owns the row and
-    // shows it again after the command.
-    const_cast<AttrItemData*>(data)->SetUserAttr(user, access, visibility);
+    // A filter row's data changes through its list, which tells the filters
+    // view.
+    if (m_filters)
+        m_filters->ChangeRowData(m_filters->FindRowOfData(data),
+                                 [&](FilterItemData& d) { d.SetUserAttr(user, access, visibility); });
 }
 
 void AttrCommands::StoreAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility,

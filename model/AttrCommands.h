@@ -18,6 +18,7 @@
 
 class AttrItemData;
 class CCmdUI;
+class FilterList;
 
 // Set commands (visibility 34001-34007, access 34009-34015, values 0-3) and
 // toggle commands (visibility 34017-34021, access 34023-34027, values 1-3).
@@ -39,7 +40,9 @@ struct AttrDecision {
 
 class AttrCommands {
 public:
-    explicit AttrCommands(FolderChecks& checks) : m_checks(checks) {}
+    // filters: the list whose rows a command without a folder item changes
+    // (null: none); it must outlive the commands.
+    explicit AttrCommands(FolderChecks& checks, FilterList* filters = nullptr) : m_checks(checks), m_filters(filters) {}
 
     // The check and enable state of one attribute command for the current
     // user. Without item data: unchecked and disabled.
@@ -82,7 +85,8 @@ public:
     uint16_t CurrentUser() const;
 
 private:
-    // A folder item through its tree; a filter row's data in place.
+    // A folder item through its tree, a filter row through its list.
     void WriteUserAttr(FolderNode* item, const AttrItemData* data, uint16_t user, uint8_t access, uint8_t visibility);
     FolderChecks& m_checks;
+    FilterList* m_filters;
 };

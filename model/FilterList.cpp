@@ -79,6 +79,16 @@ FilterItemData* FilterList::GetRowItemData(int index) const
     return m_rows[static_cast<size_t>(index)].m_data.get();
 }
 
+int FilterList::FindRowOfData(const AttrItemData* data) const
+{
+    if (!data)
+        return -1;
+    for (int i = 0; i < GetRowCount(); ++i)
+        if (m_rows[static_cast<size_t>(i)].m_data.get() == data)
+            return i;
+    return -1;
+}
+
 const FilterTexts* FilterList::GetRowTexts(int index) const
 {
     if (index < 0 || index >= GetRowCount())

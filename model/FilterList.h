@@ -79,6 +79,8 @@ public:
     // the row's item data (still owned by the row) and its texts.
     bool GetRow(int index, FilterItemData*& data, FilterTexts& texts) const;
     FilterItemData* GetRowItemData(int index) const;
+    // The row that holds data; -1 when none does.
+    int FindRowOfData(const AttrItemData* data) const;
     // Changes one row's item data through edit and tells the observers.
     template <typename F> void ChangeRowData(int index, F&& edit)
     {

@@ -156,6 +156,16 @@ TEST_F(AttrCommandsTest, GuardsRefuseInOrderAndARefusalChangesNothing)
     EXPECT_EQ(m_reports->Data().GetUserAttr(0), (AttrPair{0, 2}));
 }
 
+// The rows a filter list reports changed.
+struct ChangedRows : FilterListObserver {
+    void RowsChanged(int first, int last) override
+    {
+        for (int i = first; i <= last; ++i)
+            rows.push_back(i);
+    }
+    std::vector<int> rows;
+};
+
 TEST_F(AttrCommandsTest, DefaultNeverAsksAndAFilterRowOnlyClamps)
 {
     EditData(m_data).SetUserAttr(0, 0, 3);
@@ -166,14 +176,22 @@ TEST_F(AttrCommandsTest, DefaultNeverAsksAndAFilterRowOnlyClamps)
     EXPECT_TRUE(m_msgs.Requests().empty());
     EXPECT_TRUE(m_advisor.calls.empty());
 
-    FilterItemData filter;
-    filter.SetCaps(2, 0);
+    m_filters.AppendRow(nullptr, FilterTexts{});
+    auto row = std::make_unique<FilterItemData>();
+    row->SetCaps(2, 0);
+    const int index = m_filters.AppendRow(std::move(row), FilterTexts{});
+    const FilterItemData& filter = *m_filters.GetRowItemData(index);
+    ChangedRows changed;
+    m_filters.AddObserver(&changed);
     EXPECT_TRUE(m_attrs.SetAttr(nullptr, 0, &filter, false, 3, false));
     EXPECT_EQ(filter.GetUserAttr(0), (AttrPair{2, 0}));
     EXPECT_TRUE(m_attrs.SetAttr(nullptr, 0, &filter, true, 3, false));
     EXPECT_TRUE(m_msgs.Requests().empty());
     EXPECT_TRUE(m_advisor.calls.empty());
     EXPECT_TRUE(m_host.m_modified);
+    // The list told its views about each change of the row.
+    EXPECT_EQ(changed.rows, (std::vector<int>{index, index}));
+    m_filters.RemoveObserver(&changed);
 }
 
 TEST_F(AttrCommandsTest, WithoutItemDataNothingIsSet)

@@ -4,6 +4,7 @@
 // the attribute layer over it; message boxes, the advisor and the wizard are
 // scripted.
 #include "model/AttrCommands.h"
+#include "model/FilterList.h"
 #include "model/FolderChecks.h"
 #include "model/FolderTree.h"
 #include "model/UserList.h"
@@ -109,7 +110,8 @@ protected:
     FakeProtectionWizard m_wizard;
     ScopedProtectionWizardService m_useWizard{&m_wizard};
     FolderChecks m_checks{m_tree, m_host};
-    AttrCommands m_attrs{m_checks};
+    FilterList m_filters;
+    AttrCommands m_attrs{m_checks, &m_filters};
     FolderNode* m_data = nullptr;
     FolderNode* m_reports = nullptr;
     FolderNode* m_vault = nullptr;

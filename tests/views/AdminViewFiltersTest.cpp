@@ -58,7 +58,7 @@ public:
 class Host : public FiltersViewHost, public FolderCheckHost {
 public:
     Host(TestFrame& frame, AdminSettings& settings)
-        : m_frame(frame), m_checks(settings.m_tree, *this), m_attrs(m_checks)
+        : m_frame(frame), m_checks(settings.m_tree, *this), m_attrs(m_checks, &settings.m_filters)
     {
     }
     const void* GetMainWnd() const override { return &m_frame; }
