@@ -27,12 +27,27 @@ void AttrItemData::ClearAll()
     m_users.reset();
 }
 
-void AttrItemData::SetUserAttr(uint16_t user, uint8_t access, uint8_t visibility)
+void AttrItemData::ApplyCaps(uint8_t& access, uint8_t& visibility) const
 {
     if (m_accessCap != 0 && m_accessCap < access)
         access = m_accessCap;
     if (m_visibilityCap != 0 && m_visibilityCap < visibility)
         visibility = m_visibilityCap;
+}
+
+void AttrItemData::AddNewUser(uint16_t user, uint8_t access, uint8_t visibility)
+{
+    ApplyCaps(access, visibility);
+    if (access == 0 && visibility == 0)
+        return;
+    if (!m_users)
+        m_users = std::make_unique<std::vector<AttrUserEntry>>();
+    m_users->push_back({user, access, visibility});
+}
+
+void AttrItemData::SetUserAttr(uint16_t user, uint8_t access, uint8_t visibility)
+{
+    ApplyCaps(access, visibility);
     if (user == 0) {
         m_default.m_access = access;
         m_default.m_visibility = visibility;
@@ -328,21 +343,44 @@ bool AttrItemData::ParseAttrText(QStringView view)
 
 bool AttrItemData::ApplyAttrText(const char16_t* text, qsizetype n)
 {
+    // The ids in the entry list by their low six bits: an id whose bit is
+    // clear has no entry yet and is appended without a search.
+    auto bit = [](uint16_t id) { return uint64_t(1) << (id & 63); };
+    uint64_t present = 0;
+    if (m_users)
+        for (const AttrUserEntry& e : *m_users)
+            present |= bit(e.m_userId);
     uint16_t user = 0;
     qsizetype pos = 0;
+    auto isValue = [](char16_t c) { return c >= u'0' && c <= u'3'; };
     for (;;) {
-        const qsizetype comma = FindUnit(text, pos, n, u',');
-        if (comma < 0)
-            return false;
         uint8_t access = 0;
-        if (!ReadPairValue(text, pos, comma, access))
-            return false;
-        const qsizetype semi = FindUnit(text, comma + 1, n, u';');
-        const qsizetype visEnd = semi < 0 ? n : semi;
         uint8_t visibility = 0;
-        if (!ReadPairValue(text, comma + 1, visEnd, visibility))
-            return false;
-        SetUserAttr(user, access, visibility);
+        qsizetype semi;
+        if (n - pos >= 3 && isValue(text[pos]) && text[pos + 1] == u',' && isValue(text[pos + 2]) &&
+            (n - pos == 3 || text[pos + 3] == u';')) {
+            // The usual pair of two single digits, read as the general form
+            // below reads it.
+            access = uint8_t(text[pos] - u'0');
+            visibility = uint8_t(text[pos + 2] - u'0');
+            semi = n - pos == 3 ? -1 : pos + 3;
+        } else {
+            const qsizetype comma = FindUnit(text, pos, n, u',');
+            if (comma < 0)
+                return false;
+            if (!ReadPairValue(text, pos, comma, access))
+                return false;
+            semi = FindUnit(text, comma + 1, n, u';');
+            const qsizetype visEnd = semi < 0 ? n : semi;
+            if (!ReadPairValue(text, comma + 1, visEnd, visibility))
+                return false;
+        }
+        if (user != 0 && !(present & bit(user))) {
+            AddNewUser(user, access, visibility);
+            present |= bit(user);
+        } else {
+            SetUserAttr(user, access, visibility);
+        }
         if (semi < 0 || semi == n - 1)
             return true;
         const qsizetype colon = FindUnit(text, semi + 1, n, u':');

@@ -181,6 +181,10 @@ protected:
 
 private:
     bool ApplyAttrText(const char16_t* text, qsizetype n);
+    // Lowers the pair to the non-zero caps.
+    void ApplyCaps(uint8_t& access, uint8_t& visibility) const;
+    // SetUserAttr for a user (not 0) that has no entry.
+    void AddNewUser(uint16_t user, uint8_t access, uint8_t visibility);
 
     // Layout kept tight: a folder-tree node carries one of these per folder.
     AttrUserEntry m_default;

@@ -158,10 +158,18 @@ bool CAdminDoc::LoadFromFile(const QString& path, QString* error)
         why = QStringLiteral("the file is not there");
     } else if (qint64(info->nFileSize) > XMLTREE_MAX_SIZE) {
         why = QStringLiteral("the file is larger than %1 bytes").arg(XMLTREE_MAX_SIZE);
-    } else if (const std::optional<QByteArray> bytes = m_services.fs.ReadFile(path, XMLTREE_MAX_SIZE); !bytes) {
-        why = QStringLiteral("the file cannot be read");
-    } else if (ReadTreeFromBuffer(tree, *bytes, &why) && !ApplyFromTree(tree)) {
-        why = QStringLiteral("a section of the configuration is malformed, or its master password was not given");
+    } else {
+        bool read = false;
+        {
+            // The text goes once it is read: the sections are applied without it.
+            const std::optional<QByteArray> bytes = m_services.fs.ReadFile(path, XMLTREE_MAX_SIZE);
+            if (!bytes)
+                why = QStringLiteral("the file cannot be read");
+            else
+                read = ReadTreeFromBuffer(tree, *bytes, &why);
+        }
+        if (read && !ApplyFromTree(tree))
+            why = QStringLiteral("a section of the configuration is malformed, or its master password was not given");
     }
     App().SetStatusText(QString());
     if (error)

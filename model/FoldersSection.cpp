@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -35,10 +36,13 @@ char16_t FoldAscii(char16_t c)
     return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
 }
 
-bool EqualsAsciiNoCase(const QString& a, const QString& b)
+bool EqualsAsciiNoCase(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
+    // Stored names mostly have the case of the disk's.
+    if (a.isEmpty() || std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) == 0)
+        return true;
     for (qsizetype i = 0; i < a.size(); ++i)
         if (FoldAscii(a[i].unicode()) != FoldAscii(b[i].unicode()))
             return false;
@@ -56,7 +60,7 @@ bool HasSep(QStringView name)
 }
 
 // "C:".
-bool IsDriveName(const QString& name)
+bool IsDriveName(QStringView name)
 {
     return name.size() == 2 && IsAlphaChar(name[0]) && name[1] == u':';
 }
@@ -64,10 +68,10 @@ bool IsDriveName(const QString& name)
 // A stored name must be one path component: below the root a plain name, at
 // the first level a drive or a network share. Anything else could make the
 // item stand for another place than its parent's child.
-bool IsValidStoredName(const QString& name, bool topLevel)
+bool IsValidStoredName(QStringView name, bool topLevel)
 {
     if (topLevel)
-        return IsDriveName(name) || IsNetworkRootName(name);
+        return IsDriveName(name) || IsNetworkRootName(name.toString());
     return !name.isEmpty() && !IsDotName(name) && !HasSep(name);
 }
 
@@ -154,10 +158,7 @@ XmlTreeItem* AddFolderItem(XmlTree& tree, const QString& name, uint32_t flags, c
     return item;
 }
 
-namespace {
-// ReadFolderItem with the attribute text left in the tree: attr must not
-// outlive it.
-int ReadFolderItemInPlace(const XmlTreeItem& item, QString* name, uint32_t* flags, QStringView* attr)
+int ReadFolderItem(const XmlTreeItem& item, QString* name, uint32_t* flags, QString* attr)
 {
     const QStringView a = item.GetAttrView(kAttr);
     if (name)
@@ -165,19 +166,76 @@ int ReadFolderItemInPlace(const XmlTreeItem& item, QString* name, uint32_t* flag
     if (flags)
         *flags = item.GetAttrUInt(kFlags);
     if (attr)
-        *attr = a;
+        *attr = a.toString();
     return int(a.size());
 }
-} // namespace
 
-int ReadFolderItem(const XmlTreeItem& item, QString* name, uint32_t* flags, QString* attr)
-{
-    QStringView a;
-    const int n = ReadFolderItemInPlace(item, name, flags, &a);
-    if (attr)
-        *attr = a.toString();
-    return n;
-}
+// What ReadFolderItem reads, in one pass over the item's attributes and
+// without a copy: the views point into the configuration tree. The first
+// attribute of each name counts, as with GetAttr. A tree read from text
+// holds each attribute name once, so after the first items the names are
+// known by their address.
+class FoldersSection::ItemFields {
+public:
+    QStringView name;
+    QStringView attr;
+    uint32_t flags = 0;
+
+    void Read(const XmlTreeItem& item)
+    {
+        bool haveName = false;
+        bool haveFlags = false;
+        bool haveAttr = false;
+        name = attr = QStringView();
+        flags = 0;
+        for (int k = 0; k < item.AttrCount(); ++k) {
+            switch (RoleOf(item.AttrNameAt(k))) {
+            case Role::Name:
+                if (!haveName) {
+                    haveName = true;
+                    name = item.AttrValueAt(k).left(kMaxNameChars);
+                }
+                break;
+            case Role::Flags:
+                if (!haveFlags) {
+                    haveFlags = true;
+                    flags = XmlTreeItem::ParseUInt(item.AttrValueAt(k));
+                }
+                break;
+            case Role::Attr:
+                if (!haveAttr) {
+                    haveAttr = true;
+                    attr = item.AttrValueAt(k);
+                }
+                break;
+            case Role::Other:
+                break;
+            }
+        }
+    }
+
+private:
+    enum class Role : uint8_t { Other, Name, Flags, Attr };
+    Role RoleOf(const QString& attrName)
+    {
+        for (const Known& k : m_known)
+            if (k.name == &attrName)
+                return k.role;
+        const Role role = attrName == kName    ? Role::Name
+                          : attrName == kFlags ? Role::Flags
+                          : attrName == kAttr  ? Role::Attr
+                                               : Role::Other;
+        m_known[m_nextKnown++ % m_known.size()] = {&attrName, role};
+        return role;
+    }
+    struct Known {
+        const QString* name = nullptr;
+        Role role = Role::Other;
+    };
+    // Names live as long as their tree, and one reader serves one tree.
+    std::array<Known, 4> m_known{};
+    size_t m_nextKnown = 0;
+};
 
 XmlTreeItem* AddLegacyPassword(XmlTree& tree, uint32_t value)
 {
@@ -244,21 +302,22 @@ public:
     {
     }
 
-    FolderNode* Find(const QString& name)
+    FolderNode* Find(QStringView name)
     {
         if (m_parent->ChildCount() <= kIndexThreshold) {
-            for (FolderNode* c : m_parent->Children())
-                if (EqualsAsciiNoCase(Component(c), name))
+            for (FolderNode* c : m_parent->Children()) {
+                const bool same = c->Data().GetKind() == 0 ? EqualsAsciiNoCase(c->Data().GetName(), name)
+                                                           : EqualsAsciiNoCase(m_tree.GetItemPathComponent(c), name);
+                if (same)
                     return c;
+            }
             return nullptr;
         }
         if (m_count != m_parent->ChildCount())
             Build();
-        const uint64_t hash = FoldHash(name);
-        if (m_next < m_names.size() && m_hashes[m_next] == hash && m_first[m_next] &&
-            EqualsAsciiNoCase(m_names[m_next], name))
+        if (m_next < m_names.size() && m_first[m_next] && EqualsAsciiNoCase(m_names[m_next], name))
             return Found(m_next);
-        const uint32_t* slot = Slot(hash, name);
+        const uint32_t* slot = Slot(FoldHash(name), name);
         return *slot ? Found(*slot - 1) : nullptr;
     }
 
@@ -275,7 +334,7 @@ public:
 
 private:
     // FNV-1a over the folded units.
-    static uint64_t FoldHash(const QString& text)
+    static uint64_t FoldHash(QStringView text)
     {
         uint64_t h = 14695981039346656037ull;
         for (const QChar c : text) {
@@ -293,7 +352,7 @@ private:
 
     // The slot that holds the first child of that name, or the empty slot
     // where it would go. Slots hold a child index plus one; 0 is empty.
-    uint32_t* Slot(uint64_t hash, const QString& name)
+    uint32_t* Slot(uint64_t hash, QStringView name)
     {
         const size_t mask = m_slots.size() - 1;
         for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
@@ -570,8 +629,10 @@ void FoldersSection::LoadFolders(QVTree& tree)
 
 void FoldersSection::LoadFolderNodes(const XmlTree& elements, FolderNode* parent)
 {
-    if (parent)
-        LoadLevel(elements, parent, false);
+    if (!parent)
+        return;
+    ItemFields fields;
+    LoadLevel(elements, parent, false, fields);
 }
 
 // One level of stored items: its parent with the table of its children, and
@@ -579,12 +640,13 @@ void FoldersSection::LoadFolderNodes(const XmlTree& elements, FolderNode* parent
 // first needed) and whether the parent is a kept item that the disk does not
 // hold, so that nothing below it can exist there either.
 struct FoldersSection::Level {
-    Level(FolderTree& tree, FolderNode* p, bool missing, int& builds)
-        : parent(p), index(tree, p, builds), parentMissing(missing)
+    Level(FolderTree& tree, FolderNode* p, bool missing, int& builds, ItemFields& f)
+        : parent(p), index(tree, p, builds), fields(&f), parentMissing(missing)
     {
     }
     FolderNode* parent;
     ChildIndex index;
+    ItemFields* fields; // shared by the levels of one load
     bool parentMissing;
     bool pathMade = false;
     QString path;
@@ -605,9 +667,9 @@ QString FoldersSection::ItemPath(Level& level, const QString& name) const
     return path;
 }
 
-void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent, bool parentMissing)
+void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent, bool parentMissing, ItemFields& fields)
 {
-    Level level(m_tree, parent, parentMissing, m_indexBuilds);
+    Level level(m_tree, parent, parentMissing, m_indexBuilds, fields);
     uint32_t counter = 0;
     for (const auto& element : elements) {
         if (IsPasswordNode(*element)) {
@@ -618,7 +680,7 @@ void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent, bool
             const XmlTree* children = element->SubTree();
             if (item && children && children->Count() > 0) {
                 m_tree.ExpandItem(item);
-                LoadLevel(*children, item, missing);
+                LoadLevel(*children, item, missing, fields);
             }
         }
     }
@@ -669,22 +731,25 @@ void FoldersSection::ReadPassword(const XmlTreeItem& element, FolderNode* parent
 FolderNode* FoldersSection::ReadItem(const XmlTreeItem& element, Level& level, bool& missing)
 {
     FolderNode* parent = level.parent;
-    QString name;
-    QStringView attr; // in the configuration tree, which outlives the load
-    uint32_t flags = 0;
-    ThrowBadIndexIfFalse(ReadFolderItemInPlace(element, &name, &flags, &attr) > 0, "a folder item has no attributes");
-    ThrowBadIndexIfFalse(IsValidStoredName(name, parent->Parent() == nullptr),
+    // The texts stay in the configuration tree, which outlives the load.
+    ItemFields& fields = *level.fields;
+    fields.Read(element);
+    const QStringView attr = fields.attr;
+    const uint32_t flags = fields.flags;
+    ThrowBadIndexIfFalse(!attr.isEmpty(), "a folder item has no attributes");
+    ThrowBadIndexIfFalse(IsValidStoredName(fields.name, parent->Parent() == nullptr),
                          "a folder item's name is not a single path component");
-    SetProgressLine(2, name);
+    if (m_host)
+        SetProgressLine(2, fields.name.toString());
     const bool isFile = (flags & FOLDER_CLASS_FILE) != 0;
 
-    if (FolderNode* item = level.index.Find(name)) {
+    if (FolderNode* item = level.index.Find(fields.name)) {
         m_tree.ChangeItemData(item, [&](FolderItemData& d) {
             ThrowBadIndexIfFalse(d.ParseAttrText(attr), "a folder item's attributes are malformed");
         });
         return item;
     }
-    FolderNode* item = MissingItem(level, name, flags, attr, isFile, missing);
+    FolderNode* item = MissingItem(level, fields.name.toString(), flags, attr, isFile, missing);
     if (item)
         level.index.Added(item);
     return item;

@@ -96,6 +96,7 @@ private:
         bool alwaysSkipAll = false;
     };
     class ChildIndex;
+    class ItemFields;
     struct Level;
     class TreeOut;
     class TextOut;
@@ -107,7 +108,7 @@ private:
     void ReadPassword(const XmlTreeItem& element, FolderNode* parent, uint32_t& counter);
     // missing is set when the item is kept though the disk does not hold it.
     FolderNode* ReadItem(const XmlTreeItem& element, Level& level, bool& missing);
-    void LoadLevel(const XmlTree& elements, FolderNode* parent, bool parentMissing);
+    void LoadLevel(const XmlTree& elements, FolderNode* parent, bool parentMissing, ItemFields& fields);
     FolderNode* MissingItem(Level& level, const QString& name, uint32_t flags, QStringView attr, bool isFile,
                             bool& missing);
     FolderNode* Relocate(const QString& path, uint32_t flags, QStringView attr, bool isFile);

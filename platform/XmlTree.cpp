@@ -34,7 +34,7 @@ void XmlTreeItem::SetBody(const QString& body)
 const XmlTreeItem::Attr* XmlTreeItem::FindAttr(const QString& name) const
 {
     for (uint32_t k = 0; k < m_attrCount; ++k) {
-        if (*m_attrs[k].name == name)
+        if (m_attrs[k].name == &name || *m_attrs[k].name == name)
             return &m_attrs[k];
     }
     return nullptr;
@@ -141,10 +141,20 @@ int32_t XmlTreeItem::GetAttrInt(const QString& name) const
 uint32_t XmlTreeItem::GetAttrUInt(const QString& name) const
 {
     const Attr* attr = FindAttr(name);
+    return attr ? ParseUInt(TextView(attr->value)) : 0;
+}
+
+uint32_t XmlTreeItem::ParseUInt(QStringView text)
+{
     int64_t v = 0;
-    if (!attr || !ParseDecimal(TextView(attr->value), false, UINT32_MAX, 0, v))
+    if (!ParseDecimal(text, false, UINT32_MAX, 0, v))
         return 0;
     return static_cast<uint32_t>(v);
+}
+
+QStringView XmlTreeItem::AttrValueAt(int k) const
+{
+    return TextView(m_attrs[k].value);
 }
 
 bool XmlTreeItem::HasAttr(const QString& name) const

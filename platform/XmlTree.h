@@ -48,6 +48,15 @@ public:
     bool HasAttr(const QString& name) const;
     // A copy of all of them, in order.
     std::vector<std::pair<QString, QString>> Attrs() const;
+    // The same by position, without a copy; the views live as GetAttrView's.
+    // A tree read from text holds each name once, so the names of two items
+    // may be told apart by address.
+    int AttrCount() const { return static_cast<int>(m_attrCount); }
+    const QString& AttrNameAt(int k) const { return *m_attrs[k].name; }
+    QStringView AttrValueAt(int k) const;
+    // A value as GetAttrUInt reads it: plain decimal digits within 32 bits,
+    // 0 for anything else.
+    static uint32_t ParseUInt(QStringView text);
 
     // Child elements; the subtree is created on first use.
     XmlTree* SubTree() const { return m_sub; }

@@ -268,6 +268,13 @@ private:
         const char16_t* text = nullptr;
     };
     static constexpr size_t kValueSlots = 1024;
+    // A short spelling met lately, and its held name.
+    struct RecentName {
+        Byte raw[16];
+        size_t length = SIZE_MAX;
+        const QString* name = nullptr;
+    };
+    static constexpr size_t kRecentNames = 4;
 
     bool Fail(const Byte* at, const char* what)
     {
@@ -307,7 +314,36 @@ private:
         return nullptr;
     }
 
+    // The closing quote of a value that starts at p, or null; lt gets the
+    // first '<' before it, or null. One pass: values are mostly short.
+    const Byte* FindValueEnd(const Byte* p, Byte quote, const Byte*& lt) const
+    {
+#ifdef __SSE2__
+        const __m128i q = _mm_set1_epi8(static_cast<char>(quote));
+        const __m128i angle = _mm_set1_epi8('<');
+        for (; m_end - p >= 16; p += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const auto atQuote = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, q)));
+            const auto atAngle = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, angle)));
+            if (!(atQuote | atAngle))
+                continue;
+            if (atAngle && !lt && (!atQuote || __builtin_ctz(atAngle) < __builtin_ctz(atQuote)))
+                lt = p + __builtin_ctz(atAngle);
+            if (atQuote)
+                return p + __builtin_ctz(atQuote);
+        }
+#endif
+        for (; p < m_end; ++p) {
+            if (*p == quote)
+                return p;
+            if (*p == '<' && !lt)
+                lt = p;
+        }
+        return nullptr;
+    }
     const QString* Intern(const Byte* raw, const Byte* rawEnd);
+    // Intern, trying the name recent stands for first.
+    const QString* InternRecent(RecentName& recent, const Byte* raw, const Byte* rawEnd);
     const QString* NewName(NameSlot& slot, const Byte* raw);
     bool CheckName(const Byte* p, const Byte* end);
     const char16_t* Value(const Byte* raw, const Byte* rawEnd);
@@ -338,6 +374,8 @@ private:
     size_t m_slotsUsed = 0;
     QHash<QString, const QString*> m_heldNames;
     ValueSlot m_values[kValueSlots];
+    RecentName m_recentNames[kRecentNames];
+    RecentName m_recentElement;
 };
 
 // A byte that may not stand where it stands: say why.
@@ -378,6 +416,20 @@ const unsigned char* XmlTreeIo::Reader::FindChecked(const Byte* p, const char* e
             ++p;
         }
     }
+}
+
+const QString* XmlTreeIo::Reader::InternRecent(RecentName& recent, const Byte* raw, const Byte* rawEnd)
+{
+    const auto length = static_cast<size_t>(rawEnd - raw);
+    if (recent.length == length && SameBytes(recent.raw, raw, length))
+        return recent.name;
+    const QString* name = Intern(raw, rawEnd);
+    if (name && length <= sizeof recent.raw) {
+        std::memcpy(recent.raw, raw, length);
+        recent.length = length;
+        recent.name = name;
+    }
+    return name;
 }
 
 const QString* XmlTreeIo::Reader::Intern(const Byte* raw, const Byte* rawEnd)
@@ -499,7 +551,7 @@ bool XmlTreeIo::Reader::StartTag(const Byte*& s)
     const Byte* name = s + 1;
     const Byte* p = NameEnd(name);
     const auto nameLength = static_cast<size_t>(p - name);
-    const QString* itemName = Intern(name, p);
+    const QString* itemName = InternRecent(m_recentElement, name, p);
     if (!itemName)
         return false;
     XmlTreeItem* item;
@@ -560,7 +612,10 @@ bool XmlTreeIo::Reader::Attribute(const Byte*& p)
 {
     const Byte* raw = p;
     p = NameEnd(p);
-    const QString* name = Intern(raw, p);
+    // Tags of one kind spell their attributes alike: the name last seen at
+    // this place of a tag is tried first.
+    const size_t place = m_attrs.size();
+    const QString* name = place < kRecentNames ? InternRecent(m_recentNames[place], raw, p) : Intern(raw, p);
     if (!name)
         return false;
     p = SkipBlanks(p);
@@ -572,7 +627,8 @@ bool XmlTreeIo::Reader::Attribute(const Byte*& p)
     if (p == m_end || (*p != '"' && *p != '\''))
         return Fail(p, "an attribute value without quotes");
     const Byte* value = p + 1;
-    const auto* close = static_cast<const Byte*>(std::memchr(value, *p, static_cast<size_t>(m_end - value)));
+    const Byte* lt = nullptr;
+    const Byte* close = FindValueEnd(value, *p, lt);
     if (!close)
         return Fail(p, "an attribute value is not closed");
     bool twice = false;
@@ -590,8 +646,8 @@ bool XmlTreeIo::Reader::Attribute(const Byte*& p)
     }
     if (twice)
         return FailAt(raw, QStringLiteral("attribute \"%1\" appears twice").arg(*name));
-    if (const void* lt = std::memchr(value, '<', static_cast<size_t>(close - value)))
-        return Fail(static_cast<const Byte*>(lt), "a '<' in an attribute value");
+    if (lt)
+        return Fail(lt, "a '<' in an attribute value");
     const char16_t* text = Value(value, close);
     if (!text)
         return false;

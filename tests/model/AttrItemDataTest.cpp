@@ -105,7 +105,14 @@ TEST(AttrItemDataTest, ParserAcceptsExactlyTheAttributeText)
         {"1,", false, "0,0"},
         {",1", false, "0,0"},
         {"03,1", true, "3,1"},
+        {"1,2x;3:1,1", true, "1,2;3:1,1"}, // a value is its leading digits
         {"1,2;65535:1,1", true, "1,2;65535:1,1"},
+        // A repeated id changes its entry in place or removes it, also among
+        // ids that agree in their low bits (3, 67, 131).
+        {"1,2;3:1,1;3:2,2", true, "1,2;3:2,2"},
+        {"1,2;67:1,1;3:2,2;131:1,3;67:3,3", true, "1,2;67:3,3;3:2,2;131:1,3"},
+        {"1,2;3:1,1;67:2,2;3:0,0", true, "1,2;67:2,2"},
+        {"1,2;67:1,1;3:0,0;3:1,2", true, "1,2;67:1,1;3:1,2"},
         // Values above 3 and ids above 65535 are malformed, not stored or
         // wrapped onto another user.
         {"12,1", false, "0,0"},
@@ -129,6 +136,14 @@ TEST(AttrItemDataTest, ParseAppliesOverWhatIsThere)
     d.SetUserAttr(2, 3, 3);
     ASSERT_TRUE(d.ParseAttrText(u"0,1;2:0,0;5:2,0"));
     EXPECT_EQ(d.FormatAttrText(), "0,1;7:1,1;5:2,0");
+    ASSERT_TRUE(d.ParseAttrText(u"0,1;71:2,2;7:3,3"));
+    EXPECT_EQ(d.FormatAttrText(), "0,1;7:3,3;5:2,0;71:2,2");
+
+    // Caps lower new entries as they lower changed ones.
+    AttrItemData capped;
+    capped.SetCaps(2, 1);
+    ASSERT_TRUE(capped.ParseAttrText(u"3,3;4:3,3;68:1,0"));
+    EXPECT_EQ(capped.FormatAttrText(), "2,1;4:2,1;68:1,0");
 }
 
 TEST(AttrItemDataTest, ByteFormSizesAndRoundTrip)

@@ -407,6 +407,32 @@ TEST_F(FoldersSectionTest, StoredFileItemsComeBackWhenTheFileExists)
     EXPECT_TRUE(m_missing.m_questions.empty());
 }
 
+// An item's attributes may come in any order, with others among them; the
+// flags count only as plain decimal digits, and a name is cut at 259
+// characters.
+TEST_F(FoldersSectionTest, ItemAttributesAreReadInAnyOrder)
+{
+    const QString longName = QString(259, u'L');
+    Load(Xml(QStringLiteral(R"(<Item Attr="0,0" Note="x" Flags="3" Name="C:"><Item Flags="0" Name="Data" Attr="2,1" Extra="">
+        <Item Attr="3,1" Name="gone.txt" Flags="128"/><Item Flags="+128" Name="gone2.txt" Attr="1,3"/>
+        <Item Name="%1tail" Attr="3,3" Flags="0"/></Item></Item>)")
+                 .arg(longName)
+                 .toUtf8()
+                 .constData()));
+    EXPECT_EQ(Item("C:\\Data")->Data().GetUserAttr(0), (AttrPair{2, 1}));
+    FolderNode* file = Item("C:\\Data\\gone.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->Data().IsFile());
+    EXPECT_EQ(file->Data().GetUserAttr(0), (AttrPair{3, 1}));
+    FolderNode* notFile = Item("C:\\Data\\gone2.txt");
+    ASSERT_NE(notFile, nullptr);
+    EXPECT_FALSE(notFile->Data().IsFile());
+    ASSERT_EQ(m_missing.m_questions.size(), 3u);
+    EXPECT_TRUE(m_missing.m_questions[0].isFile);
+    EXPECT_FALSE(m_missing.m_questions[1].isFile);
+    EXPECT_EQ(m_missing.m_questions[2].path, "C:\\Data\\" + longName);
+}
+
 TEST_F(FoldersSectionTest, RelocatedFilesGoToTheNewFolderUnlessListedThere)
 {
     const char* stored = R"(<Item Name="C:" Flags="3" Attr="0,0"><Item Name="Data" Flags="0" Attr="0,0">
