@@ -739,7 +739,7 @@ FolderNode* FoldersSection::ReadItem(const XmlTreeItem& element, Level& level, b
     ThrowBadIndexIfFalse(!attr.isEmpty(), "a folder item has no attributes");
     ThrowBadIndexIfFalse(IsValidStoredName(fields.name, parent->Parent() == nullptr),
                          "a folder item's name is not a single path component");
-    if (m_host)
+    if (m_hosts.progress) // the name is copied only for a window that shows it
         SetProgressLine(2, fields.name.toString());
     const bool isFile = (flags & FOLDER_CLASS_FILE) != 0;
 

@@ -130,6 +130,13 @@ TEST(AdminViewFoldersRefreshTest, RefreshAllSelectsThePathAgainUnlessTheFiltersA
     view.resize(400, 600);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // A new item may take the address of the one it replaces, so the reset
+    // is told by the tree's notice.
+    struct Resets : FolderTreeObserver {
+        void EndReset() override { ++count; }
+        int count = 0;
+    } resets;
+    settings.m_tree.AddObserver(&resets);
 
     struct Case {
         int mode;
@@ -140,12 +147,13 @@ TEST(AdminViewFoldersRefreshTest, RefreshAllSelectsThePathAgainUnlessTheFiltersA
         SCOPED_TRACE(c.mode);
         host.m_mode = c.mode;
         view.SelectPath(QStringLiteral("C:\\Data\\Reports"), false);
-        FolderNode* before = view.GetSelectedItem();
+        const int before = resets.count;
         doc.OnRefreshAll();
-        EXPECT_NE(view.GetSelectedItem(), before) << "the tree was reset";
+        EXPECT_EQ(resets.count, before + 1) << "the tree was reset";
         EXPECT_EQ(view.GetSelectedPath(), c.selected);
         EXPECT_TRUE(host.m_switches.empty());
     }
+    settings.m_tree.RemoveObserver(&resets);
 }
 
 } // namespace
