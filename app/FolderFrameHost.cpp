@@ -4,9 +4,12 @@
 #include "app/MainFrame.h"
 #include "app/MainFrameHost.h"
 #include "model/AdminSettings.h"
+#include "model/AttrCommands.h"
 #include "model/CAdminDoc.h"
 #include "model/FolderRowList.h"
 #include "platform/MessagePump.h"
+
+#include <QUrl>
 
 int FolderFrameHost::GetViewMode() const
 {
@@ -120,4 +123,111 @@ void FolderFrameHost::OnRefreshBranch(FolderNode* item)
 {
     if (CAdminDoc* doc = CAdminDoc::Instance())
         doc->Folders().OnRefreshBranch(item);
+}
+
+// --- the lists
+
+namespace {
+CAdminViewFolders* FoldersView(const CMainFrame& frame)
+{
+    return qobject_cast<CAdminViewFolders*>(frame.GetView(CMainFrame::FolderTreeView));
+}
+} // namespace
+
+uint16_t FolderFrameHost::GetCurrentUser() const
+{
+    const AdminSettings* settings = m_frame.Settings();
+    return settings ? settings->m_users.GetCurrentUser() : 0;
+}
+
+QString FolderFrameHost::GetUserNameById(uint16_t id) const
+{
+    QString name;
+    m_frame.GetUserNameById(id, name);
+    return name;
+}
+
+QSize FolderFrameHost::GetFolderViewSize() const
+{
+    const CAdminViewFolders* view = FoldersView(m_frame);
+    return view ? view->size() : QSize();
+}
+
+FolderNode* FolderFrameHost::GetSelectedItem() const
+{
+    const CAdminViewFolders* view = FoldersView(m_frame);
+    return view ? view->GetSelectedItem() : nullptr;
+}
+
+void FolderFrameHost::SelectFirstTopItem()
+{
+    if (CAdminViewFolders* view = FoldersView(m_frame))
+        view->SelectFirstTopItem();
+}
+
+void FolderFrameHost::LockItem(FolderNode* item, int slot, unsigned mask)
+{
+    if (FolderChecks* checks = m_frame.Checks())
+        checks->LockItem(item, nullptr, slot, mask);
+}
+
+void FolderFrameHost::RestrictItem(FolderNode* item, int user)
+{
+    if (FolderChecks* checks = m_frame.Checks())
+        checks->RestrictItem(item, nullptr, user);
+}
+
+int FolderFrameHost::TrackItemMenu(QWidget* owner, const QPoint& globalPos)
+{
+    CAdminViewFolders* view = FoldersView(m_frame);
+    return view ? view->TrackItemMenu(owner, globalPos) : 0;
+}
+
+void FolderFrameHost::UpdateAttributeCommand(CCmdUI& ui)
+{
+    const std::optional<AttrCommandArgs> args = AttrCommandOf(ui.m_nID);
+    if (CAdminViewFolders* view = FoldersView(m_frame); view && args)
+        view->UpdateAttributeCommand(&ui, args->isVisibility, args->value);
+}
+
+void FolderFrameHost::SetAttribute(bool isVisibility, uint8_t value, bool toggle)
+{
+    if (CAdminViewFolders* view = FoldersView(m_frame))
+        view->SetAttribute(isVisibility, value, toggle);
+}
+
+void FolderFrameHost::PostToFolderView(int command)
+{
+    if (CAdminViewFolders* view = FoldersView(m_frame))
+        ::PostCommand(view, command);
+}
+
+void FolderFrameHost::PostToFrame(int command)
+{
+    ::PostCommand(&m_frame, command);
+}
+
+void FolderFrameHost::OnUpdateRemovePasswords(CCmdUI& ui)
+{
+    m_frame.OnUpdateRemovePasswords(ui);
+}
+
+void FolderFrameHost::OnRemovePasswords()
+{
+    m_frame.OnRemovePasswords();
+}
+
+void FolderFrameHost::OnUpdateUnrestrict(CCmdUI& ui)
+{
+    m_frame.OnUpdateUnrestrict(ui);
+}
+
+void FolderFrameHost::OnUnrestrict()
+{
+    m_frame.OnUnrestrict();
+}
+
+void FolderFrameHost::OnDropFile(const QString& hostPath)
+{
+    m_frame.OnDropFile({QUrl::fromLocalFile(hostPath)});
 }

@@ -1,12 +1,15 @@
 #pragma once
-// The main frame and the application as the folder tree view and the
-// restriction checks see them.
+// The main frame and the application as the folder tree view, the
+// restriction checks and the lists see them.
 #include "model/FolderChecks.h"
 #include "views/AdminViewFolders.h"
+#include "views/AdminViewLocked.h"
 
 class CMainFrame;
 
-class FolderFrameHost : public FolderViewHost, public FolderCheckHost {
+// The main frame as the host of the folder tree view, of the checks and of
+// the locked-folders and restricted lists.
+class FolderFrameHost : public FolderViewHost, public FolderCheckHost, public LockedListHost {
 public:
     explicit FolderFrameHost(CMainFrame& frame) : m_frame(frame) {}
 
@@ -34,6 +37,25 @@ public:
     void RefreshListViews() override;
     void SelectItem(FolderNode* item, bool switchToTree) override;
     bool ShowUsbNotice(const void* owner) override;
+
+    // LockedListHost
+    uint16_t GetCurrentUser() const override;
+    QString GetUserNameById(uint16_t id) const override;
+    QSize GetFolderViewSize() const override;
+    FolderNode* GetSelectedItem() const override;
+    void SelectFirstTopItem() override;
+    void LockItem(FolderNode* item, int slot, unsigned mask) override;
+    void RestrictItem(FolderNode* item, int user) override;
+    int TrackItemMenu(QWidget* owner, const QPoint& globalPos) override;
+    void UpdateAttributeCommand(CCmdUI& ui) override;
+    void SetAttribute(bool isVisibility, uint8_t value, bool toggle) override;
+    void PostToFolderView(int command) override;
+    void PostToFrame(int command) override;
+    void OnUpdateRemovePasswords(CCmdUI& ui) override;
+    void OnRemovePasswords() override;
+    void OnUpdateUnrestrict(CCmdUI& ui) override;
+    void OnUnrestrict() override;
+    void OnDropFile(const QString& hostPath) override;
 
 private:
     CMainFrame& m_frame;

@@ -28,6 +28,7 @@
 #include "platform/ProductInfo.h"
 #include "platform/Resource.h"
 #include "platform/Texts.h"
+#include "views/AdminViewLocked.h"
 #include "views/AttrMenu.h"
 
 #include <QAction>
@@ -92,10 +93,14 @@ CMainFrame::CMainFrame(QWidget* parent) : CSMainFrame(parent)
     m_wndTitleBar.SetPieces({ID_MODIFIED_PANE});
     m_wndTitleBar.m_baseStringId = IDS_CAPTION;
 
-    m_viewFactories[LockedView] = [] { return new CPlaceholderView(QStringLiteral("Locked folders"), 0); };
-    m_viewFactories[RestrictedView] = [] {
-        return new CPlaceholderView(QStringLiteral("Restricted folders and files"), 0);
-    };
+    // The first list made is the locked-folders list, the second the
+    // restricted one; both show the settings' tree.
+    for (int mode : {LockedView, RestrictedView})
+        m_viewFactories[mode] = [this]() -> CView* {
+            if (!m_settings || !m_folderHost)
+                return nullptr;
+            return new CAdminViewLocked(m_settings->m_tree, *m_folderHost);
+        };
     m_viewFactories[FiltersView] = [this] { return MakeFiltersView(); };
 
     const int viewCommands[] = {ID_VIEW_LOCKED, ID_VIEW_RESTRICTED, ID_VIEW_FOLDER_TREE, ID_VIEW_FILTERS};
