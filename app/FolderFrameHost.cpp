@@ -177,23 +177,25 @@ void FolderFrameHost::RestrictItem(FolderNode* item, int user)
         checks->RestrictItem(item, nullptr, user);
 }
 
-int FolderFrameHost::TrackItemMenu(QWidget* owner, const QPoint& globalPos)
+int FolderFrameHost::TrackItemMenu(QWidget* /*owner*/, const QPoint& /*globalPos*/)
 {
-    CAdminViewFolders* view = FoldersView(m_frame);
-    return view ? view->TrackItemMenu(owner, globalPos) : 0;
+    // The folder tree's item menu comes with the tree's commands; until then
+    // a list's right click chooses nothing.
+    return 0;
 }
 
 void FolderFrameHost::UpdateAttributeCommand(CCmdUI& ui)
 {
     const std::optional<AttrCommandArgs> args = AttrCommandOf(ui.m_nID);
-    if (CAdminViewFolders* view = FoldersView(m_frame); view && args)
-        view->UpdateAttributeCommand(&ui, args->isVisibility, args->value);
+    if (args)
+        m_frame.UpdateAttrCmdUI(&ui, m_frame.GetSelectedItem(), args->isVisibility, args->value);
 }
 
 void FolderFrameHost::SetAttribute(bool isVisibility, uint8_t value, bool toggle)
 {
-    if (CAdminViewFolders* view = FoldersView(m_frame))
-        view->SetAttribute(isVisibility, value, toggle);
+    FolderNode* item = nullptr;
+    if (const FolderItemData* data = m_frame.GetSelectedItem(&item))
+        m_frame.SetAttr(item, GetCurrentUser(), data, isVisibility, value, toggle);
 }
 
 void FolderFrameHost::PostToFolderView(int command)
