@@ -7,7 +7,6 @@
 #include "app/MainBars.h"
 #include "app/MainFrameHost.h"
 #include "app/MainMenu.h"
-#include "app/PlaceholderView.h"
 #include "app/StartupServices.h"
 #include "controls/DocTemplate.h"
 #include "controls/Dpi.h"
@@ -28,7 +27,6 @@
 #include "platform/ProductInfo.h"
 #include "platform/Resource.h"
 #include "platform/Texts.h"
-#include "views/AdminViewLocked.h"
 #include "views/AttrMenu.h"
 
 #include <QAction>
@@ -93,14 +91,8 @@ CMainFrame::CMainFrame(QWidget* parent) : CSMainFrame(parent)
     m_wndTitleBar.SetPieces({ID_MODIFIED_PANE});
     m_wndTitleBar.m_baseStringId = IDS_CAPTION;
 
-    // The first list made is the locked-folders list, the second the
-    // restricted one; both show the settings' tree.
     for (int mode : {LockedView, RestrictedView})
-        m_viewFactories[mode] = [this]() -> CView* {
-            if (!m_settings || !m_folderHost)
-                return nullptr;
-            return new CAdminViewLocked(m_settings->m_tree, *m_folderHost);
-        };
+        m_viewFactories[mode] = [this, mode] { return MakeListView(mode); };
     m_viewFactories[FiltersView] = [this] { return MakeFiltersView(); };
 
     const int viewCommands[] = {ID_VIEW_LOCKED, ID_VIEW_RESTRICTED, ID_VIEW_FOLDER_TREE, ID_VIEW_FILTERS};

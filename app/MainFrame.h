@@ -135,6 +135,11 @@ public:
     // states, the item's own value as the default item.
     void BuildAttrMenu(const AttrItemData* data, IconMenu* menu, bool isVisibility) const;
 
+    // --- the locked-folders and restricted lists
+    // The view of mode 0 or 1 over the settings' tree (a placeholder without
+    // settings). The first list made is the locked-folders list.
+    CView* MakeListView(int mode);
+
     // --- the filters view
     // The view of mode 3 over the settings' filters (a placeholder without
     // settings).

@@ -1,5 +1,6 @@
 #include "views/AdminViewLocked.h"
 
+#include "model/AttrCommands.h"
 #include "model/FolderItemData.h"
 #include "model/FolderPwList.h"
 #include "model/ProtectionWizard.h"
@@ -40,19 +41,6 @@ constexpr unsigned kMaskPasswordProps = kWizPasswordProps;                      
 
 constexpr int kOpenItemCommand = 1234;
 
-struct AttrCommand {
-    int id;
-    bool isVisibility;
-    uint8_t value;
-    bool toggle;
-};
-constexpr AttrCommand kAttrCommands[] = {
-    {34001, true, 0, false},  {34003, true, 1, false},  {34005, true, 2, false},  {34007, true, 3, false},
-    {34017, true, 1, true},   {34019, true, 2, true},   {34021, true, 3, true},   {34009, false, 0, false},
-    {34011, false, 1, false}, {34013, false, 2, false}, {34015, false, 3, false}, {34023, false, 1, true},
-    {34025, false, 2, true},  {34027, false, 3, true},
-};
-
 // Whether node lies in rows first..last of parent or below them.
 bool InRemovedRange(const FolderNode* node, const FolderNode* parent, int first, int last)
 {
@@ -79,8 +67,12 @@ CAdminViewLocked::CAdminViewLocked(FolderTree& tree, LockedListHost& host, QWidg
     AddCommand(ID_RESTRICT_SELECTED, [this] { OnRestrictSelected(); });
     AddUpdate(ID_UNRESTRICT, [this](CCmdUI& ui) { OnUpdateUnrestrictSelected(ui); });
     AddCommand(ID_UNRESTRICT, [this] { OnUnrestrictSelected(); });
-    for (const AttrCommand& c : kAttrCommands) {
-        AddUpdate(c.id, [this](CCmdUI& ui) {
+    // The value commands act on the restricted list's selected row only.
+    for (int id = ID_VISIBILITY_DEFAULT; id <= ID_TOGGLE_NO_ACCESS; id += 2) {
+        const std::optional<AttrCommandArgs> c = AttrCommandOf(id);
+        if (!c)
+            continue;
+        AddUpdate(id, [this](CCmdUI& ui) {
             if (m_host.GetViewMode() == 1 && SelectedItemRow()) {
                 m_host.UpdateAttributeCommand(ui);
             } else {
@@ -88,9 +80,9 @@ CAdminViewLocked::CAdminViewLocked(FolderTree& tree, LockedListHost& host, QWidg
                 ui.SetCheck(0);
             }
         });
-        AddCommand(c.id, [this, c] {
+        AddCommand(id, [this, c] {
             if (m_host.GetViewMode() == 1 && SelectedItemRow())
-                m_host.SetAttribute(c.isVisibility, c.value, c.toggle);
+                m_host.SetAttribute(c->isVisibility, c->value, c->toggle);
         });
     }
 }

@@ -210,8 +210,11 @@ TEST(AppCommands, DiscardReadsTheSavedFileBackKeepingViewAndSelection)
     CommandsRun run;
     FolderNode* kept = run.SavedFolderWithValue("C:\\Data");
     const QString saved = run.DocText();
+    run.Settings().m_tree.ComputeEffectiveAttributes(nullptr, 0, 0, 0);
     run.Tree()->SelectItem(kept, false);
-    run.Frame()->SwitchView(CMainFrame::LockedView);
+    // A view whose rows list the selected folder: a list's selection is the
+    // tree's.
+    run.Frame()->SwitchView(CMainFrame::RestrictedView);
     // The changes: a value of a new folder, the saved folder's value gone.
     run.fs.CreateFolder("C:\\Data\\New");
     FolderNode* added = run.Settings().m_tree.FindItemByPath("C:\\Data\\New", true);
@@ -234,7 +237,7 @@ TEST(AppCommands, DiscardReadsTheSavedFileBackKeepingViewAndSelection)
     EXPECT_EQ(FolderTree::GetItemData(data)->GetUserAttrOrDefault(0).m_visibility, 3);
     FolderNode* again = run.Settings().m_tree.FindItemByPath("C:\\Data\\New", false);
     EXPECT_TRUE(!again || FolderTree::GetItemData(again)->IsEmpty());
-    EXPECT_EQ(run.Frame()->ViewMode(), int(CMainFrame::LockedView));
+    EXPECT_EQ(run.Frame()->ViewMode(), int(CMainFrame::RestrictedView));
     EXPECT_EQ(run.Tree()->GetSelectedPath(), "C:\\Data");
     EXPECT_FALSE(run.fs.FileExists(run.WorkingFile("Default.QVD"))); // no rule file written
     EXPECT_FALSE(run.Frame()->m_bBuildSuspended);

@@ -5,10 +5,10 @@
 
 #include "controls/ModalRunner.h"
 #include "controls/WindowHelpers.h"
-#include "model/FolderRowList.h"
 #include "model/StealthMode.h"
 #include "platform/WinPath.h"
 #include "support/FolderTreeTestAccess.h"
+#include "views/AdminViewLocked.h"
 
 #include <QDropEvent>
 #include <QListWidget>
@@ -19,36 +19,28 @@
 
 namespace {
 
-// A list whose selected row the test sets; the first made is the locked
-// list, the second the restricted one.
-struct StubRows : FolderRowList {
-    LockedRowData row;
-    bool selected = false;
-    void ClearRows() override {}
-    void AddRow(FolderNode*, const QString&, uint8_t, uint8_t, const FolderItemData*) override {}
-    void AddSummaryRow() override {}
-    const LockedRowData* GetSelectedRowData() const override { return selected ? &row : nullptr; }
-};
-
 struct FrameRun : CommandRun {
-    StubRows locked;
-    StubRows restricted;
-
     FolderNode* Folder(const QString& path)
     {
         fs.CreateFolder(path);
         return Settings().m_tree.FindItemByPath(path, true);
     }
+    CAdminViewLocked* List(int mode) const { return qobject_cast<CAdminViewLocked*>(Frame()->GetView(mode)); }
     // The item selected the way the view shows it: a row of a list, the
-    // tree's selection, nothing in the filters view.
+    // tree's selection, nothing in the filters view. A list gets a row for
+    // the item whatever it lists, so that every view sees every kind of item.
     void Select(int mode, FolderNode* item)
     {
         Frame()->SwitchView(mode);
-        locked.selected = restricted.selected = false;
-        StubRows* list = mode == 0 ? &locked : mode == 1 ? &restricted : nullptr;
-        if (list && item) {
-            list->row = {item, Settings().m_tree.GetItemPath(item)};
-            list->selected = true;
+        if (CAdminViewLocked* list = mode <= 1 ? List(mode) : nullptr) {
+            list->ClearRows();
+            if (item) {
+                const AttrPair own = FolderTree::GetItemData(item)->GetUserAttrOrDefault(0);
+                list->AddRow(item, Settings().m_tree.GetItemPath(item), own.m_access, own.m_visibility,
+                             FolderTree::GetItemData(item));
+            }
+            list->AddSummaryRow();
+            list->List()->SetCurSel(0);
         }
         if (mode == 2)
             Tree()->SelectItem(item ? item : Settings().m_tree.GetRootItem(), false);
@@ -65,8 +57,9 @@ struct FrameRun : CommandRun {
 TEST(FrameCommands, EnablingByViewAndItem)
 {
     FrameRun run;
-    ASSERT_EQ(FolderRowList::LockedList(), &run.locked);
-    ASSERT_EQ(FolderRowList::RestrictedList(), &run.restricted);
+    ASSERT_NE(run.List(0), nullptr);
+    ASSERT_NE(run.List(0)->List(), nullptr);
+    ASSERT_NE(run.List(1)->List(), nullptr);
     FolderNode* withValues = run.Folder("C:\\Data");
     run.Settings().m_tree.SetUserAttr(withValues, 0, 2, 0);
     run.fs.WriteFileAtomic("C:\\Data\\notes.txt", "x");
@@ -80,8 +73,9 @@ TEST(FrameCommands, EnablingByViewAndItem)
     struct Case {
         const char* item;
         FolderNode* node;
-        // Enabled in view modes 0, 1, 2 and 3. In view 3 Unrestrict is the
-        // filters view's own, always there (it asks first).
+        // Enabled in view modes 0, 1, 2 and 3. In view 0 Unrestrict removes
+        // the folder's passwords; in view 3 it is the filters view's own,
+        // always there (it asks first).
         const char* protect;
         const char* removePasswords;
         const char* unrestrict;
@@ -89,7 +83,7 @@ TEST(FrameCommands, EnablingByViewAndItem)
     const Case cases[] = {
         {"none", nullptr, "1000", "0000", "0001"},
         {"file", file, "1000", "0000", "0111"},
-        {"folder with passwords", locked, "1110", "1010", "0001"},
+        {"folder with passwords", locked, "1110", "1010", "1001"},
         {"folder with values", withValues, "1110", "0000", "0111"},
         {"empty folder", empty, "1110", "0000", "0001"},
     };
