@@ -76,6 +76,7 @@ bool CSplashWndEx::Create(int pictureId)
         palette.reset();
     m_dib = std::move(dib);
     m_palette = std::move(palette);
+    m_image = m_dib->DecodeImage();
     setFixedSize(m_dib->GetWidth(), m_dib->GetHeight());
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
@@ -106,8 +107,10 @@ void CSplashWndEx::PostToOwner(int code, qint64 data)
 void CSplashWndEx::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (!m_dib || m_dib->Draw(&painter, 0, 0) == 0)
+    if (m_image.isNull())
         painter.fillRect(rect(), Qt::black);
+    else
+        painter.drawImage(0, 0, m_image);
 }
 
 void CSplashWndEx::mousePressEvent(QMouseEvent* event)

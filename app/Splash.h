@@ -10,6 +10,7 @@
 // leave it. A stop by the program brings the main window forward; a stop by
 // the splash's own click or timer does not.
 #include <QEvent>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -89,6 +90,9 @@ private:
     bool m_closable = false;
     std::unique_ptr<CDIB> m_dib;
     std::unique_ptr<CDIBPal> m_palette;
+    // The picture decoded once, when the window is made: every repaint draws
+    // it as it is.
+    QImage m_image;
     int m_timerId = 0;
 };
 

@@ -7,8 +7,10 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
+#include <functional>
 
 int main(int argc, char** argv)
 {
@@ -20,11 +22,18 @@ int main(int argc, char** argv)
     window.statusBar()->showMessage(QStringLiteral("Ready"));
     window.resize(800, 600);
     window.show();
-    QTimer::singleShot(0, &window, [&window] {
+    // The window counts as shown once the platform has exposed it (its first
+    // paint runs then) and it has painted again, as the program does.
+    std::function<void()> whenExposed = [&window, &whenExposed] {
+        if (!window.windowHandle() || !window.windowHandle()->isExposed()) {
+            QTimer::singleShot(0, &window, whenExposed);
+            return;
+        }
         window.repaint();
         std::fputs("shown\n", stdout);
         std::fflush(stdout);
         QCoreApplication::quit();
-    });
+    };
+    QTimer::singleShot(0, &window, whenExposed);
     return QApplication::exec();
 }
