@@ -6,11 +6,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QPointer>
+#include <QSocketNotifier>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -21,7 +30,172 @@ bool IsPrivateFolder(const QString& path, uid_t uid)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
            (st.st_mode & 077) == 0;
 }
+
+// The socket address of a name; false when the path does not fit.
+bool MakeAddress(const QString& name, sockaddr_un& address, socklen_t& length)
+{
+    const QByteArray path = QFile::encodeName(name);
+    if (path.isEmpty() || path.contains('\0') || size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    length = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(path.size()) + 1);
+    return true;
+}
+
+// A descriptor closed at the end of its scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return m_fd; }
+    int Release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+int MsLeft(const QElapsedTimer& timer, int timeoutMs)
+{
+    return int(std::max<qint64>(0, timeoutMs - timer.elapsed()));
+}
+
+// Waits until fd can be read (or written); false when the time is up first.
+bool WaitFor(int fd, short events, const QElapsedTimer& timer, int timeoutMs)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, MsLeft(timer, timeoutMs));
+        if (n > 0)
+            return true;
+        if (n == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// A connected, non-blocking socket to whatever listens under name; -1 when
+// nothing does or the connection is not taken within timeoutMs.
+int ConnectTo(const QString& name, int timeoutMs)
+{
+    sockaddr_un address;
+    socklen_t length = 0;
+    if (!MakeAddress(name, address, length))
+        return -1;
+    Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fd.Get() < 0)
+        return -1;
+    // A listener whose queue is full keeps a blocking connect waiting; this
+    // bounds the wait.
+    const int ms = std::max(timeoutMs, 1);
+    const timeval limit{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(fd.Get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), length) != 0)
+        return -1;
+    if (::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) | O_NONBLOCK) != 0)
+        return -1;
+    return fd.Release();
+}
+
+bool WriteAll(int fd, const QByteArray& data, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::send(fd, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || !WaitFor(fd, POLLOUT, timer, timeoutMs))
+            return false;
+    }
+    return true;
+}
+
+// Reads until a line end, the end of the stream, more than the longest line
+// or the time-out, whichever comes first.
+QByteArray ReadLine(int fd, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray line;
+    char buffer[kMaxCompanyMessageLine + 1];
+    while (!line.contains('\n') && line.size() <= kMaxCompanyMessageLine) {
+        const ssize_t n = ::recv(fd, buffer, size_t(kMaxCompanyMessageLine + 1 - line.size()), 0);
+        if (n > 0) {
+            line.append(buffer, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || !WaitFor(fd, POLLIN, timer, timeoutMs))
+            break;
+    }
+    return line;
+}
 } // namespace
+
+// One accepted connection: it reads one message line as it arrives, answers
+// it and hangs up.
+class SingleInstance::Connection : public QObject {
+public:
+    Connection(int fd, SingleInstance* owner) : QObject(owner), m_fd(fd), m_owner(owner)
+    {
+        m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] { OnReadable(); });
+    }
+    ~Connection() override { ::close(m_fd); }
+
+private:
+    void OnReadable()
+    {
+        char buffer[kMaxCompanyMessageLine + 1];
+        const ssize_t n = ::recv(m_fd, buffer, size_t(kMaxCompanyMessageLine + 1 - m_line.size()), 0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (n <= 0) {
+            Finish();
+            return;
+        }
+        m_line.append(buffer, n);
+        if (!m_line.contains('\n') && m_line.size() <= kMaxCompanyMessageLine)
+            return;
+        m_notifier->setEnabled(false);
+        // One message a connection: anything malformed, overlong or followed
+        // by more gets no answer.
+        const qsizetype end = m_line.indexOf('\n') + 1;
+        const std::optional<CompanyMessage> message = ParseCompanyMessage(m_line.left(end));
+        if (message && end == m_line.size()) {
+            QPointer<Connection> alive(this);
+            const int64_t result = m_owner->m_handler ? m_owner->m_handler(*message) : 0;
+            if (!alive)
+                return;
+            const QByteArray answer = FormatCompanyAnswer(result);
+            ::send(m_fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        Finish();
+    }
+    void Finish()
+    {
+        m_notifier->setEnabled(false);
+        deleteLater();
+    }
+
+    int m_fd;
+    SingleInstance* m_owner;
+    QSocketNotifier* m_notifier = nullptr;
+    QByteArray m_line;
+};
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
     : QObject(parent), m_name(name.isEmpty() ? DefaultName() : name), m_expectedUid(::geteuid())
@@ -74,42 +248,21 @@ std::optional<int64_t> SingleInstance::Send(const QString& name, const CompanyMe
 {
     if (!SocketFolderIsSafe(name, expectedUid))
         return std::nullopt;
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(timeoutMs))
-        return std::nullopt;
+    Descriptor socket(ConnectTo(name, timeoutMs));
     // Nothing is said to, or believed from, another account's socket.
-    if (!PeerIs(socket.socketDescriptor(), expectedUid)) {
-        socket.abort();
+    if (socket.Get() < 0 || !PeerIs(socket.Get(), expectedUid))
         return std::nullopt;
-    }
-    socket.write(FormatCompanyMessage(message));
-    if (!socket.waitForBytesWritten(timeoutMs))
+    if (!WriteAll(socket.Get(), FormatCompanyMessage(message), timeoutMs))
         return std::nullopt;
-    QElapsedTimer timer;
-    timer.start();
-    QByteArray answer;
-    while (!answer.contains('\n') && answer.size() <= kMaxCompanyMessageLine) {
-        const int left = timeoutMs - static_cast<int>(timer.elapsed());
-        if (left <= 0 || (!socket.bytesAvailable() && !socket.waitForReadyRead(left)))
-            break;
-        answer += socket.read(kMaxCompanyMessageLine + 1 - answer.size());
-    }
-    socket.disconnectFromServer();
-    return ParseCompanyAnswer(answer);
+    return ParseCompanyAnswer(ReadLine(socket.Get(), timeoutMs));
 }
 
 bool SingleInstance::ProbeOwnCopy(int timeoutMs) const
 {
     if (!SocketFolderIsSafe(m_name, m_expectedUid))
         return false;
-    QLocalSocket probe;
-    probe.connectToServer(m_name);
-    if (!probe.waitForConnected(timeoutMs))
-        return false;
-    const bool own = PeerIs(probe.socketDescriptor(), m_expectedUid);
-    probe.abort();
-    return own;
+    const Descriptor probe(ConnectTo(m_name, timeoutMs));
+    return probe.Get() >= 0 && PeerIs(probe.Get(), m_expectedUid);
 }
 
 bool SingleInstance::ActivateRunningCopy(int timeoutMs) const
@@ -126,74 +279,67 @@ bool SingleInstance::Listen()
 {
     if (IsListening())
         return true;
-    // Asked first: a server made with socket options would take the name
-    // over from a live copy instead of failing.
     // Never listen in a folder that someone else could enter.
     if (!SocketFolderIsSafe(m_name, ::geteuid()))
         return false;
+    // Asked first: binding after a removal would take the name over from a
+    // live copy instead of failing.
     if (ProbeOwnCopy(1000))
+        return false;
+    sockaddr_un address;
+    socklen_t length = 0;
+    if (!MakeAddress(m_name, address, length))
         return false;
     // Nobody of ours answers: whatever is left under the name belonged to a
     // copy that died.
-    QLocalServer::removeServer(m_name);
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(m_name)) {
-        delete server;
+    QFile::remove(m_name);
+    Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (fd.Get() < 0)
+        return false;
+    // The socket file takes the socket's own mode, so it is owner-only from
+    // the moment it exists.
+    ::fchmod(fd.Get(), S_IRUSR | S_IWUSR);
+    if (::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), length) != 0)
+        return false;
+    if (::listen(fd.Get(), SOMAXCONN) != 0) {
+        ::unlink(address.sun_path);
         return false;
     }
-    m_server = server;
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
+    m_listenFd = fd.Release();
+    m_notifier = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::OnNewConnection);
     return true;
 }
 
 bool SingleInstance::IsListening() const
 {
-    return m_server && m_server->isListening();
+    return m_listenFd >= 0;
 }
 
 void SingleInstance::Close()
 {
-    if (m_server) {
-        m_server->close();
-        delete m_server;
-        m_server = nullptr;
-    }
+    if (m_listenFd < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    QFile::remove(m_name);
 }
 
 void SingleInstance::OnNewConnection()
 {
-    while (QLocalSocket* socket = m_server ? m_server->nextPendingConnection() : nullptr) {
-        if (!PeerIs(socket->socketDescriptor(), m_expectedUid)) {
-            socket->abort();
-            socket->deleteLater();
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (!PeerIs(fd, m_expectedUid)) {
+            ::close(fd);
             continue;
         }
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-        if (socket->bytesAvailable())
-            OnReadyRead(socket);
+        new Connection(fd, this);
     }
-}
-
-void SingleInstance::OnReadyRead(QLocalSocket* socket)
-{
-    // One message a connection; the line is read in pieces as it arrives.
-    QByteArray line = socket->property("qvLine").toByteArray();
-    line += socket->read(kMaxCompanyMessageLine + 1 - line.size());
-    if (!line.contains('\n') && line.size() <= kMaxCompanyMessageLine) {
-        socket->setProperty("qvLine", line);
-        return;
-    }
-    socket->setProperty("qvLine", QVariant());
-    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    const std::optional<CompanyMessage> message = ParseCompanyMessage(line.left(line.indexOf('\n') + 1));
-    if (!message || line.indexOf('\n') + 1 != line.size()) {
-        socket->abort();
-        return;
-    }
-    const int64_t result = m_handler ? m_handler(*message) : 0;
-    socket->write(FormatCompanyAnswer(result));
-    socket->flush();
-    socket->disconnectFromServer();
 }

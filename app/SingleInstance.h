@@ -8,6 +8,9 @@
 // folder, else one inside the data folder), and both ends check the other's
 // account through the socket's peer credentials: a socket of another account
 // is never taken for a running copy, and its answers are never trusted.
+//
+// The socket is a plain Unix-domain stream socket watched by the event loop,
+// so that the program needs no network library to start.
 #include "platform/CompanyMessage.h"
 
 #include <QObject>
@@ -20,8 +23,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -66,8 +68,8 @@ public:
     void SetHandler(Handler handler) { m_handler = std::move(handler); }
 
 private:
+    class Connection;
     void OnNewConnection();
-    void OnReadyRead(QLocalSocket* socket);
 
     // A connected probe to whatever listens under the name; false when none
     // answers or it is not ours.
@@ -75,6 +77,7 @@ private:
 
     QString m_name;
     uid_t m_expectedUid;
-    QLocalServer* m_server = nullptr;
+    int m_listenFd = -1;
+    QSocketNotifier* m_notifier = nullptr;
     Handler m_handler;
 };

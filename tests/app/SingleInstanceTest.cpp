@@ -107,6 +107,26 @@ TEST(SingleInstance, MalformedMessagesGetNoAnswerAndReachNoHandler)
     EXPECT_EQ(first.received, 0);
 }
 
+TEST(SingleInstance, MessageArrivingInPiecesIsAnsweredOnceWhole)
+{
+    const QString name = UniqueName();
+    RunningCopy first(name);
+    ASSERT_TRUE(first.listening);
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    for (const char* piece : {"3", " ", "3\n"}) {
+        socket.write(piece);
+        ASSERT_TRUE(socket.waitForBytesWritten(2000));
+        QThread::msleep(20);
+    }
+    QByteArray answer;
+    while (!answer.contains('\n') && socket.waitForReadyRead(2000))
+        answer += socket.readAll();
+    EXPECT_EQ(answer, "1\n");
+    EXPECT_EQ(first.received, 1);
+}
+
 TEST(SingleInstance, SocketFileLeftByADeadCopyIsTakenOver)
 {
     const QString name = UniqueName();
