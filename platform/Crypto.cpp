@@ -5,13 +5,18 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/opensslv.h>
 #include <openssl/rand.h>
+
+#include <dlfcn.h>
+#include <string.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 // Stored master-password block (what ekpwd writes and dkpwd reads):
@@ -53,6 +58,80 @@
 
 namespace {
 
+#define QV_STRINGIFY2(x) #x
+#define QV_STRINGIFY(x) QV_STRINGIFY2(x)
+// The cipher library of the headers this is built with.
+constexpr const char kCryptoLibrary[] = "libcrypto.so." QV_STRINGIFY(OPENSSL_SHLIB_VERSION);
+#undef QV_STRINGIFY
+#undef QV_STRINGIFY2
+
+// The cipher library is opened by the first call that needs it rather than
+// when the program starts: most runs never derive a key or cipher a block.
+// Every entry is there, or the library counts as failed (every call then
+// reports a failure of the cipher library).
+struct CryptoLib {
+    decltype(&::EVP_CIPHER_CTX_new) cipherCtxNew = nullptr;
+    decltype(&::EVP_CIPHER_CTX_free) cipherCtxFree = nullptr;
+    decltype(&::EVP_CipherInit_ex) cipherInit = nullptr;
+    decltype(&::EVP_CIPHER_CTX_set_padding) cipherSetPadding = nullptr;
+    decltype(&::EVP_CipherUpdate) cipherUpdate = nullptr;
+    decltype(&::EVP_CipherFinal_ex) cipherFinal = nullptr;
+    decltype(&::EVP_aes_256_cbc) aes256Cbc = nullptr;
+    decltype(&::EVP_sha256) sha256 = nullptr;
+    decltype(&::HMAC) hmac = nullptr;
+    decltype(&::PKCS5_PBKDF2_HMAC) pbkdf2 = nullptr;
+    decltype(&::RAND_bytes) randBytes = nullptr;
+    decltype(&::CRYPTO_memcmp) secretsCompare = nullptr;
+    bool ok = false;
+};
+
+const CryptoLib& Lib()
+{
+    static const CryptoLib lib = [] {
+        CryptoLib l;
+        void* handle = ::dlopen(kCryptoLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return l;
+        auto load = [handle](auto& entry, const char* name) {
+            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(::dlsym(handle, name));
+            return entry != nullptr;
+        };
+        l.ok = load(l.cipherCtxNew, "EVP_CIPHER_CTX_new") && load(l.cipherCtxFree, "EVP_CIPHER_CTX_free") &&
+               load(l.cipherInit, "EVP_CipherInit_ex") && load(l.cipherSetPadding, "EVP_CIPHER_CTX_set_padding") &&
+               load(l.cipherUpdate, "EVP_CipherUpdate") && load(l.cipherFinal, "EVP_CipherFinal_ex") &&
+               load(l.aes256Cbc, "EVP_aes_256_cbc") && load(l.sha256, "EVP_sha256") && load(l.hmac, "HMAC") &&
+               load(l.pbkdf2, "PKCS5_PBKDF2_HMAC") && load(l.randBytes, "RAND_bytes") &&
+               load(l.secretsCompare, "CRYPTO_memcmp");
+        return l;
+    }();
+    return lib;
+}
+
+// Wiping needs no cipher library: explicit_bzero is never optimised away.
+void Wipe(void* data, size_t length)
+{
+    ::explicit_bzero(data, length);
+}
+
+// Compares secrets in a time that does not depend on where they differ;
+// false (unequal) without the cipher library.
+bool SecretsEqual(const void* a, const void* b, size_t length)
+{
+    return Lib().ok && Lib().secretsCompare(a, b, length) == 0;
+}
+
+bool RandomBytes(uint8_t* out, size_t length)
+{
+    return Lib().ok && Lib().randBytes(out, int(length)) == 1;
+}
+
+bool Pbkdf2Sha256(const char* password, int passwordLength, const uint8_t* salt, size_t saltLength, int iterations,
+                  uint8_t* out, size_t outLength)
+{
+    return Lib().ok && Lib().pbkdf2(password, passwordLength, salt, int(saltLength), iterations, Lib().sha256(),
+                                    int(outLength), out) == 1;
+}
+
 constexpr size_t kKpwdDataOffset = KPWD_SALT_SIZE + KPWD_CHECK_SIZE; // 32
 constexpr size_t kKpwdDataSize = KPWD_SIZE - kKpwdDataOffset;        // 48
 static_assert(kKpwdDataOffset == KPWD_FOLDER_KEY_OFFSET);
@@ -61,7 +140,7 @@ static_assert(kKpwdDataSize % 16 == 0);
 // A fixed-size buffer that is wiped when it goes out of scope.
 template <size_t N> struct SecretBuf {
     uint8_t bytes[N] = {};
-    ~SecretBuf() { OPENSSL_cleanse(bytes, N); }
+    ~SecretBuf() { Wipe(bytes, N); }
     uint8_t* data() { return bytes; }
     const uint8_t* data() const { return bytes; }
 };
@@ -80,7 +159,7 @@ public:
     ~Utf16Le()
     {
         if (!m_bytes.empty())
-            OPENSSL_cleanse(m_bytes.data(), m_bytes.size());
+            Wipe(m_bytes.data(), m_bytes.size());
     }
     Utf16Le(const Utf16Le&) = delete;
     Utf16Le& operator=(const Utf16Le&) = delete;
@@ -102,24 +181,27 @@ bool IsAllZero(const uint8_t* data, size_t length)
 }
 
 struct CipherCtxFree {
-    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+    void operator()(EVP_CIPHER_CTX* ctx) const { Lib().cipherCtxFree(ctx); }
 };
 
 // AES-256-CBC without padding from in to out (length a multiple of 16).
 bool AesCbc(bool encrypt, const uint8_t iv[16], const uint8_t key[32], const uint8_t* in, uint8_t* out, size_t length)
 {
-    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
+    const CryptoLib& lib = Lib();
+    if (!lib.ok)
+        return false;
+    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(lib.cipherCtxNew());
     if (!ctx)
         return false;
-    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1)
+    if (lib.cipherInit(ctx.get(), lib.aes256Cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1)
         return false;
-    if (EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
+    if (lib.cipherSetPadding(ctx.get(), 0) != 1)
         return false;
     int written = 0;
-    if (EVP_CipherUpdate(ctx.get(), out, &written, in, int(length)) != 1 || size_t(written) != length)
+    if (lib.cipherUpdate(ctx.get(), out, &written, in, int(length)) != 1 || size_t(written) != length)
         return false;
     int tail = 0;
-    return EVP_CipherFinal_ex(ctx.get(), out + written, &tail) == 1 && tail == 0;
+    return lib.cipherFinal(ctx.get(), out + written, &tail) == 1 && tail == 0;
 }
 
 // 128 bytes in place through a wiped scratch buffer, so that a failure leaves
@@ -135,8 +217,10 @@ bool AesCbcInPlace(bool encrypt, const uint8_t iv[16], const uint8_t key[32], ui
 
 bool HmacSha256(const uint8_t* key, size_t keyLength, const uint8_t* data, size_t length, uint8_t out[32])
 {
+    const CryptoLib& lib = Lib();
     unsigned int outLength = 0;
-    return HMAC(EVP_sha256(), key, int(keyLength), data, length, out, &outLength) != nullptr && outLength == 32;
+    return lib.ok && lib.hmac(lib.sha256(), key, int(keyLength), data, length, out, &outLength) != nullptr &&
+           outLength == 32;
 }
 
 bool HmacLabel(const uint8_t key[32], const char* label, uint8_t out[32])
@@ -156,8 +240,7 @@ bool DeriveKpwdKeys(const Utf16Le& pw, const uint8_t salt[KPWD_SALT_SIZE], KpwdK
 {
     g_kpwdDerivations.fetch_add(1, std::memory_order_relaxed);
     SecretBuf<32> master;
-    if (PKCS5_PBKDF2_HMAC(pw.data(), pw.size(), salt, int(KPWD_SALT_SIZE), KPWD_ITERATIONS, EVP_sha256(), 32,
-                          master.data()) != 1)
+    if (!Pbkdf2Sha256(pw.data(), pw.size(), salt, KPWD_SALT_SIZE, KPWD_ITERATIONS, master.data(), 32))
         return false;
     return HmacLabel(master.data(), "Quorvanta kpwd enc", keys.enc.data()) &&
            HmacLabel(master.data(), "Quorvanta kpwd mac", keys.mac.data()) &&
@@ -182,7 +265,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         if (!m_haveTagKey) {
-            if (RAND_bytes(m_tagKey.data(), 32) != 1)
+            if (!RandomBytes(m_tagKey.data(), 32))
                 return false;
             m_haveTagKey = true;
         }
@@ -194,9 +277,9 @@ public:
     bool Find(const uint8_t tag[32], const uint8_t* salt, uint8_t saltOut[KPWD_SALT_SIZE], KpwdKeys& keys)
     {
         std::lock_guard lock(m_mutex);
-        if (!m_valid || CRYPTO_memcmp(m_tag.data(), tag, 32) != 0)
+        if (!m_valid || !SecretsEqual(m_tag.data(), tag, 32))
             return false;
-        if (salt ? CRYPTO_memcmp(m_salt.data(), salt, KPWD_SALT_SIZE) != 0 : !m_opened)
+        if (salt ? !SecretsEqual(m_salt.data(), salt, KPWD_SALT_SIZE) : !m_opened)
             return false;
         std::memcpy(saltOut, m_salt.data(), KPWD_SALT_SIZE);
         CopyKeys(m_keys, keys);
@@ -206,8 +289,8 @@ public:
     void Keep(const uint8_t tag[32], const uint8_t salt[KPWD_SALT_SIZE], const KpwdKeys& keys, bool opened)
     {
         std::lock_guard lock(m_mutex);
-        const bool same = m_valid && CRYPTO_memcmp(m_tag.data(), tag, 32) == 0 &&
-                          CRYPTO_memcmp(m_salt.data(), salt, KPWD_SALT_SIZE) == 0;
+        const bool same =
+            m_valid && SecretsEqual(m_tag.data(), tag, 32) && SecretsEqual(m_salt.data(), salt, KPWD_SALT_SIZE);
         if (same) {
             m_opened = m_opened || opened;
             return;
@@ -224,18 +307,18 @@ public:
     {
         std::lock_guard lock(m_mutex);
         WipeEntry();
-        OPENSSL_cleanse(m_tagKey.data(), 32);
+        Wipe(m_tagKey.data(), 32);
         m_haveTagKey = false;
     }
 
 private:
     void WipeEntry()
     {
-        OPENSSL_cleanse(m_tag.data(), 32);
-        OPENSSL_cleanse(m_salt.data(), KPWD_SALT_SIZE);
-        OPENSSL_cleanse(m_keys.enc.data(), 32);
-        OPENSSL_cleanse(m_keys.mac.data(), 32);
-        OPENSSL_cleanse(m_keys.iv.data(), 32);
+        Wipe(m_tag.data(), 32);
+        Wipe(m_salt.data(), KPWD_SALT_SIZE);
+        Wipe(m_keys.enc.data(), 32);
+        Wipe(m_keys.mac.data(), 32);
+        Wipe(m_keys.iv.data(), 32);
         m_valid = false;
         m_opened = false;
     }
@@ -289,7 +372,7 @@ const UpperTable& Upper()
 void SecureWipe(void* data, size_t length)
 {
     if (data && length)
-        OPENSSL_cleanse(data, length);
+        Wipe(data, length);
 }
 
 void SecureWipe(QString& text)
@@ -297,7 +380,7 @@ void SecureWipe(QString& text)
     // Only a buffer this string alone holds is overwritten; detaching a shared
     // one would merely make (and wipe) a fresh copy while the others keep it.
     if (text.isDetached() && text.capacity() > 0)
-        OPENSSL_cleanse(text.data(), size_t(text.capacity()) * sizeof(QChar));
+        Wipe(text.data(), size_t(text.capacity()) * sizeof(QChar));
     text = QString();
 }
 
@@ -307,9 +390,8 @@ std::array<uint8_t, FOLDER_PW_HASH_SIZE> CalcFolderPWHash(const QString& passwor
     if (password.isEmpty())
         return digest;
     const Utf16Le pw(password);
-    if (PKCS5_PBKDF2_HMAC(pw.data(), pw.size(), reinterpret_cast<const unsigned char*>(FOLDER_PW_HASH_SALT),
-                          int(sizeof FOLDER_PW_HASH_SALT - 1), FOLDER_PW_HASH_ITERATIONS, EVP_sha256(),
-                          int(digest.size()), digest.data()) != 1)
+    if (!Pbkdf2Sha256(pw.data(), pw.size(), reinterpret_cast<const uint8_t*>(FOLDER_PW_HASH_SALT),
+                      sizeof FOLDER_PW_HASH_SALT - 1, FOLDER_PW_HASH_ITERATIONS, digest.data(), digest.size()))
         digest.fill(0);
     return digest;
 }
@@ -332,7 +414,7 @@ bool IsKpwdEmpty(const uint8_t block[KPWD_SIZE])
 void MakeKpwd(uint8_t out[KPWD_SIZE])
 {
     SecretBuf<KPWD_SIZE> block;
-    if (RAND_bytes(block.data() + kKpwdDataOffset, int(kKpwdDataSize)) != 1)
+    if (!RandomBytes(block.data() + kKpwdDataOffset, kKpwdDataSize))
         std::memset(block.data(), 0, KPWD_SIZE);
     std::memcpy(out, block.data(), KPWD_SIZE);
 }
@@ -349,7 +431,7 @@ bool ekpwd(uint8_t out[KPWD_SIZE], const QString& password, const uint8_t in[KPW
         SecretBuf<32> check;
         bool derived = false;
         if (!tagged || !KeyCache().Find(tag.data(), nullptr, stored.data(), keys)) {
-            ok = RAND_bytes(stored.data(), int(KPWD_SALT_SIZE)) == 1 && DeriveKpwdKeys(pw, stored.data(), keys);
+            ok = RandomBytes(stored.data(), KPWD_SALT_SIZE) && DeriveKpwdKeys(pw, stored.data(), keys);
             derived = ok;
         }
         ok = ok &&
@@ -380,8 +462,7 @@ bool dkpwd(uint8_t out[KPWD_SIZE], const QString& password, const uint8_t in[KPW
         SecretBuf<32> check;
         if (!(tagged && KeyCache().Find(tag.data(), in, salt.data(), keys)) && !DeriveKpwdKeys(pw, in, keys))
             return false;
-        if (!KpwdCheck(keys, in, check.data()) ||
-            CRYPTO_memcmp(check.data(), in + KPWD_SALT_SIZE, KPWD_CHECK_SIZE) != 0)
+        if (!KpwdCheck(keys, in, check.data()) || !SecretsEqual(check.data(), in + KPWD_SALT_SIZE, KPWD_CHECK_SIZE))
             return false;
         if (!AesCbc(false, keys.iv.data(), keys.enc.data(), in + kKpwdDataOffset, plain.data() + kKpwdDataOffset,
                     kKpwdDataSize))
@@ -414,8 +495,8 @@ uint32_t Encode_New(const QString& password)
     uint32_t value = 0;
     if (HmacSha256(digest.data(), digest.size(), reinterpret_cast<const uint8_t*>(label), sizeof label - 1, mac))
         value = uint32_t(mac[0]) | uint32_t(mac[1]) << 8 | uint32_t(mac[2]) << 16 | uint32_t(mac[3]) << 24;
-    OPENSSL_cleanse(digest.data(), digest.size());
-    OPENSSL_cleanse(mac, sizeof mac);
+    Wipe(digest.data(), digest.size());
+    Wipe(mac, sizeof mac);
     return value ? value : 1;
 }
 
