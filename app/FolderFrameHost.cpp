@@ -177,11 +177,10 @@ void FolderFrameHost::RestrictItem(FolderNode* item, int user)
         checks->RestrictItem(item, nullptr, user);
 }
 
-int FolderFrameHost::TrackItemMenu(QWidget* /*owner*/, const QPoint& /*globalPos*/)
+int FolderFrameHost::TrackItemMenu(QWidget* owner, const QPoint& globalPos)
 {
-    // The folder tree's item menu comes with the tree's commands; until then
-    // a list's right click chooses nothing.
-    return 0;
+    CAdminViewFolders* view = FoldersView(m_frame);
+    return view ? view->TrackItemMenu(owner, globalPos) : 0;
 }
 
 void FolderFrameHost::UpdateAttributeCommand(CCmdUI& ui)

@@ -39,8 +39,6 @@ constexpr unsigned kMaskRestrictSummary = kWizSelectFolder | kWizUser | kWizVisi
 constexpr unsigned kMaskSetPassword = kWizSetPassword;                                               // 64
 constexpr unsigned kMaskPasswordProps = kWizPasswordProps;                                           // 128
 
-constexpr int kOpenItemCommand = 1234;
-
 // Whether node lies in rows first..last of parent or below them.
 bool InRemovedRange(const FolderNode* node, const FolderNode* parent, int first, int last)
 {
@@ -296,7 +294,7 @@ void CAdminViewLocked::OnHTMLListNotify(const HTMLLIST_NOTIFY& notify)
             break;
         m_host.SelectItem(row->m_item, false);
         const int command = m_host.TrackItemMenu(this, QCursor::pos());
-        if (command == kOpenItemCommand)
+        if (command == ID_OPEN_ITEM)
             m_host.PostToFolderView(command);
         else if (command > 0)
             m_host.PostToFrame(command);
