@@ -2,6 +2,7 @@
 
 #include "app/AdminApp.h"
 #include "app/MainFrame.h"
+#include "app/MainMenu.h"
 #include "controls/Dpi.h"
 #include "controls/IconMenu.h"
 #include "controls/ToolbarResource.h"
@@ -85,7 +86,7 @@ void CUserListBar::OnContextMenu(const QPoint& globalPos)
         return;
     CSMenu menu;
     menu.CreatePopup();
-    menu.AppendItem(ID_MODIFY_USER_LIST, GetLangString(40239));
+    menu.AppendItem(ID_MODIFY_USER_LIST, GetLangString(MainMenuItemTextId(ID_MODIFY_USER_LIST)));
     frame->AppendBarsMenu(&menu);
     frame->TrackBarPopup(menu, globalPos);
 }

@@ -763,8 +763,8 @@ bool CMainFrame::CreateBars()
                               ID_USER_BAR))
         return false;
     m_wndUserBar->setWindowTitle(LoadString(IDS_USER_BAR_TITLE));
-    SetWindowTextFmt(GetDlgItem(m_wndUserBar->Body(), IDC_USER_LABEL), GetLangString(40108));
-    SetWindowTextFmt(GetDlgItem(m_wndUserBar->Body(), IDC_TRUSTED_LABEL), GetLangString(40109));
+    SetWindowTextFmt(GetDlgItem(m_wndUserBar->Body(), IDC_USER_LABEL), GetLangString(IDL_USER_LABEL));
+    SetWindowTextFmt(GetDlgItem(m_wndUserBar->Body(), IDC_TRUSTED_LABEL), GetLangString(IDL_TRUSTED_USER_LABEL));
     if (AppOpts* opts = Options(); opts && !opts->AdminOptions().Get(AO_USER_BAR_VISIBLE))
         ShowControlBar(m_wndUserBar, false);
     ConnectUserBar();
@@ -788,8 +788,10 @@ void CMainFrame::SetMainToolBarTexts()
 {
     if (!m_wndToolBar)
         return;
-    static const std::map<int, int> labels = {{132, 40257},   {133, 40259},   {134, 40261},  {32907, 40263},
-                                              {34205, 40265}, {32901, 40267}, {34103, 40269}};
+    static const std::map<int, int> labels = {{ID_RESUME, 40257},           {ID_PAUSE, 40259},
+                                              {ID_APPLY_CHANGES, 40261},    {ID_PROTECT_WIZARD, 40263},
+                                              {ID_PASSWORD_PROTECT, 40265}, {ID_RESTRICT_SELECTED, 40267},
+                                              {ID_SETTINGS, 40269}};
     for (int i = 0; i < m_wndToolBar->GetCount(); ++i) {
         const int id = m_wndToolBar->GetItemID(i);
         if ((m_wndToolBar->GetButtonStyle(i) & TBSTYLE_SEP) || id == 0)
@@ -808,15 +810,16 @@ void CMainFrame::AppendBarsMenu(CSMenu* menu)
         menu->CreatePopup();
     else if (menu->GetCount() > 0)
         menu->AppendSeparator();
-    auto add = [&](int id, int textId) {
+    // The items and texts of the View menu's bar toggles.
+    auto add = [&](int id) {
         CControlBar* bar = GetControlBar(id);
-        menu->AppendItem(id, GetLangString(textId), bar && bar->IsVisible() ? MF_CHECKED : 0);
+        menu->AppendItem(id, GetLangString(MainMenuItemTextId(id)), bar && bar->IsVisible() ? MF_CHECKED : 0);
     };
-    add(AFX_IDW_TOOLBAR, 40221);
-    add(AFX_IDW_STATUS_BAR, 40223);
+    add(ID_VIEW_TOOLBAR);
+    add(ID_VIEW_STATUS_BAR);
     if (ShouldUseViewBar())
-        add(ID_VIEW_BAR, 40225);
-    add(ID_USER_BAR, 40227);
+        add(ID_VIEW_BAR);
+    add(ID_USER_BAR);
 }
 
 void CMainFrame::TrackBarsMenu(const QPoint& globalPos)

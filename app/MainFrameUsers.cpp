@@ -5,6 +5,7 @@
 
 #include "app/AdminApp.h"
 #include "app/MainBars.h"
+#include "app/MainMenu.h"
 #include "controls/IconMenu.h"
 #include "controls/WaitCursor.h"
 #include "dialogs/DlgCopyUser.h"
@@ -150,10 +151,10 @@ void CMainFrame::OnUserBarMenu()
         app->OnIdle(0);
     CSMenu menu;
     menu.CreatePopup();
-    menu.AppendItem(ID_MODIFY_USER_LIST, GetLangString(40239));
-    menu.AppendItem(ID_TRUSTED_USERS, GetLangString(40241));
-    menu.AppendItem(ID_REMOVE_ALL_RESTRICTIONS, GetLangString(40152));
-    menu.AppendItem(ID_COPY_ALL_RESTRICTIONS, GetLangString(40153));
+    menu.AppendItem(ID_MODIFY_USER_LIST, GetLangString(MainMenuItemTextId(ID_MODIFY_USER_LIST)));
+    menu.AppendItem(ID_TRUSTED_USERS, GetLangString(MainMenuItemTextId(ID_TRUSTED_USERS)));
+    menu.AppendItem(ID_REMOVE_ALL_RESTRICTIONS, GetLangString(IDL_REMOVE_USER_RESTRICTIONS_ITEM));
+    menu.AppendItem(ID_COPY_ALL_RESTRICTIONS, GetLangString(IDL_COPY_USER_RESTRICTIONS_ITEM));
     const int id = TrackPopupMenu(menu.GetMenu(), QCursor::pos());
     if (id != 0)
         PostCommand(this, id);
@@ -217,8 +218,8 @@ void CMainFrame::OnRemoveAllRestrictionsForCurrentUser()
     if (!m_settings)
         return;
     const uint16_t user = m_settings->m_users.GetCurrentUser();
-    const QString name = user == 0 ? GetLangString(TEXT_DEFAULT_USER) : m_settings->m_users.GetCurrentUserName();
-    if (MsgFmt(this, MB_OKCANCEL | MB_ICONEXCLAMATION, 40473, {name}) != IDOK)
+    const QString name = user == 0 ? GetLangString(IDL_DEFAULT_USER) : m_settings->m_users.GetCurrentUserName();
+    if (MsgFmt(this, MB_OKCANCEL | MB_ICONEXCLAMATION, IDL_REMOVE_USER_RESTRICTIONS_QUESTION, {name}) != IDOK)
         return;
     // The restricted list's rule reads the effective pairs of this user,
     // whatever view is shown.

@@ -6,6 +6,7 @@
 #include "platform/Advisor.h"
 #include "platform/CmdTarget.h"
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <algorithm>
@@ -179,7 +180,7 @@ QString AttrCommands::GetAttrCaption(bool isVisibility, const QString& currentUs
 {
     QString caption;
     if (userCount >= 2) {
-        const QString name = currentUserName.isEmpty() ? GetLangString(TEXT_DEFAULT_USER) : currentUserName;
+        const QString name = currentUserName.isEmpty() ? GetLangString(IDL_DEFAULT_USER) : currentUserName;
         caption = FormatMsg(GetLangString(isVisibility ? 40350 : 40352), {name});
     } else {
         caption = GetLangString(isVisibility ? 40349 : 40351);

@@ -6,6 +6,7 @@
 #include "model/TrustedLists.h"
 #include "model/UserList.h"
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 
 namespace {
 const QString kData = QStringLiteral("Data");
@@ -79,7 +80,7 @@ bool LoadPasswordRecord(QVTree& tree, const KEY_PW_DATA_EX& record, KPWD& workin
     for (;;) {
         if (dkpwd(workingCopy.data(), local.m_password, workingCopy.data()))
             return true;
-        const int answer = Msg(owner, MB_YESNOCANCEL | MB_ICONEXCLAMATION, TEXT_ASK_OTHER_MASTER_PASSWORD);
+        const int answer = Msg(owner, MB_YESNOCANCEL | MB_ICONEXCLAMATION, IDL_ASK_OTHER_MASTER_PASSWORD);
         if (answer == IDNO) {
             workingCopy.Clear();
             return true;

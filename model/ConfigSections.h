@@ -13,10 +13,6 @@ class UserList;
 class FilterList;
 class TrustedLists;
 
-// Language text of the question when the stored master-password block does
-// not open with the current master password.
-constexpr int TEXT_ASK_OTHER_MASTER_PASSWORD = 40466;
-
 // The record's block, enciphered under the record's password, as five "Data"
 // elements. Afterwards workingCopy holds the record's plain block, whose
 // bytes 32 to 63 key the folder-password texts written next.

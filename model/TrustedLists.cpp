@@ -1,6 +1,7 @@
 #include "model/TrustedLists.h"
 
 #include "model/UserList.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 #include "platform/WinFs.h"
 
@@ -67,7 +68,7 @@ bool TrustedLists::IsTrustedUser(const QString& name) const
 {
     if (name.isEmpty())
         return false;
-    if (name.compare(GetLangString(TEXT_DEFAULT_USER), Qt::CaseInsensitive) == 0)
+    if (name.compare(GetLangString(IDL_DEFAULT_USER), Qt::CaseInsensitive) == 0)
         return false;
     for (const QString& user : m_users)
         if (user.compare(name, Qt::CaseInsensitive) == 0)

@@ -1,5 +1,6 @@
 #include "model/UserList.h"
 
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ const UserRecord* UserList::GetUser(int i) const
 QString UserList::GetEntryText(int i) const
 {
     if (i == 0)
-        return GetLangString(TEXT_DEFAULT_USER);
+        return GetLangString(IDL_DEFAULT_USER);
     const UserRecord* rec = GetUser(i);
     return rec ? rec->m_name : QString();
 }
@@ -120,7 +121,7 @@ bool UserList::GetUserNameById(uint16_t id, QString& out, int capacity) const
         return false;
     QString name;
     if (id == 0) {
-        name = GetLangString(TEXT_DEFAULT_USER);
+        name = GetLangString(IDL_DEFAULT_USER);
     } else {
         if (id >= GetUserCount())
             return false;

@@ -50,9 +50,6 @@ public:
     virtual void CurrentUserChanged(uint16_t /*id*/) {}
 };
 
-// Language text of the Default entry.
-constexpr int TEXT_DEFAULT_USER = 40107;
-
 class UserList {
 public:
     // Starts as the Default entry alone with the current user 0.

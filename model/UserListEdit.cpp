@@ -3,6 +3,7 @@
 #include "model/DataFilesBuild.h"
 #include "model/FilterList.h"
 #include "model/FolderTree.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <QHash>
@@ -41,7 +42,7 @@ void ModifyUserList(UserList& users, FolderTree& tree, FilterList& filters, cons
 
 UserNameProblem CheckUserNames(const QStringList& names, bool forUsers)
 {
-    const QString defaultText = GetLangString(TEXT_DEFAULT_USER);
+    const QString defaultText = GetLangString(IDL_DEFAULT_USER);
     QHash<QString, int> seen;     // folded name -> index
     QHash<QString, int> fileSeen; // upper-case file name -> index
     for (int i = 0; i < names.size(); ++i) {

@@ -234,6 +234,11 @@ constexpr int IDS_SPECIAL_FOLDERS = 7221; // the special-folder chooser's captio
 constexpr int IDS_CAPTION = 57351;
 
 // ---------------------------------------------------------------- language texts
+constexpr int IDL_DEFAULT_USER = 40107;                  // the Default entry of the user list
+constexpr int IDL_USER_LABEL = 40108;                    // the user bar's label before the list
+constexpr int IDL_TRUSTED_USER_LABEL = 40109;            // the user bar's note for a trusted user
+constexpr int IDL_REMOVE_USER_RESTRICTIONS_ITEM = 40152; // the user bar's menu
+constexpr int IDL_COPY_USER_RESTRICTIONS_ITEM = 40153;
 constexpr int IDL_MENU_POPUP_FIRST = 40173; // the menu bar's popups, by position
 constexpr int IDL_LOAD_BACKUP = 40463;      // load failed: load the backup?
 constexpr int IDL_BACKUP_FAILED = 40464;    // the backup failed too
@@ -246,8 +251,10 @@ constexpr int IDL_PAUSE_PROTECTION = 40180;  // the toggle's text while the prot
 constexpr int IDL_RESUME_PROTECTION = 40181; // and while it is paused
 constexpr int IDL_STEALTH_QUESTION = 40339;
 constexpr int IDL_SETTINGS_CAPTION = 40367;
+constexpr int IDL_ASK_OTHER_MASTER_PASSWORD = 40466; // the stored block does not open with this one
 constexpr int IDL_REMOVE_ALL_QUESTION = 40471;
 constexpr int IDL_DISCARD_QUESTION = 40472;
+constexpr int IDL_REMOVE_USER_RESTRICTIONS_QUESTION = 40473; // "%s" is the user
 constexpr int IDL_LOCK_ALL_DONE = 40483;
 constexpr int IDL_LOCK_ALL_FAILED = 40484;
 constexpr int IDL_RESTORE_MESSAGES_QUESTION = 50195;

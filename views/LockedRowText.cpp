@@ -3,6 +3,7 @@
 #include "controls/DrawHTML.h"
 #include "model/AttrItemData.h"
 #include "model/FolderPwList.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 namespace lockedrow {
@@ -72,7 +73,8 @@ QString RestrictedDescription(const AttrItemData& data, uint8_t access, uint8_t 
         const AttrPair pair = data.GetUserAttr(uint16_t(j));
         if (pair.m_access == 0 && pair.m_visibility == 0)
             continue;
-        const QString name = j == 0 ? GetLangString(40107) : (users.nameOf ? users.nameOf(uint16_t(j)) : QString());
+        const QString name =
+            j == 0 ? GetLangString(IDL_DEFAULT_USER) : (users.nameOf ? users.nameOf(uint16_t(j)) : QString());
         QString words;
         AttrItemData::DescribeAttr(words, 260, j == 0, pair.m_access, pair.m_visibility);
         entries << QStringLiteral("%1: %2. ").arg(EscapeHTML(name.left(256)), EscapeHTML(words));

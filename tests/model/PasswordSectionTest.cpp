@@ -4,6 +4,7 @@
 #include "model/QVTree.h"
 
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 #include "support/FakeAdminPasswordService.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST_F(PasswordSection, OtherPasswordAnsweredNoGivesAZeroedWorkingCopy)
     EXPECT_TRUE(LoadPasswordRecord(*tree, current, working, &m_verifier));
     EXPECT_TRUE(std::all_of(working.m_bytes.begin(), working.m_bytes.end(), [](uint8_t b) { return b == 0; }));
     ASSERT_EQ(m_msg.Requests().size(), 1u);
-    EXPECT_EQ(m_msg.Requests()[0].textId, TEXT_ASK_OTHER_MASTER_PASSWORD);
+    EXPECT_EQ(m_msg.Requests()[0].textId, IDL_ASK_OTHER_MASTER_PASSWORD);
     EXPECT_EQ(m_msg.Requests()[0].style, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
     EXPECT_TRUE(m_verifier.Calls().empty());
     EXPECT_EQ(current.m_kpwd, before.m_kpwd);
