@@ -256,7 +256,6 @@ private:
     void InitFrameCommands();
     void ConnectUserBar();
     void SyncUserCombo();
-    void RecomputeForCurrentUser();
     // Runs job with a build over the settings, the application's file
     // system, working folder and document path; false without them.
     bool WithDataFilesBuild(const std::function<void(DataFilesBuild&)>& job);

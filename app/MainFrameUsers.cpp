@@ -12,6 +12,7 @@
 #include "dialogs/DlgTrusted.h"
 #include "dialogs/DlgUserMgr.h"
 #include "model/AdminSettings.h"
+#include "model/FolderRowList.h"
 #include "model/UserListEdit.h"
 #include "platform/MessagePump.h"
 #include "platform/MsgService.h"
@@ -121,20 +122,8 @@ void CMainFrame::SelectUser(uint16_t id)
             }
         }
     }
-    users.SetCurrentUser(id);
+    m_settings->SelectUser(id, m_viewMode);
     UpdateTrustedUserLabel();
-    RecomputeForCurrentUser();
-}
-
-void CMainFrame::RecomputeForCurrentUser()
-{
-    if (!m_settings)
-        return;
-    const uint16_t user = m_settings->m_users.GetCurrentUser();
-    m_settings->m_tree.ComputeEffectiveAttributes(nullptr, user, 0, 0);
-    m_settings->m_filters.RefreshAllRows(user);
-    // The locked and restricted lists refill themselves from the tree once
-    // they are real views.
 }
 
 void CMainFrame::OnUserSelChange(int index)
@@ -226,6 +215,7 @@ void CMainFrame::OnRemoveAllRestrictionsForCurrentUser()
     m_settings->m_tree.ComputeEffectiveAttributes(nullptr, user, 0, 0);
     const int count = RemoveAllRestrictionsForUser(m_settings->m_tree, m_settings->m_filters, user);
     SetModified(true);
+    ::RefreshListViews(m_settings->m_tree, m_viewMode);
     MsgFmt(this, MB_ICONINFORMATION, IDS_RESTRICTIONS_REMOVED, {QString::number(count), name});
 }
 
@@ -242,5 +232,5 @@ void CMainFrame::OnCopyAllRestrictionsToAnotherUser()
         return;
     CopyAllRestrictions(m_settings->m_tree, m_settings->m_filters, dlg.m_source, dlg.m_target);
     SetModified(true);
-    RecomputeForCurrentUser();
+    m_settings->SelectUser(users.GetCurrentUser(), m_viewMode);
 }

@@ -1,11 +1,12 @@
 // The user commands over a large configuration (1,111,111 tree nodes, 1,000
-// filters, 50 users): selecting a user (tree recompute, filter rows, the
-// restricted list's rows), the user manager's renumbering with every user
+// filters, 50 users): selecting a user as the main frame does with the
+// restricted list shown (tree recompute, filter rows, the list's rows), the
+// user manager's renumbering with every user
 // kept in reversed order, copying all of a user's values and removing them.
 // Each reports its time against a bare depth-first walk of the same tree in
 // the same run.
-#include "model/FilterList.h"
-#include "model/FolderTree.h"
+#include "model/AdminSettings.h"
+#include "model/FolderRowList.h"
 #include "model/UserListEdit.h"
 #include "platform/MemWinFs.h"
 
@@ -26,11 +27,27 @@ QString Name(int serial)
     return QStringLiteral("f%1").arg(serial, 11, 10, QLatin1Char('0'));
 }
 
+// A folder list that keeps its rows as the list view is handed them; filling
+// the list's widget is the lists' own benchmark.
+struct RecordedList : FolderRowList {
+    std::vector<LockedRowData> m_rows;
+    void ClearRows() override { m_rows.clear(); }
+    void AddRow(FolderNode* item, const QString& path, uint8_t, uint8_t, const FolderItemData*) override
+    {
+        m_rows.push_back({item, path});
+    }
+    void AddSummaryRow() override { m_rows.push_back({}); }
+    const LockedRowData* GetSelectedRowData() const override { return nullptr; }
+};
+
 struct Config {
     MemWinFs fs;
-    FolderTree tree{fs};
-    FilterList filters;
-    UserList users;
+    AdminSettings settings{fs, nullptr, QStringLiteral("C:\\Program Files\\Quorvanta")};
+    FolderTree& tree = settings.m_tree;
+    FilterList& filters = settings.m_filters;
+    UserList& users = settings.m_users;
+    RecordedList lockedList;     // made first: the locked-folders list
+    RecordedList restrictedList; // the restricted list
     int nodes = 0;
 
     void Grow(FolderNode* parent, int level)
@@ -119,13 +136,9 @@ void BM_SelectUser(benchmark::State& state)
     Config& c = Cfg();
     uint16_t user = 1;
     Measure(state, nullptr, [&] {
-        // What selecting a user redoes: the tree, the filter rows and the
-        // restricted list's rows.
         user = uint16_t(user % kUsers + 1);
-        c.users.SetCurrentUser(user);
-        c.tree.ComputeEffectiveAttributes(nullptr, user, 0, 0);
-        c.filters.RefreshAllRows(user);
-        benchmark::DoNotOptimize(c.tree.CollectListRows(false, user).size());
+        c.settings.SelectUser(user, 1);
+        benchmark::DoNotOptimize(c.restrictedList.m_rows.size());
     });
 }
 BENCHMARK(BM_SelectUser)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

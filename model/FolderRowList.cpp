@@ -34,17 +34,34 @@ FolderRowList* FolderRowList::RestrictedList()
 
 void RefreshListViews(const FolderTree& tree, int viewMode, uint16_t user)
 {
+    if (!ListShown(viewMode)) {
+        ClearListViews(viewMode);
+        return;
+    }
+    FillListViews(tree, viewMode, tree.CollectListRows(viewMode == 0, user));
+}
+
+bool ListShown(int viewMode)
+{
+    return (viewMode == 0 || viewMode == 1) && g_lists[viewMode];
+}
+
+void ClearListViews(int viewMode)
+{
     if (viewMode != 0 && viewMode != 1)
         return;
     for (FolderRowList* list : g_lists)
         if (list)
             list->ClearRows();
-    if (!tree.GetRootItem())
+}
+
+void FillListViews(const FolderTree& tree, int viewMode, const std::vector<FolderListRow>& rows)
+{
+    ClearListViews(viewMode);
+    if (!tree.GetRootItem() || !ListShown(viewMode))
         return;
     FolderRowList* shown = g_lists[viewMode];
-    if (!shown)
-        return;
-    for (const FolderListRow& row : tree.CollectListRows(viewMode == 0, user))
+    for (const FolderListRow& row : rows)
         shown->AddRow(row.m_item, row.m_path, row.m_access, row.m_visibility, &row.m_item->Data());
     shown->AddSummaryRow();
 }

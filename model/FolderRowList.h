@@ -11,10 +11,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class FolderItemData;
 class FolderNode;
 class FolderTree;
+struct FolderListRow;
 
 // The data of one row. The summary row holds the tree's root and an empty
 // path.
@@ -51,3 +53,10 @@ public:
 // shown one gets the rows of the tree for user (0xFFFF: the current user)
 // and its summary row. Nothing happens in the other modes.
 void RefreshListViews(const FolderTree& tree, int viewMode, uint16_t user = 0xFFFF);
+// The lists of view mode 0 or 1 are emptied (other modes: nothing happens).
+void ClearListViews(int viewMode);
+// The view mode shows a list that exists.
+bool ListShown(int viewMode);
+// The list refresh with the rows already gathered (the shown list's rows of
+// the tree for the user).
+void FillListViews(const FolderTree& tree, int viewMode, const std::vector<FolderListRow>& rows);

@@ -28,6 +28,38 @@ uint8_t PassedDownVisibility(uint8_t visibility)
     return visibility == 2 ? 3 : visibility;
 }
 
+// The effective pair of an item for user, from what its parent passes down:
+// the user's own values, each 0 taken from the Default pair, then from the
+// inherited pair, lowered to the caps.
+AttrPair EffectivePairOf(const FolderItemData& d, uint16_t user, uint8_t inheritedAccess, uint8_t inheritedVisibility)
+{
+    const AttrPair own = d.GetUserAttrOrDefault(user);
+    const AttrPair caps = d.GetCaps();
+    return {std::min(own.m_access ? own.m_access : inheritedAccess, caps.m_access),
+            std::min(own.m_visibility ? own.m_visibility : inheritedVisibility, caps.m_visibility)};
+}
+
+// The path of item from the names of its ancestors (the root excluded),
+// written into one buffer sized up front; chain is scratch space.
+QString BuildPathOf(const FolderNode* item, std::vector<const FolderNode*>& chain)
+{
+    chain.clear();
+    qsizetype size = 0;
+    for (const FolderNode* n = item; n && n->Parent(); n = n->Parent()) {
+        chain.push_back(n);
+        size += n->Data().GetName().size() + 1;
+    }
+    QString out;
+    out.reserve(std::min<qsizetype>(size, kPathMax + FOLDER_NAME_MAX + 1));
+    for (auto it = chain.rbegin(); it != chain.rend() && out.size() < kPathMax; ++it) {
+        if (!out.isEmpty() && out.back() != u'\\')
+            out += u'\\';
+        out += (*it)->Data().GetName();
+    }
+    out.truncate(kPathMax);
+    return out;
+}
+
 } // namespace
 
 // --- FolderChildren
@@ -521,15 +553,7 @@ void FolderTree::PopulateItemOnce(FolderNode* item)
 QString FolderTree::BuildItemPath(const FolderNode* item) const
 {
     std::vector<const FolderNode*> chain;
-    for (const FolderNode* n = item; n && n->m_parent; n = n->m_parent)
-        chain.push_back(n);
-    QString out;
-    for (auto it = chain.rbegin(); it != chain.rend() && out.size() < kPathMax; ++it) {
-        if (!out.isEmpty() && out.back() != u'\\')
-            out += u'\\';
-        out += (*it)->m_data.GetName();
-    }
-    return out.left(kPathMax);
+    return BuildPathOf(item, chain);
 }
 
 QString FolderTree::GetItemPathComponent(const FolderNode* item) const
@@ -625,18 +649,11 @@ FolderNode* FolderTree::FindItemByPath(const QString& fullPath, bool create)
 void FolderTree::ComputeSubtree(FolderNode* item, uint16_t user, uint8_t inheritedAccess, uint8_t inheritedVisibility)
 {
     FolderItemData& d = item->m_data;
-    AttrPair own = d.GetUserAttrOrDefault(user);
-    const AttrPair caps = d.GetCaps();
-    uint8_t access = own.m_access ? own.m_access : inheritedAccess;
-    if (access > caps.m_access)
-        access = caps.m_access;
-    uint8_t visibility = own.m_visibility ? own.m_visibility : inheritedVisibility;
-    if (visibility > caps.m_visibility)
-        visibility = caps.m_visibility;
-    d.SetEffectiveAttr(user, access, visibility);
-    const uint8_t down = PassedDownVisibility(visibility);
+    const AttrPair e = EffectivePairOf(d, user, inheritedAccess, inheritedVisibility);
+    d.SetEffectiveAttr(user, e.m_access, e.m_visibility);
+    const uint8_t down = PassedDownVisibility(e.m_visibility);
     for (FolderNode* c : item->m_children)
-        ComputeSubtree(c, user, access, down);
+        ComputeSubtree(c, user, e.m_access, down);
 }
 
 void FolderTree::ComputeEffectiveAttributes(FolderNode* item, uint16_t user, uint8_t inheritedAccess,
@@ -800,54 +817,60 @@ bool FolderTree::CanLock(FolderNode* item) const
 }
 
 namespace {
-struct ListRowWalk {
-    const FolderTree& tree;
+// The walk of a list refresh from the root. Pairs gives an item's effective
+// pair from what its parent passes down: read from the tree's cache, or
+// computed on the way (and stored, in the recompute that gathers rows).
+template <typename Pairs> struct ListRowWalk {
     bool lockedList;
-    uint16_t user;
-    bool cached;
+    Pairs pairs;
     QString home;
     QString working;
     std::vector<FolderListRow>& rows;
-
-    // The effective pair of an item for user, from what its parent passes
-    // down (the rule of FolderTree::ComputeEffectiveAttributes).
-    AttrPair Effective(const FolderItemData& d, uint8_t inheritedAccess, uint8_t inheritedVisibility) const
-    {
-        // The tree holds this user's pairs already.
-        if (cached)
-            return {d.GetEffectiveAccess(), d.GetEffectiveVisibility()};
-        const AttrPair own = d.GetUserAttrOrDefault(user);
-        const AttrPair caps = d.GetCaps();
-        return {std::min(own.m_access ? own.m_access : inheritedAccess, caps.m_access),
-                std::min(own.m_visibility ? own.m_visibility : inheritedVisibility, caps.m_visibility)};
-    }
+    std::vector<const FolderNode*> chain; // scratch of the row paths
 
     // item's effective pair is a, v.
     void Visit(const FolderNode* item, uint8_t a, uint8_t v)
     {
         const uint8_t vDown = PassedDownVisibility(v);
         for (FolderNode* c : item->Children()) {
+            const AttrPair ce = pairs(c, a, vDown);
             const FolderItemData& cd = c->Data();
-            const AttrPair ce = Effective(cd, a, vDown);
             const bool passwords = cd.HasPasswords();
-            if (!cd.IsEmpty() || passwords) {
-                const uint8_t ca = ce.m_access;
-                const uint8_t cv = ce.m_visibility;
-                const bool plain = !passwords && !cd.HasUserEntries();
-                bool listed = !(ca == a && cv == vDown && ca < 2 && cv < 2 && plain);
-                if (listed && lockedList == passwords) {
-                    const QString path = tree.GetItemPath(c);
-                    // The presets of the product's own folders are no restriction.
-                    if ((PathEquals(path, home) || PathEquals(path, working)) && ca == 2 && cv <= 1 && plain)
-                        listed = false;
-                    if (listed)
-                        rows.push_back({c, path, ca, cv});
-                }
-            }
-            Visit(c, ce.m_access, ce.m_visibility);
+            if (passwords || !cd.IsEmpty())
+                Consider(c, cd, ce, a, vDown, passwords);
+            if (c->ChildCount() > 0)
+                Visit(c, ce.m_access, ce.m_visibility);
         }
     }
+
+    // A candidate c with effective pair ce below a parent passing a, vDown.
+    void Consider(FolderNode* c, const FolderItemData& cd, AttrPair ce, uint8_t a, uint8_t vDown, bool passwords)
+    {
+        const uint8_t ca = ce.m_access;
+        const uint8_t cv = ce.m_visibility;
+        const bool plain = !passwords && !cd.HasUserEntries();
+        if (lockedList != passwords || (ca == a && cv == vDown && ca < 2 && cv < 2 && plain))
+            return;
+        QString path = BuildPathOf(c, chain);
+        // The presets of the product's own folders are no restriction.
+        if (ca == 2 && cv <= 1 && plain && (PathEquals(path, home) || PathEquals(path, working)))
+            return;
+        rows.push_back({c, std::move(path), ca, cv});
+    }
 };
+
+template <typename Pairs>
+void WalkListRows(const FolderTree& tree, FolderNode* root, bool lockedList, Pairs pairs,
+                  std::vector<FolderListRow>& rows)
+{
+    ListRowWalk<Pairs> walk{lockedList, pairs, {}, {}, rows, {}};
+    if (const FolderTreeHost* host = tree.Host()) {
+        walk.home = host->GetHomeDir();
+        walk.working = host->GetWorkingFolder();
+    }
+    const AttrPair rootPair = walk.pairs(root, 1, 1);
+    walk.Visit(root, rootPair.m_access, rootPair.m_visibility);
+}
 } // namespace
 
 std::vector<FolderListRow> FolderTree::CollectListRows(bool lockedList, uint16_t user) const
@@ -857,15 +880,35 @@ std::vector<FolderListRow> FolderTree::CollectListRows(bool lockedList, uint16_t
         return rows;
     if (user == 0xFFFF)
         user = GetCurrentUser();
-    ListRowWalk walk{*this,
-                     lockedList,
-                     user,
-                     user == m_computedUser && !m_cacheMixed,
-                     m_host ? m_host->GetHomeDir() : QString(),
-                     m_host ? m_host->GetWorkingFolder() : QString(),
-                     rows};
-    const AttrPair rootPair = walk.Effective(m_root->m_data, 1, 1);
-    walk.Visit(m_root.get(), rootPair.m_access, rootPair.m_visibility);
+    if (user == m_computedUser && !m_cacheMixed) {
+        // The tree holds this user's pairs already.
+        auto cached = [](const FolderNode* n, uint8_t, uint8_t) {
+            return AttrPair{n->Data().GetEffectiveAccess(), n->Data().GetEffectiveVisibility()};
+        };
+        WalkListRows(*this, m_root.get(), lockedList, cached, rows);
+    } else {
+        auto computed = [user](const FolderNode* n, uint8_t a, uint8_t v) {
+            return EffectivePairOf(n->Data(), user, a, v);
+        };
+        WalkListRows(*this, m_root.get(), lockedList, computed, rows);
+    }
+    return rows;
+}
+
+std::vector<FolderListRow> FolderTree::ComputeEffectiveAttributesWithRows(uint16_t user, bool lockedList)
+{
+    std::vector<FolderListRow> rows;
+    if (!m_root)
+        return rows;
+    auto computeAndStore = [user](FolderNode* n, uint8_t a, uint8_t v) {
+        const AttrPair e = EffectivePairOf(n->m_data, user, a, v);
+        n->m_data.SetEffectiveAttr(user, e.m_access, e.m_visibility);
+        return e;
+    };
+    WalkListRows(*this, m_root.get(), lockedList, computeAndStore, rows);
+    m_computedUser = user;
+    m_cacheMixed = false;
+    Notify([this](FolderTreeObserver* o) { o->SubtreeChanged(m_root.get()); });
     return rows;
 }
 

@@ -297,6 +297,9 @@ public:
     // rows. The pairs are computed on the walk for user, so any user's rows
     // can be asked for and the cached pairs are neither read nor changed.
     std::vector<FolderListRow> CollectListRows(bool lockedList, uint16_t user) const;
+    // ComputeEffectiveAttributes for the whole tree and user, giving in the
+    // same walk the rows CollectListRows(lockedList, user) gives afterwards.
+    std::vector<FolderListRow> ComputeEffectiveAttributesWithRows(uint16_t user, bool lockedList);
 
     // --- per-user operations (null: from the root)
     void ReplaceUserId(FolderNode* item, uint16_t oldId, uint16_t newId);

@@ -9,6 +9,7 @@
 #include "support/FakeAdvisor.h"
 #include "support/FakeBrowseService.h"
 #include "support/ScriptedModalRunner.h"
+#include "views/AdminViewLocked.h"
 
 #include "controls/MenuService.h"
 
@@ -130,6 +131,60 @@ TEST(UserBar, ChoosingAUserChangesTheCurrentUserItsValuesAndTheTrustedLabel)
         EXPECT_EQ(run.Frame()->CurrentUser(), s.user);
         EXPECT_EQ(run.folder->Data().GetEffectiveVisibility(), s.visibility) << s.user;
         EXPECT_EQ(run.TrustedLabelShown(), s.label) << s.user;
+    }
+}
+
+// The program shown with the restricted list in front.
+struct RestrictedListRun : UsersRun {
+    CAdminViewLocked* restricted = nullptr;
+
+    RestrictedListRun()
+    {
+        restricted = qobject_cast<CAdminViewLocked*>(Frame()->GetView(CMainFrame::RestrictedView));
+        EXPECT_NE(restricted, nullptr);
+        Frame()->resize(800, 600);
+        Frame()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+        Frame()->SwitchView(CMainFrame::RestrictedView);
+        RunPostedWork();
+        EXPECT_NE(restricted->List(), nullptr);
+    }
+    // Each row's picture and text.
+    QStringList Shown() const
+    {
+        QStringList out;
+        for (int i = 0; i < restricted->List()->GetItemCount(); ++i)
+            out.append(QStringLiteral("%1 %2")
+                           .arg(restricted->List()->GetItemImage(i))
+                           .arg(restricted->List()->GetItemText(i)));
+        return out;
+    }
+    // The list shown afresh.
+    QStringList Afresh()
+    {
+        Frame()->SwitchView(CMainFrame::FolderTreeView);
+        Frame()->SwitchView(CMainFrame::RestrictedView);
+        RunPostedWork();
+        return Shown();
+    }
+    // The folder's row: the plain folder picture (1) or the hidden one (3).
+    int FolderImage() const { return restricted->List()->GetItemImage(0); }
+};
+
+TEST(UserBar, ChoosingAUserRefillsTheShownRestrictedList)
+{
+    RestrictedListRun run;
+    ASSERT_FALSE(testing::Test::HasFailure());
+    const struct {
+        int key;
+        int image;
+    } steps[] = {{Qt::Key_Up, 1}, {Qt::Key_Up, 1}, {Qt::Key_Down, 1}, {Qt::Key_Down, 3}, {Qt::Key_Down, 3}};
+    EXPECT_EQ(run.FolderImage(), 3); // bob
+    for (const auto& step : steps) {
+        QTest::keyClick(run.Combo(), Qt::Key(step.key));
+        SCOPED_TRACE(run.Frame()->CurrentUser());
+        EXPECT_EQ(run.FolderImage(), step.image);
+        EXPECT_EQ(run.Shown(), run.Afresh());
     }
 }
 
@@ -368,6 +423,18 @@ TEST(RemoveAll, SameTrueCountInEveryView)
         EXPECT_EQ(Entries(run.locked->Data()), "1:30 3:22");
         EXPECT_TRUE(run.Doc()->IsModified());
     }
+}
+
+TEST(RemoveAll, TheShownRestrictedListFollows)
+{
+    RestrictedListRun run;
+    ASSERT_FALSE(testing::Test::HasFailure());
+    run.Frame()->SelectUser(3);
+    EXPECT_EQ(run.FolderImage(), 3); // carol's own hidden folder
+    run.msgs.QueueAnswer(IDOK);
+    EXPECT_EQ(RunCommand(*run.Frame(), kRemoveAll), CmdResult::Ran);
+    EXPECT_EQ(run.FolderImage(), 1);
+    EXPECT_EQ(run.Shown(), run.Afresh());
 }
 
 TEST(RemoveAll, DefaultIsNamedWithItsText)

@@ -5,6 +5,8 @@
 #include "model/FolderTree.h"
 #include "model/UserList.h"
 #include "platform/MemWinFs.h"
+#include "support/FolderTreeTestAccess.h"
+#include "support/RecordingFolderList.h"
 
 #include <gtest/gtest.h>
 
@@ -153,3 +155,84 @@ TEST_F(CurrentUserTest, RowsOfTheComputedUserIgnoreASubtreeComputedForAnother)
     m_s.m_tree.ComputeEffectiveAttributes(nullptr, 1, 0, 0);
     EXPECT_EQ(RowPair(m_s.m_tree.CollectListRows(false, 1), m_secret), (AttrPair{3, 3}));
 }
+
+namespace {
+
+// Every item's effective pair in tree order.
+void CollectPairs(const FolderNode* item, std::vector<AttrPair>& out)
+{
+    out.push_back({item->Data().GetEffectiveAccess(), item->Data().GetEffectiveVisibility()});
+    for (const FolderNode* c : item->Children())
+        CollectPairs(c, out);
+}
+
+std::vector<AttrPair> AllPairs(const FolderTree& tree)
+{
+    std::vector<AttrPair> out;
+    CollectPairs(tree.GetRootItem(), out);
+    return out;
+}
+
+TEST_F(CurrentUserTest, SelectingAUserRefillsTheShownListFromTheSameWalk)
+{
+    // A locked folder with values of both users; a cap below a parent that
+    // passes more down for alice; an empty folder that hides what lies below
+    // it for bob.
+    m_fs.AddFolder(QStringLiteral("C:\\Data\\Vault\\Deep"));
+    FolderNode* vault = m_s.m_tree.FindItemByPath(QStringLiteral("C:\\Data\\Vault"), true);
+    FolderNode* deep = m_s.m_tree.FindItemByPath(QStringLiteral("C:\\Data\\Vault\\Deep"), true);
+    ASSERT_TRUE(vault && deep);
+    EditData(m_inner).SetCaps(2, 0);
+    EditData(vault).EnsurePwList();
+    EditData(vault).SetUserAttr(1, 2, 0);
+    EditData(vault).SetUserAttr(2, 0, 2);
+    EditData(deep).SetUserAttr(0, 1, 0);
+    RecordingFolderList locked;
+    RecordingFolderList restricted;
+
+    struct Case {
+        uint16_t user;
+        int viewMode;
+    } cases[] = {{2, 1}, {0, 1}, {2, 0}, {1, 0}, {2, 1}, {1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "user " << c.user << " view " << c.viewMode);
+        // The tree holds another user's pairs before the change.
+        m_s.m_tree.ComputeEffectiveAttributes(nullptr, uint16_t((c.user + 1) % 3), 0, 0);
+        const std::vector<FolderListRow> expectedRows = m_s.m_tree.CollectListRows(c.viewMode == 0, c.user);
+        m_tree.m_subtrees.clear();
+
+        m_s.SelectUser(c.user, c.viewMode);
+
+        RecordingFolderList& shown = c.viewMode == 0 ? locked : restricted;
+        RecordingFolderList& hidden = c.viewMode == 0 ? restricted : locked;
+        EXPECT_TRUE(hidden.m_rows.empty());
+        EXPECT_TRUE(shown.m_summary);
+        ASSERT_EQ(shown.m_rows.size(), expectedRows.size());
+        for (size_t i = 0; i < expectedRows.size(); ++i) {
+            EXPECT_EQ(shown.m_rows[i].m_item, expectedRows[i].m_item) << i;
+            EXPECT_EQ(shown.m_rows[i].m_path, expectedRows[i].m_path) << i;
+            EXPECT_EQ(shown.m_pairs[i], (AttrPair{expectedRows[i].m_access, expectedRows[i].m_visibility})) << i;
+        }
+        EXPECT_EQ(m_s.m_users.GetCurrentUser(), c.user);
+        EXPECT_EQ(m_s.m_tree.ComputedUser(), c.user);
+        EXPECT_EQ(m_tree.m_subtrees, std::vector<FolderNode*>{m_s.m_tree.GetRootItem()});
+        // The pairs left in the tree are the whole-tree computation's.
+        const std::vector<AttrPair> pairs = AllPairs(m_s.m_tree);
+        m_s.m_tree.ComputeEffectiveAttributes(nullptr, c.user, 0, 0);
+        EXPECT_EQ(pairs, AllPairs(m_s.m_tree));
+    }
+    // Alice's values the cases rest on.
+    EXPECT_EQ(Effective(m_inner), (AttrPair{2, 3}));
+    EXPECT_EQ(restricted.Paths(), QStringList({"C:\\Data\\Secret", "C:\\Data\\Shared", "C:\\Data\\Vault\\Deep"}));
+    EXPECT_EQ(restricted.m_pairs[0], (AttrPair{3, 3}));
+
+    // Another view keeps the lists as they are: showing one refills it.
+    const size_t rows = restricted.m_rows.size();
+    const int clears = restricted.m_clears;
+    m_s.SelectUser(1, 2);
+    EXPECT_EQ(restricted.m_rows.size(), rows);
+    EXPECT_EQ(restricted.m_clears, clears);
+    EXPECT_EQ(Effective(m_secret), (AttrPair{3, 3}));
+}
+
+} // namespace

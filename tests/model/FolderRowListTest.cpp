@@ -2,6 +2,7 @@
 #include "model/FolderTree.h"
 #include "platform/MemWinFs.h"
 #include "support/FolderTreeTestAccess.h"
+#include "support/RecordingFolderList.h"
 
 #include <gtest/gtest.h>
 
@@ -13,38 +14,7 @@ public:
     QString GetWorkingFolder() const override { return QStringLiteral("C:\\ProgramData\\Quorvanta"); }
 };
 
-// Keeps what the refresh hands over.
-class RecordingList : public FolderRowList {
-public:
-    void ClearRows() override
-    {
-        ++m_clears;
-        m_rows.clear();
-        m_summary = false;
-    }
-    void AddRow(FolderNode* item, const QString& path, uint8_t access, uint8_t visibility,
-                const FolderItemData* data) override
-    {
-        EXPECT_EQ(data, &item->Data());
-        m_rows.push_back({item, path});
-        m_pairs.push_back({access, visibility});
-    }
-    void AddSummaryRow() override { m_summary = true; }
-    const LockedRowData* GetSelectedRowData() const override { return nullptr; }
-
-    QStringList Paths() const
-    {
-        QStringList paths;
-        for (const LockedRowData& r : m_rows)
-            paths.append(r.m_path);
-        return paths;
-    }
-
-    int m_clears = 0;
-    bool m_summary = false;
-    std::vector<LockedRowData> m_rows;
-    std::vector<AttrPair> m_pairs;
-};
+using RecordingList = RecordingFolderList;
 
 class FolderRowListTest : public ::testing::Test {
 protected:
