@@ -121,8 +121,8 @@ public:
     void WinHelpInternal(quintptr data, unsigned command);
     static QString GetHelpPage(unsigned id);
     // A null text puts the idle prompt back.
-    void SetStatusText(const QString& text = QString());
-    void SetStatusTextById(int id);
+    void SetStatusText(const QString& text = QString()) override;
+    void SetStatusTextById(int id) override;
 
     // --- the main window's bars
     // The main toolbar's buttons (ended by 0) and default layout (0 a
@@ -155,12 +155,12 @@ public:
     bool RunWindowsTool(int tool);
     // A service of the product without a counterpart here: said so in a
     // box.
-    void ShowServiceNotAvailable(const void* owner, const QString& service);
+    void ShowServiceNotAvailable(const void* owner, const QString& service) override;
 
     // --- accessors
     bool SetDocPath(const QString& path);
     const QString& GetDocPath() const { return m_docPath; }
-    void SetDataFilesStale(bool stale) { m_bDataFilesStale = stale; }
+    void SetDataFilesStale(bool stale) override { m_bDataFilesStale = stale; }
     bool GetDataFilesStale() const { return m_bDataFilesStale; }
     void SetMarkModifiedOnLoad(bool on) { m_bMarkModifiedOnLoad = on; }
     bool GetMarkModifiedOnLoad() const { return m_bMarkModifiedOnLoad; }
@@ -173,9 +173,9 @@ public:
     // --- advice and notices
     // The advisor (its text id, kind 4 information or 5 question, option 1
     // with "Do not show this message again", one argument); nonzero goes on.
-    int ShowAdvisorMessage(unsigned textId, int kind, int option, const QString& arg = QString());
+    int ShowAdvisorMessage(unsigned textId, int kind, int option, const QString& arg = QString()) override;
     // The removable-drive notice; true when shown.
-    bool ShowUsbNotice(const void* owner);
+    bool ShowUsbNotice(const void* owner) override;
     // Milliseconds since start for the notice's ten minutes (tests set it).
     void SetTickSource(std::function<uint32_t()> ticks);
     // The system-folder advice over the whole tree for the current user;
@@ -184,9 +184,14 @@ public:
     const QString& GetHelpFilePath() const { return m_helpFilePath; }
     const AdminAppServices& Services() const { return m_services; }
     // Whether the last exit command closed the main window.
-    bool LastExitClosed() const { return m_lastExitClosed; }
+    bool LastExitClosed() const override { return m_lastExitClosed; }
 
     // --- CMainFrameHost
+    CWinApp* WinApp() override { return this; }
+    const AdminAppServices* FrameServices() const override { return &m_services; }
+    AppOpts* Options() override { return &m_opts; }
+    QString WorkingFolder() const override { return m_workingFolder; }
+    QString DocumentPath() const override { return m_docPath; }
     bool IsProtectionOn() const override { return m_bProtectionOn; }
     bool IsMonitorRunning() override;
 

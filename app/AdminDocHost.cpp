@@ -12,9 +12,14 @@
 #include <QGuiApplication>
 #include <QThread>
 
-CMainFrame* AdminDocHost::Frame()
+void AdminDocHost::SetFrame(CMainFrame* frame)
 {
-    return CMainFrame::Get();
+    m_frame = frame;
+}
+
+CMainFrame* AdminDocHost::Frame() const
+{
+    return m_frame.data();
 }
 
 // ---------------------------------------------------------------- FolderTreeHost

@@ -6,12 +6,18 @@
 // the Save As prompt through the program's file-dialog service.
 #include "model/DocHosts.h"
 
+#include <QPointer>
+
 class CAdminApp;
 class CMainFrame;
 
 class AdminDocHost : public DocAppHost, public DocProgressHost, public DocCommandHost, public DocViewHost {
 public:
     explicit AdminDocHost(CAdminApp& app) : m_app(app) {}
+    // The frame the document template made for the document; until then
+    // (and once it is gone) the frame's parts are left out.
+    void SetFrame(CMainFrame* frame);
+    CMainFrame* Frame() const;
 
     // --- FolderTreeHost
     void SetStatusText(const QString& text) override;
@@ -56,7 +62,6 @@ public:
     QString PromptSaveAsName(const CDocument& doc) override;
 
 private:
-    static CMainFrame* Frame();
-
     CAdminApp& m_app;
+    QPointer<CMainFrame> m_frame;
 };

@@ -23,7 +23,6 @@ struct DocParts {
     // A stored item that no longer exists is asked about.
     FindFolderService missingItems;
     std::shared_ptr<AdminSettings> settings;
-    CMainFrame* frame = nullptr; // the frame being made; it makes its view next
 };
 } // namespace
 
@@ -36,20 +35,18 @@ std::unique_ptr<CSingleDocTemplate> MakeAdminDocTemplate(CAdminApp& app)
         DocServices services{s.fs, app.m_opts, &parts->host, &parts->missingItems, &s.passwords, nullptr};
         auto doc = std::make_unique<CAdminDoc>(parts->settings->Holders(app.m_keyPw), services);
         // The caption's modified mark follows at the next idle pass.
-        doc->SetModifiedChangedCallback([](bool) {
-            if (CWinApp* winApp = CWinApp::Instance())
-                winApp->ScheduleIdle();
-        });
+        doc->SetModifiedChangedCallback([&app](bool) { app.ScheduleIdle(); });
         return doc;
     };
-    auto makeFrame = [parts]() -> CFrameWnd* {
-        auto* frame = new CMainFrame;
+    auto makeFrame = [parts, &app]() -> CFrameWnd* {
+        auto* frame = new CMainFrame(app);
         frame->SetSettings(parts->settings);
-        parts->frame = frame;
+        parts->host.SetFrame(frame);
         return frame;
     };
+    // The frame being made makes its view next.
     auto makeView = [parts]() -> CView* {
-        CMainFrame* frame = parts->frame;
+        CMainFrame* frame = parts->host.Frame();
         auto* view = new CAdminViewFolders(parts->settings->m_tree, *frame->FolderHost());
         view->SetChecks(frame->Checks());
         view->SetAttrs(frame->Attrs());

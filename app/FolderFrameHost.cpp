@@ -34,8 +34,7 @@ void FolderFrameHost::PostCommand(int id)
 void FolderFrameHost::SetStatusText(const QString& text)
 {
     // An empty text is the idle prompt.
-    if (CAdminApp* app = CAdminApp::Get())
-        app->SetStatusText(text.isEmpty() ? QString() : text);
+    m_frame.App().SetStatusText(text.isEmpty() ? QString() : text);
 }
 
 const void* FolderFrameHost::GetMainWnd() const
@@ -74,20 +73,17 @@ void FolderFrameHost::SelectItem(FolderNode* item, bool switchToTree)
 
 bool FolderFrameHost::ShowUsbNotice(const void* owner)
 {
-    CAdminApp* app = CAdminApp::Get();
-    return app && app->ShowUsbNotice(owner);
+    return m_frame.App().ShowUsbNotice(owner);
 }
 
 WinFs* FolderFrameHost::FileSystem()
 {
-    CAdminApp* app = CAdminApp::Get();
-    return app ? &app->Services().fs : nullptr;
+    return m_frame.FileSystem();
 }
 
 bool FolderFrameHost::IsProtectionOn() const
 {
-    auto* host = dynamic_cast<CMainFrameHost*>(CWinApp::Instance());
-    return host && host->IsProtectionOn();
+    return m_frame.App().IsProtectionOn();
 }
 
 void FolderFrameHost::UseEditAccelerators(bool editing)
@@ -97,7 +93,7 @@ void FolderFrameHost::UseEditAccelerators(bool editing)
 
 void FolderFrameHost::RunIdle()
 {
-    if (CWinApp* app = CWinApp::Instance())
+    if (CWinApp* app = m_frame.App().WinApp())
         app->OnIdle(0);
 }
 

@@ -40,34 +40,28 @@
 namespace {
 CMainFrame* g_pMainFrame = nullptr;
 
-CMainFrameHost* Host()
-{
-    return dynamic_cast<CMainFrameHost*>(CWinApp::Instance());
-}
-
 // What the rule-file build asks of the frame, the application and the driver.
 class FrameDataFilesHost : public DataFilesHost {
 public:
-    FrameDataFilesHost(CMainFrame& frame, CAdminApp& app) : m_frame(frame), m_app(app) {}
+    FrameDataFilesHost(CMainFrame& frame, DriverSim& driver) : m_frame(frame), m_driver(driver) {}
     const void* MainWindow() const override { return &m_frame; }
     bool IsBuildSuspended() const override { return m_frame.m_bBuildSuspended; }
-    void SetStatusTextById(int id) override { m_app.SetStatusTextById(id); }
-    void SetStatusText(const QString& text) override { m_app.SetStatusText(text.isEmpty() ? QString() : text); }
+    void SetStatusTextById(int id) override { m_frame.App().SetStatusTextById(id); }
+    void SetStatusText(const QString& text) override { m_frame.App().SetStatusText(text.isEmpty() ? QString() : text); }
     void AnnounceWorkingFolder(const QString& folder) override
     {
         QString announced = folder;
-        Driver().WorkingFolder(1, &announced);
+        m_driver.WorkingFolder(1, &announced);
     }
-    QString GetUnlockExe() override { return Driver().GetUnlockExe(); }
+    QString GetUnlockExe() override { return m_driver.GetUnlockExe(); }
     bool DoUnlockExe(const void* owner, const QString& folder, const QString& unlockExe, int op) override
     {
-        return Driver().DoUnlockExe(owner, folder, unlockExe, op);
+        return m_driver.DoUnlockExe(owner, folder, unlockExe, op);
     }
 
 private:
-    DriverSim& Driver() const { return m_app.Services().driver; }
     CMainFrame& m_frame;
-    CAdminApp& m_app;
+    DriverSim& m_driver;
 };
 
 // Ctrl and Alt held without Shift turn the close into an unload.
@@ -82,7 +76,7 @@ CMainFrame* CMainFrame::Get()
     return g_pMainFrame;
 }
 
-CMainFrame::CMainFrame(QWidget* parent) : CSMainFrame(parent)
+CMainFrame::CMainFrame(CMainFrameHost& app, QWidget* parent) : CSMainFrame(parent), m_app(app)
 {
     // Another start of the program finds the running one by this name.
     setObjectName(QStringLiteral("QvantaMainWnd32"));
@@ -226,7 +220,7 @@ int CMainFrame::CreateViews()
         m_views[FolderTreeView] = GetActiveView() ? GetActiveView() : GetPaneView(AFX_IDW_PANE_FIRST);
     CDocument* doc = GetActiveDocument();
     if (!doc) {
-        CWinApp* app = CWinApp::Instance();
+        CWinApp* app = m_app.WinApp();
         if (app && app->GetDocTemplate())
             doc = app->GetDocTemplate()->GetDocument();
     }
@@ -251,8 +245,7 @@ int CMainFrame::CreateViews()
             ResetUserList();
     }
     UpdateTrustedUserLabel();
-    CMainFrameHost* host = Host();
-    if (host && !host->IsMonitorRunning())
+    if (!m_app.IsMonitorRunning())
         Msg(this, MB_ICONHAND | MB_OK, IDS_MONITOR_NOT_RUNNING);
     return 1;
 }
@@ -493,28 +486,28 @@ QString CMainFrame::GetCurrentUserName() const
 
 bool CMainFrame::WithDataFilesBuild(const std::function<void(DataFilesBuild&)>& job)
 {
-    CAdminApp* app = CAdminApp::Get();
-    if (!app || !m_settings)
+    const AdminAppServices* services = m_app.FrameServices();
+    if (!services || !m_settings)
         return false;
-    WinFs& fs = app->Services().fs;
-    FrameDataFilesHost host(*this, *app);
-    RuleFileServices services(fs, app->Services().startup.ProgramFolder());
+    WinFs& fs = services->fs;
+    FrameDataFilesHost host(*this, services->driver);
+    RuleFileServices ruleServices(fs, services->startup.ProgramFolder());
     AdminSettings& s = *m_settings;
-    DataFilesBuild build(fs, s.m_tree, s.m_filters, s.m_trusted, s.m_users, services, host);
-    build.SetWorkingFolder(app->m_workingFolder);
-    build.SetDocumentPath(app->GetDocPath());
+    DataFilesBuild build(fs, s.m_tree, s.m_filters, s.m_trusted, s.m_users, ruleServices, host);
+    build.SetWorkingFolder(m_app.WorkingFolder());
+    build.SetDocumentPath(m_app.DocumentPath());
     job(build);
     return true;
 }
 
 void CMainFrame::OnBuildDataFiles()
 {
-    CAdminApp* app = CAdminApp::Get();
+    CWinApp* app = m_app.WinApp();
     // A suspended build writes nothing, so the files stay as stale as the
     // flag says.
     if (!app || m_bBuildSuspended || !app->SaveAllModified())
         return;
-    app->SetDataFilesStale(false);
+    m_app.SetDataFilesStale(false);
     BuildDataFiles(true, true, 0);
 }
 
@@ -537,8 +530,8 @@ bool CMainFrame::RebuildOutdatedDataFiles()
 bool CMainFrame::BeforeExitCheck()
 {
     if (!m_bUnloadOnExit) {
-        CAdminApp* app = CAdminApp::Get();
-        const KeyStateService* keys = app ? app->Services().keys : nullptr;
+        const AdminAppServices* services = m_app.FrameServices();
+        const KeyStateService* keys = services ? services->keys : nullptr;
         const Qt::KeyboardModifiers held = keys ? keys->QueryModifiers() : QGuiApplication::queryKeyboardModifiers();
         if (IsUnloadChord(held)) {
             m_bUnloadOnExit = true;
@@ -630,8 +623,7 @@ QString CMainFrame::GetMessageString(int id) const
         if (auto it = filterForms.find(id); it != filterForms.end())
             id = it->second;
     }
-    CMainFrameHost* host = Host();
-    const bool on = host && host->IsProtectionOn();
+    const bool on = m_app.IsProtectionOn();
     if (id == AFX_IDS_IDLEMESSAGE)
         id = on ? IDS_PROTECTION_ON_PROMPT : IDS_PROTECTION_OFF_PROMPT;
     if (id == ID_TOGGLE_PROTECTION)
@@ -643,9 +635,7 @@ QString CMainFrame::GetMessageString(int id) const
 qintptr CMainFrame::OnCompanyMessage(quintptr code, qintptr data)
 {
     qintptr result = 0;
-    if (CMainFrameHost* host = Host(); host && host->OnCompanyMessage(code, data, &result))
-        return result;
-    return 0;
+    return m_app.OnCompanyMessage(code, data, &result) ? result : 0;
 }
 
 bool CMainFrame::OnQueryEndSession()
@@ -717,8 +707,13 @@ void CMainFrame::OnSwitchFocus()
 
 AppOpts* CMainFrame::Options() const
 {
-    CAdminApp* app = CAdminApp::Get();
-    return app ? &app->m_opts : nullptr;
+    return m_app.Options();
+}
+
+WinFs* CMainFrame::FileSystem() const
+{
+    const AdminAppServices* services = m_app.FrameServices();
+    return services ? &services->fs : nullptr;
 }
 
 bool CMainFrame::CreateBars()
@@ -752,10 +747,7 @@ bool CMainFrame::CreateBars()
         }
     }
 
-    if (CAdminApp* app = CAdminApp::Get())
-        app->SetupMainToolbar(true);
-    else
-        CAdminApp::SetupMainToolbar(*this, true);
+    CAdminApp::SetupMainToolbar(*this, true);
     SetMainToolBarTexts();
 
     m_wndUserBar = new CUserListBar(this);

@@ -33,6 +33,7 @@ class CAdminViewFilters;
 class FiltersFrameHost;
 class AttrItemData;
 class CCmdUI;
+class CMainFrameHost;
 class FolderChecks;
 class FolderFrameHost;
 class FolderItemData;
@@ -43,6 +44,7 @@ class QUrl;
 class QDragEnterEvent;
 class QDropEvent;
 struct UserRecord;
+class WinFs;
 enum class DataFilesResult;
 
 class CMainFrame : public CSMainFrame {
@@ -50,10 +52,13 @@ class CMainFrame : public CSMainFrame {
 public:
     enum ViewMode { LockedView = 0, RestrictedView = 1, FolderTreeView = 2, FiltersView = 3 };
 
-    explicit CMainFrame(QWidget* parent = nullptr);
+    // app: the application that makes the frame; it outlives the frame.
+    explicit CMainFrame(CMainFrameHost& app, QWidget* parent = nullptr);
     ~CMainFrame() override;
     // The process-wide main frame; null when none exists.
     static CMainFrame* Get();
+    // What the frame and its helper hosts ask of the application.
+    CMainFrameHost& App() const { return m_app; }
 
     // The classes of the three views the frame makes itself (the folder
     // tree view comes with the document template). Placeholders by default.
@@ -229,6 +234,8 @@ public:
     bool OnNotify(NMTTDISPINFO* info) override;
     // The option store of the application; null without one.
     AppOpts* Options() const;
+    // The application's file system; null without one.
+    WinFs* FileSystem() const;
 
     CTitleBar& TitleBar() { return m_wndTitleBar; }
     QMenu* FilterMenu() const { return m_filterMenu; }
@@ -260,6 +267,7 @@ private:
     // system, working folder and document path; false without them.
     bool WithDataFilesBuild(const std::function<void(DataFilesBuild&)>& job);
 
+    CMainFrameHost& m_app;
     QPointer<QMenu> m_filterMenu;
     QString m_filterTitle;
     int m_viewMode = FolderTreeView;

@@ -42,18 +42,12 @@ void CMainFrame::InitFrameCommands()
     AddCommand(ID_UNRESTRICT, [this] { OnUnrestrict(); });
     AddUpdate(ID_UNRESTRICT, [this](CCmdUI& ui) { OnUpdateUnrestrict(ui); });
     AddCommand(ID_STEALTH_MODE, [this] { OnStealthMode(); });
-    AddCommand(ID_EMERGENCY_RECOVERY, [this] {
-        if (CAdminApp* app = CAdminApp::Get())
-            app->ShowServiceNotAvailable(this, QStringLiteral("DoMakeERU"));
-    });
-    AddCommand(ID_WEB_SITE, [this] {
-        if (CAdminApp* app = CAdminApp::Get())
-            app->ShowServiceNotAvailable(this, QStringLiteral("DoHomePage"));
-    });
+    AddCommand(ID_EMERGENCY_RECOVERY, [this] { m_app.ShowServiceNotAvailable(this, QStringLiteral("DoMakeERU")); });
+    AddCommand(ID_WEB_SITE, [this] { m_app.ShowServiceNotAvailable(this, QStringLiteral("DoHomePage")); });
     // The help file's start page, whichever help command asked.
     for (int id : {ID_HELP_FINDER, ID_HELP, ID_DEFAULT_HELP}) {
-        AddCommand(id, [] {
-            if (CWinApp* app = CWinApp::Instance())
+        AddCommand(id, [this] {
+            if (CWinApp* app = m_app.WinApp())
                 app->WinHelp(0, HELP_CONTEXT);
         });
     }
@@ -179,15 +173,15 @@ void CMainFrame::OnUnrestrict()
 
 void CMainFrame::OnStealthMode()
 {
-    CAdminApp* app = CAdminApp::Get();
-    if (!app || !m_settings || !m_attrs)
+    const AdminAppServices* services = m_app.FrameServices();
+    if (!services || !m_settings || !m_attrs)
         return;
-    StartupServices& s = app->Services().startup;
-    WinFs& fs = app->Services().fs;
+    StartupServices& s = services->startup;
+    WinFs& fs = services->fs;
     StealthTraceSources sources;
     sources.homeFolder = s.GetHomeDir();
     sources.documentFolder = s.GetDefaultFolderForQVA();
-    app->Services().driver.WorkingFolder(0, &sources.workingFolder);
+    services->driver.WorkingFolder(0, &sources.workingFolder);
     const QStringList traces = BuildStealthTraceList(fs, sources);
 
     s.Record(QStringLiteral("DoStealthDlg"), traces);
@@ -195,7 +189,7 @@ void CMainFrame::OnStealthMode()
     if (dlg.DoModal() != IDOK)
         return;
     const bool hide = dlg.m_bHide;
-    if (hide && app->ShowAdvisorMessage(IDL_STEALTH_QUESTION, 5, 1) == 0)
+    if (hide && m_app.ShowAdvisorMessage(IDL_STEALTH_QUESTION, 5, 1) == 0)
         return;
     // The folder tree and the Default user, and they stay so.
     SwitchView(FolderTreeView);
@@ -206,7 +200,8 @@ void CMainFrame::OnStealthMode()
             view->SelectItem(item, false);
     });
     s.Record(QStringLiteral("UpdateStealthUninstallInfo"), {hide ? QStringLiteral("1") : QStringLiteral("0")});
-    app->RunIdleLoop();
+    if (CWinApp* app = m_app.WinApp())
+        app->RunIdleLoop();
 }
 
 // ---------------------------------------------------------------- deactivate and exit
@@ -215,7 +210,7 @@ void CMainFrame::OnDeactivateAndExit()
 {
     m_bUnloadOnExit = true;
     m_unloadArgument = 1;
-    CAdminApp* app = CAdminApp::Get();
+    CWinApp* app = m_app.WinApp();
     if (!app) {
         PostCommand(this, ID_APP_EXIT);
         return;
@@ -224,11 +219,11 @@ void CMainFrame::OnDeactivateAndExit()
     // Posted, as the exit command would be. A close refused before the exit
     // decision (a failed save, a No) leaves the program open: a later plain
     // close then asks about the protection rather than unloading it.
-    QTimer::singleShot(0, app, [self, app] {
+    QTimer::singleShot(0, app, [self, host = &m_app] {
         if (!self)
             return;
         RunCommand(*self, ID_APP_EXIT);
-        if (self && !app->LastExitClosed()) {
+        if (self && !host->LastExitClosed()) {
             self->m_bUnloadOnExit = false;
             self->m_unloadArgument = 1;
         }
@@ -244,8 +239,7 @@ int CMainFrame::OnDropFile(const QList<QUrl>& urls)
     if (urls.size() > 1)
         return Msg(this, MB_ICONINFORMATION | MB_OK, IDS_DROP_ONE_ITEM);
     const QString hostName = urls.first().isLocalFile() ? urls.first().toLocalFile() : urls.first().toString();
-    CAdminApp* app = CAdminApp::Get();
-    const auto* hostFs = app ? dynamic_cast<const HostWinFs*>(&app->Services().fs) : nullptr;
+    const auto* hostFs = dynamic_cast<const HostWinFs*>(FileSystem());
     const QString name =
         hostFs && urls.first().isLocalFile() ? WindowsPathOfHost(hostFs->Mapping(), hostName) : QString();
     // A name cut to the path limit could name another folder; one outside

@@ -54,8 +54,7 @@ void FiltersFrameHost::SetModified(bool modified)
 
 void FiltersFrameHost::SetStatusText(const QString& text)
 {
-    if (CAdminApp* app = CAdminApp::Get())
-        app->SetStatusText(text);
+    m_frame.App().SetStatusText(text);
 }
 
 void FiltersFrameHost::UseEditAccelerators(bool editing)
@@ -65,7 +64,7 @@ void FiltersFrameHost::UseEditAccelerators(bool editing)
 
 void FiltersFrameHost::RunIdleUpdate()
 {
-    if (CWinApp* app = CWinApp::Instance())
+    if (CWinApp* app = m_frame.App().WinApp())
         app->OnIdle(0);
 }
 
@@ -76,11 +75,12 @@ void FiltersFrameHost::PostToFrame(int command)
 
 bool FiltersFrameHost::EditFilterProperties(FilterTexts& texts, bool isNew)
 {
-    CAdminApp* app = CAdminApp::Get();
-    if (!app)
+    const WinFs* fs = m_frame.FileSystem();
+    AppOpts* opts = m_frame.Options();
+    if (!fs || !opts)
         return false;
-    FilterEditorPlacement placement = app->m_opts.EditorPlacement();
-    DlgFilterProp dlg(app->Services().fs, placement);
+    FilterEditorPlacement placement = opts->EditorPlacement();
+    DlgFilterProp dlg(*fs, placement);
     if (!isNew) {
         dlg.m_strName = texts[FC_Name];
         dlg.m_strApplyToFiles = texts[FC_ApplyToFiles];
@@ -92,7 +92,7 @@ bool FiltersFrameHost::EditFilterProperties(FilterTexts& texts, bool isNew)
         dlg.m_strComment = texts[FC_Comment];
     }
     const bool ok = dlg.DoModal() == IDOK;
-    app->m_opts.SetEditorPlacement(placement);
+    opts->SetEditorPlacement(placement);
     if (!ok)
         return false;
     texts = {dlg.m_strName,           dlg.m_strApplyToFiles,    dlg.m_strExcludeFiles,    dlg.m_strApplyToFolders,

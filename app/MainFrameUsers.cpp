@@ -24,15 +24,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-namespace {
-
-const WinFs* AppFileSystem()
-{
-    CAdminApp* app = CAdminApp::Get();
-    return app ? &app->Services().fs : nullptr;
-}
-} // namespace
-
 void CMainFrame::InitUserCommands()
 {
     AddCommand(IDC_USER_BUTTON, [this] { OnUserBarMenu(); });
@@ -136,7 +127,7 @@ void CMainFrame::OnUserSelChange(int index)
 
 void CMainFrame::OnUserBarMenu()
 {
-    if (CWinApp* app = CWinApp::Instance())
+    if (CWinApp* app = m_app.WinApp())
         app->OnIdle(0);
     CSMenu menu;
     menu.CreatePopup();
@@ -151,7 +142,7 @@ void CMainFrame::OnUserBarMenu()
 
 void CMainFrame::OnModifyUserList()
 {
-    const WinFs* fs = AppFileSystem();
+    const WinFs* fs = FileSystem();
     if (!m_settings || !fs)
         return;
     UserList& users = m_settings->m_users;
@@ -170,7 +161,7 @@ void CMainFrame::OnModifyUserList()
 
 void CMainFrame::OnTrustedUsers()
 {
-    const WinFs* fs = AppFileSystem();
+    const WinFs* fs = FileSystem();
     if (m_settings && fs) {
         QStringList& trusted = m_settings->m_trusted.m_users;
         std::vector<UserEditItem> in;
@@ -188,7 +179,7 @@ void CMainFrame::OnTrustedUsers()
 
 void CMainFrame::OnTrustedPrograms()
 {
-    const WinFs* fs = AppFileSystem();
+    const WinFs* fs = FileSystem();
     if (!m_settings || !fs)
         return;
     TrustedLists& trusted = m_settings->m_trusted;

@@ -70,9 +70,6 @@ int RunAdminApp(int argc, char** argv)
     QtFileDialogService fileDialogs(fs);
     QtBrowseService browsers(fs);
     ScopedBrowseService useBrowsers(exitAfterShow ? nullptr : &browsers);
-    WizardFrameHost wizardHost;
-    QtProtectionWizard wizard = MakeProgramWizard(wizardHost);
-    ScopedProtectionWizardService useWizard(exitAfterShow ? nullptr : &wizard);
     QtShellService shell(fs);
     ScopedShellService useShell(exitAfterShow ? nullptr : &shell);
     QtSpecialFolderService specialFolders(fs);
@@ -96,6 +93,10 @@ int RunAdminApp(int argc, char** argv)
     services.fileDialogs = exitAfterShow ? static_cast<FileDialogService*>(&cancelFileDialogs) : &fileDialogs;
     services.keys = &keys;
     CAdminApp app(services);
+    // The wizard works on the main frame that the application makes.
+    WizardFrameHost wizardHost(app);
+    QtProtectionWizard wizard = MakeProgramWizard(wizardHost);
+    ScopedProtectionWizardService useWizard(exitAfterShow ? nullptr : &wizard);
 
     int code = 0;
     if (app.InitInstance()) {

@@ -1,36 +1,39 @@
 #include "app/WizardFrameHost.h"
 
-#include "app/AdminApp.h"
 #include "app/MainFrame.h"
+#include "controls/WinApp.h"
 #include "dialogs/ProtectionWizardDlg.h"
 #include "model/AdminSettings.h"
 #include "model/AttrCommands.h"
 #include "views/AdminViewFolders.h"
 
-namespace {
-CAdminViewFolders* FolderView()
+CMainFrame* WizardFrameHost::Frame() const
 {
-    CMainFrame* frame = CMainFrame::Get();
+    return qobject_cast<CMainFrame*>(m_app.GetMainWnd());
+}
+
+CAdminViewFolders* WizardFrameHost::FolderView() const
+{
+    CMainFrame* frame = Frame();
     return frame ? qobject_cast<CAdminViewFolders*>(frame->GetView(CMainFrame::FolderTreeView)) : nullptr;
 }
-} // namespace
 
-bool WizardFrameHost::IsReady()
+bool WizardFrameHost::IsReady() const
 {
-    CMainFrame* frame = CMainFrame::Get();
+    CMainFrame* frame = Frame();
     return frame && frame->Attrs();
 }
 
 AttrCommands& WizardFrameHost::Attrs()
 {
-    return *CMainFrame::Get()->Attrs();
+    return *Frame()->Attrs();
 }
 
 FolderNode* WizardFrameHost::GetSelectedItem() const
 {
     if (CAdminViewFolders* view = FolderView())
         return view->GetSelectedItem();
-    CMainFrame* frame = CMainFrame::Get();
+    CMainFrame* frame = Frame();
     return frame && frame->Settings() ? frame->Settings()->m_tree.GetRootItem() : nullptr;
 }
 
@@ -47,31 +50,30 @@ bool WizardFrameHost::EndLabelEditIfActive()
 QString WizardFrameHost::GetUserNameById(uint16_t id) const
 {
     QString name;
-    if (CMainFrame* frame = CMainFrame::Get())
+    if (CMainFrame* frame = Frame())
         frame->GetUserNameById(id, name, 65);
     return name;
 }
 
 int WizardFrameHost::GetViewMode() const
 {
-    CMainFrame* frame = CMainFrame::Get();
+    CMainFrame* frame = Frame();
     return frame ? frame->ViewMode() : CMainFrame::FolderTreeView;
 }
 
 void WizardFrameHost::SwitchView(int mode)
 {
-    if (CMainFrame* frame = CMainFrame::Get())
+    if (CMainFrame* frame = Frame())
         frame->SwitchView(mode);
 }
 
 void WizardFrameHost::RunIdleLoop()
 {
-    if (CAdminApp* app = CAdminApp::Get())
-        app->RunIdleLoop();
+    m_app.RunIdleLoop();
 }
 
 QtProtectionWizard MakeProgramWizard(WizardFrameHost& host)
 {
-    return QtProtectionWizard([&host]() -> WizardHost* { return WizardFrameHost::IsReady() ? &host : nullptr; },
-                              []() -> QWidget* { return CMainFrame::Get(); });
+    return QtProtectionWizard([&host]() -> WizardHost* { return host.IsReady() ? &host : nullptr; },
+                              [&host]() -> QWidget* { return host.Frame(); });
 }

@@ -4,12 +4,21 @@
 // user names, the view switch and the idle loop.
 #include "model/WizardRun.h"
 
+class CAdminViewFolders;
+class CMainFrame;
+class CWinApp;
 class QWidget;
 
 class WizardFrameHost : public WizardHost {
 public:
+    // app: the application whose main window is the frame; it outlives the
+    // host.
+    explicit WizardFrameHost(CWinApp& app) : m_app(app) {}
+
+    // The application's main frame; null while there is none.
+    CMainFrame* Frame() const;
     // Ready while the main frame has its settings.
-    static bool IsReady();
+    bool IsReady() const;
 
     AttrCommands& Attrs() override;
     FolderNode* GetSelectedItem() const override;
@@ -18,6 +27,11 @@ public:
     int GetViewMode() const override;
     void SwitchView(int mode) override;
     void RunIdleLoop() override;
+
+private:
+    CAdminViewFolders* FolderView() const;
+
+    CWinApp& m_app;
 };
 
 // The wizard service over the running program; the owner of RunAdminApp's

@@ -133,7 +133,7 @@ struct AppFixture {
                     doc = d.get();
                     return d;
                 },
-                [] { return new CMainFrame; },
+                [this] { return new CMainFrame(*app); },
                 [] { return new CPlaceholderView(QStringLiteral("Folder tree"), IDR_ACCEL_FOLDERS); });
         };
         app = std::make_unique<CAdminApp>(services);

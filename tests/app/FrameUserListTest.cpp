@@ -1,6 +1,7 @@
 // The frame's user-list members answer from the settings' user list.
-#include "model/AdminSettings.h"
 #include "app/MainFrame.h"
+#include "app/MainFrameHost.h"
+#include "model/AdminSettings.h"
 #include "platform/MemWinFs.h"
 #include "platform/Texts.h"
 
@@ -10,7 +11,8 @@ TEST(FrameUserList, MembersAnswerFromTheSettingsUserList)
 {
     MemWinFs fs;
     fs.CreateStandardLayout(QStringLiteral("Admin"));
-    CMainFrame frame;
+    CMainFrameHost noApplication;
+    CMainFrame frame(noApplication);
     // Without settings: the Default entry alone.
     EXPECT_EQ(frame.GetUserCount(), 1);
     EXPECT_EQ(frame.FindUser(0), nullptr);

@@ -30,6 +30,7 @@ const QString kPlacementKey = QStringLiteral("HKCU\\Software\\Arkenvalle\\Quorva
 
 struct TestApp : CWinApp, CMainFrameHost {
     using CCmdTarget::AddCommand;
+    CWinApp* WinApp() override { return this; }
     bool protectionOn = false;
     bool monitorRunning = true;
     std::vector<quintptr> helps;
@@ -90,7 +91,7 @@ struct Fixture {
                 doc = d.get();
                 return d;
             },
-            [] { return new CMainFrame; },
+            [this] { return new CMainFrame(*app); },
             [] { return new CPlaceholderView(QStringLiteral("Folder tree"), IDR_ACCEL_FOLDERS); }));
         EXPECT_NE(app->OpenDocumentFile(QString()), nullptr);
         frame = CMainFrame::Get();

@@ -24,7 +24,7 @@ namespace {
 struct WizardRun : FirstRun {
     ScriptedModalRunner runner;
     ScopedModalRunner useRunner{&runner};
-    WizardFrameHost host;
+    WizardFrameHost host{*app};
     QtProtectionWizard wizard = MakeProgramWizard(host);
     ScopedProtectionWizardService useWizard{&wizard};
 
