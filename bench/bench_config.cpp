@@ -3,9 +3,11 @@
 // - load: a bare pugixml parse with its default flags (the file read
 //   included). Goal: "load_vs_pugixml" at most 2. Our own reader's time of
 //   the same file is reported beside it ("reader_ms", "reader_vs_pugixml").
-// - save: pugixml's save of the same document to a file. Goal:
+// - save: pugixml's save of the same document to a file (into a buffer of
+//   the document's size, as our writer sizes its own). Goal:
 //   "save_vs_pugixml" at most 2, and linear from 10,000 to 1,000,000 items
-//   ("save_ns_per_item").
+//   ("save_ns_per_item"); "save_faults" and "pugixml_faults" count the
+//   fresh pages each side touched per save.
 // Every timed parse and load runs warm: one untimed read of the file comes
 // first, and no timing starts right after a large tree was freed.
 // "load_peak_MB" is the growth of the peak resident size during one load
@@ -331,6 +333,19 @@ struct ByteArrayWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
 };
 
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Counts what pugixml writes.
+struct CountingWriter : pugi::xml_writer {
+    size_t size = 0;
+    void write(const void*, size_t n) override { size += n; }
+};
+
 // Arguments: items, master password (1) or none (0).
 void BM_SaveConfiguration(benchmark::State& state)
 {
@@ -345,28 +360,43 @@ void BM_SaveConfiguration(benchmark::State& state)
     pugi::xml_document doc;
     if (!PugiParse(w.fs, path, doc))
         state.SkipWithError("pugixml parse failed");
+    // Our writer sizes its buffer ahead; pugixml's gets its exact size, so
+    // that its time is not spent in growing the buffer (which is not linear:
+    // a growing buffer of 64 MB costs several times the save itself).
+    CountingWriter counted;
+    doc.save(counted, "  ");
     double saveTime = 0;
     double pugiTime = 0;
+    long saveFaults = 0;
+    long pugiFaults = 0;
     for (auto _ : state) {
         // pugixml's save of the same document, to a file of the same system.
+        const long f0 = MinorFaults();
         const auto b0 = Clock::now();
         {
             ByteArrayWriter writer;
+            writer.out.reserve(qsizetype(counted.size));
             doc.save(writer, "  ");
             if (!w.fs.WriteFileAtomic(kBarePath, writer.out))
                 state.SkipWithError("pugixml write failed");
         }
         const auto b1 = Clock::now();
+        const long f1 = MinorFaults();
         if (!p.doc->SaveToFile(path))
             state.SkipWithError("save failed");
         const auto s1 = Clock::now();
         pugiTime += Seconds(b0, b1);
         saveTime += Seconds(b1, s1);
+        pugiFaults += f1 - f0;
+        saveFaults += MinorFaults() - f1;
     }
     const double n = double(state.iterations());
     state.counters["save_vs_pugixml"] = saveTime / pugiTime;
     state.counters["pugixml_ms"] = pugiTime / n * 1e3;
     state.counters["save_ns_per_item"] = saveTime / n / items * 1e9;
+    // Fresh pages of the output can cost as much as the writing itself.
+    state.counters["save_faults"] = double(saveFaults) / n;
+    state.counters["pugixml_faults"] = double(pugiFaults) / n;
 }
 BENCHMARK(BM_SaveConfiguration)
     ->ArgNames({"items", "master"})
