@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -181,6 +182,15 @@ uint32_t Load4(const unsigned char* p)
     return v;
 }
 
+// The mask of a word loaded from memory that keeps its first n bytes (n < 8).
+constexpr uint64_t FirstBytesMask(size_t n)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return (uint64_t{1} << (8 * n)) - 1;
+    else
+        return n == 0 ? 0 : ~(~uint64_t{0} >> (8 * n));
+}
+
 // A hash of every byte of the slice.
 uint32_t HashBytes(const unsigned char* p, size_t n)
 {
@@ -200,7 +210,7 @@ uint32_t HashBytes(const unsigned char* p, size_t n)
 
 // Whether two slices of n bytes are equal; short names and values are
 // compared in a few loads instead of a call.
-bool SameBytes(const unsigned char* a, const unsigned char* b, size_t n)
+Q_ALWAYS_INLINE bool SameBytes(const unsigned char* a, const unsigned char* b, size_t n)
 {
     if (n >= 8) {
         for (size_t i = 0; i + 8 < n; i += 8) {
@@ -259,15 +269,16 @@ private:
         const QString* name = nullptr;
     };
     // Values repeat (flags, attribute texts): the last decoded value of each
-    // short spelling, by hash. The spellings are kept here, close together,
-    // rather than looked up where they stand in the text.
-    static constexpr size_t kLongestCachedValue = 32;
+    // short spelling, by hash. Only short spellings are kept (two words each,
+    // padded with zeros, in a table that stays in the first-level cache):
+    // longer values (names) are mostly unique, and hashing them only costs.
+    static constexpr size_t kLongestCachedValue = 16;
     struct ValueSlot {
-        Byte raw[kLongestCachedValue];
+        uint64_t raw[2] = {0, 0};
         size_t length = 0;
         const char16_t* text = nullptr;
     };
-    static constexpr size_t kValueSlots = 1024;
+    static constexpr size_t kValueSlotBits = 9;
     // A short spelling met lately, and its held name.
     struct RecentName {
         Byte raw[16];
@@ -295,6 +306,22 @@ private:
         while (p < m_end && (kBytes.of[*p] & kBlank))
             ++p;
         return p;
+    }
+    // The same for runs that may be long (line breaks and indentation).
+    const Byte* SkipBlankRun(const Byte* p) const
+    {
+#ifdef __SSE2__
+        for (; m_end - p >= 16; p += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i blank = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))),
+                _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r'))));
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(blank));
+            if (mask != 0xFFFF)
+                return p + __builtin_ctz(~mask);
+        }
+#endif
+        return SkipBlanks(p);
     }
     const Byte* NameEnd(const Byte* p) const
     {
@@ -344,9 +371,11 @@ private:
     const QString* Intern(const Byte* raw, const Byte* rawEnd);
     // Intern, trying the name recent stands for first.
     const QString* InternRecent(RecentName& recent, const Byte* raw, const Byte* rawEnd);
+    const QString* InternAndRemember(RecentName& recent, const Byte* raw, const Byte* rawEnd);
     const QString* NewName(NameSlot& slot, const Byte* raw);
     bool CheckName(const Byte* p, const Byte* end);
     const char16_t* Value(const Byte* raw, const Byte* rawEnd);
+    const char16_t* NewValue(const Byte* raw, size_t length, ValueSlot* slot, const uint64_t* key);
     bool AppendText(const Byte* raw, const Byte* rawEnd, bool refs);
 
     bool StartTag(const Byte*& s);
@@ -373,7 +402,7 @@ private:
     std::vector<Byte> m_nameBytes;
     size_t m_slotsUsed = 0;
     QHash<QString, const QString*> m_heldNames;
-    ValueSlot m_values[kValueSlots];
+    ValueSlot m_values[size_t{1} << kValueSlotBits];
     RecentName m_recentNames[kRecentNames];
     RecentName m_recentElement;
 };
@@ -418,11 +447,18 @@ const unsigned char* XmlTreeIo::Reader::FindChecked(const Byte* p, const char* e
     }
 }
 
-const QString* XmlTreeIo::Reader::InternRecent(RecentName& recent, const Byte* raw, const Byte* rawEnd)
+// Every tag calls these few: they are kept in line.
+Q_ALWAYS_INLINE const QString* XmlTreeIo::Reader::InternRecent(RecentName& recent, const Byte* raw, const Byte* rawEnd)
 {
     const auto length = static_cast<size_t>(rawEnd - raw);
     if (recent.length == length && SameBytes(recent.raw, raw, length))
         return recent.name;
+    return InternAndRemember(recent, raw, rawEnd);
+}
+
+const QString* XmlTreeIo::Reader::InternAndRemember(RecentName& recent, const Byte* raw, const Byte* rawEnd)
+{
+    const auto length = static_cast<size_t>(rawEnd - raw);
     const QString* name = Intern(raw, rawEnd);
     if (name && length <= sizeof recent.raw) {
         std::memcpy(recent.raw, raw, length);
@@ -498,17 +534,40 @@ const QString* XmlTreeIo::Reader::NewName(NameSlot& slot, const Byte* raw)
     return held;
 }
 
-const char16_t* XmlTreeIo::Reader::Value(const Byte* raw, const Byte* rawEnd)
+Q_ALWAYS_INLINE const char16_t* XmlTreeIo::Reader::Value(const Byte* raw, const Byte* rawEnd)
 {
     const auto length = static_cast<size_t>(rawEnd - raw);
     if (length == 0)
         return kNoText + 2;
     ValueSlot* slot = nullptr;
+    uint64_t key[2] = {0, 0};
     if (length <= kLongestCachedValue) {
-        slot = &m_values[HashBytes(raw, length) % kValueSlots];
-        if (slot->length == length && SameBytes(slot->raw, raw, length))
+        if (m_end - raw >= 16) {
+            key[0] = Load8(raw);
+            key[1] = Load8(raw + 8);
+        } else {
+            std::memcpy(key, raw, length);
+        }
+        // The bytes past the value are cleared.
+        if (length < 8) {
+            key[0] &= FirstBytesMask(length);
+            key[1] = 0;
+        } else if (length < 16) {
+            key[1] &= FirstBytesMask(length - 8);
+        }
+        const uint64_t h =
+            ((key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full) ^ length) * 0x9E3779B97F4A7C15ull;
+        slot = &m_values[h >> (64 - kValueSlotBits)];
+        if (slot->length == length && slot->raw[0] == key[0] && slot->raw[1] == key[1])
             return slot->text;
     }
+    return NewValue(raw, length, slot, key);
+}
+
+// A value not met lately: decoded into the store, and remembered in slot
+// (when given) under its spelling key.
+const char16_t* XmlTreeIo::Reader::NewValue(const Byte* raw, size_t length, ValueSlot* slot, const uint64_t* key)
+{
     char16_t* text = m_store.BeginText(length);
     DecodeFault fault;
     const size_t units = DecodeText(reinterpret_cast<const char*>(raw), length, true, text, fault);
@@ -519,7 +578,8 @@ const char16_t* XmlTreeIo::Reader::Value(const Byte* raw, const Byte* rawEnd)
     }
     const char16_t* value = m_store.CommitText(text, units);
     if (slot) {
-        std::memcpy(slot->raw, raw, length);
+        slot->raw[0] = key[0];
+        slot->raw[1] = key[1];
         slot->length = length;
         slot->text = value;
     }
@@ -598,7 +658,9 @@ bool XmlTreeIo::Reader::StartTag(const Byte*& s)
     }
     if (const size_t count = m_attrs.size()) {
         auto* attrs = m_store.AllocateArray<XmlTreeItem::Attr>(count);
-        std::copy(m_attrs.begin(), m_attrs.end(), attrs);
+        // A few pairs: copied in line rather than by a call.
+        for (size_t k = 0; k < count; ++k)
+            attrs[k] = m_attrs[k];
         item->m_attrs = attrs;
         item->m_attrCount = item->m_attrCapacity = static_cast<uint32_t>(count);
     }
@@ -608,7 +670,7 @@ bool XmlTreeIo::Reader::StartTag(const Byte*& s)
     return true;
 }
 
-bool XmlTreeIo::Reader::Attribute(const Byte*& p)
+Q_ALWAYS_INLINE bool XmlTreeIo::Reader::Attribute(const Byte*& p)
 {
     const Byte* raw = p;
     p = NameEnd(p);
@@ -845,7 +907,7 @@ bool XmlTreeIo::Reader::Run()
                 return FailCharacter(s);
         } else {
             const Byte* text = s;
-            s = SkipBlanks(s);
+            s = SkipBlankRun(s);
             if (s == m_end)
                 return Fail(s, "an element is not closed");
             if (*s != '<') {

@@ -380,6 +380,57 @@ TEST(XmlTree, ReadsHandWrittenText)
     }
 }
 
+// Repeated short values are decoded once per read and shared: values that
+// differ only in their last byte, past their eighth byte, or only in their
+// spelling, each read back as written, also where the text ends right after
+// them.
+TEST(XmlTree, NearlyEqualValuesReadBackApart)
+{
+    std::vector<std::pair<QByteArray, QString>> values; // as written, as read
+    for (int n = 1; n <= 18; ++n) {
+        const QByteArray base(n - 1, '7');
+        for (const char last : {'a', 'b', 'a', '7'})
+            values.emplace_back(base + last, QString::fromLatin1(base + last));
+    }
+    for (const char* raw : {"&amp;", "&#38;", "&lt;", "&#60;", "x&amp;y", "x&lt;y", "0", "0,0", "0,1"})
+        values.emplace_back(raw, QString());
+    for (auto& [raw, read] : values) {
+        if (read.isEmpty())
+            read = QString(raw)
+                       .replace(QLatin1String("&amp;"), QLatin1String("&"))
+                       .replace(QLatin1String("&#38;"), QLatin1String("&"))
+                       .replace(QLatin1String("&lt;"), QLatin1String("<"))
+                       .replace(QLatin1String("&#60;"), QLatin1String("<"));
+    }
+    QByteArray text = "<r>";
+    for (const auto& [raw, read] : values)
+        text += "<i v=\"" + raw + "\" w='" + raw + "'/>";
+    text += "</r>";
+    XmlTree tree;
+    QString error;
+    ASSERT_TRUE(ReadTreeFromBuffer(tree, text, &error)) << error.toStdString();
+    const XmlTree* items = tree.At(0)->SubTree();
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->Count(), static_cast<int>(values.size()));
+    for (int i = 0; i < items->Count(); ++i) {
+        EXPECT_EQ(Show(items->At(i)->GetAttr(QStringLiteral("v"))), Show(values[i].second))
+            << values[i].first.constData();
+        EXPECT_EQ(Show(items->At(i)->GetAttr(QStringLiteral("w"))), Show(values[i].second))
+            << values[i].first.constData();
+    }
+
+    // Texts that end within a few bytes of a value.
+    for (const char* end : {"<r a='1234567' b='1234568'/>", "<r a='x'/>", "<r a='123456789' b='123456780'/>"}) {
+        ASSERT_TRUE(ReadTreeFromBuffer(tree, QByteArray(end), &error)) << end;
+        const QByteArray raw(end);
+        const auto a = raw.indexOf("a='") + 3;
+        EXPECT_EQ(tree.At(0)->GetAttr(QStringLiteral("a")), QString::fromLatin1(raw.mid(a, raw.indexOf('\'', a) - a)));
+        if (const auto b = raw.indexOf("b='"); b >= 0)
+            EXPECT_EQ(tree.At(0)->GetAttr(QStringLiteral("b")),
+                      QString::fromLatin1(raw.mid(b + 3, raw.indexOf('\'', b + 3) - b - 3)));
+    }
+}
+
 TEST(XmlTree, MalformedTextFails)
 {
     auto nested = [](int levels) {
