@@ -42,7 +42,8 @@ bool ExpatAccepts(const uint8_t* data, size_t size)
 
 // Where the reader and expat may differ, judged from the reader's reason:
 // - refused by design: DOCTYPE and other declarations, an encoding other
-//   than UTF-8, the bounds of size, depth and count;
+//   than UTF-8 (UTF-16 too, which expat reads when it finds it), the bounds
+//   of size, depth and count;
 // - refused where expat does not look: the version number and the encoding
 //   name of the XML declaration (expat checks neither's spelling), and two
 //   attributes whose names differ as spelt but are one name once the
@@ -51,8 +52,9 @@ bool ExpatAccepts(const uint8_t* data, size_t size)
 //   edition allows and expat's older name tables do not.
 bool RefusedByDesign(const QString& error)
 {
-    for (const char* reason : {"DOCTYPE", "declares the encoding", "nested too deeply", "too many elements",
-                               "larger than", "version number", "encoding name", "appears twice"}) {
+    for (const char* reason :
+         {"DOCTYPE", "declares the encoding", "UTF-16 text", "nested too deeply", "too many elements", "larger than",
+          "version number", "encoding name", "appears twice"}) {
         if (error.contains(QLatin1String(reason)))
             return true;
     }

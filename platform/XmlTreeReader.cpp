@@ -893,7 +893,9 @@ bool XmlTreeIo::Reader::Declaration(const Byte* p, const Byte* end)
 bool XmlTreeIo::Reader::Run()
 {
     const Byte* s = m_begin;
-    if (m_end - s >= 2 && ((s[0] == 0xFF && s[1] == 0xFE) || (s[0] == 0xFE && s[1] == 0xFF)))
+    // UTF-16 by its byte-order mark, or without one by its first '<'.
+    if (m_end - s >= 2 && ((s[0] == 0xFF && s[1] == 0xFE) || (s[0] == 0xFE && s[1] == 0xFF) ||
+                           (s[0] == 0 && s[1] == '<') || (s[0] == '<' && s[1] == 0)))
         return Fail(s, "UTF-16 text; the format is UTF-8");
     if (m_end - s >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF)
         s += 3;

@@ -663,6 +663,17 @@ TEST(XmlTree, EveryNotWellFormedProductionIsRefused)
     }
 }
 
+TEST(XmlTree, Utf16IsRefusedAsSuch)
+{
+    for (const QByteArray& text : {QByteArray("\xFF\xFE<\0a\0/\0>\0", 10), QByteArray("\xFE\xFF\0<\0a\0/\0>", 10),
+                                   QByteArray("\0<\0a\0/\0>", 8), QByteArray("<\0a\0/\0>\0", 8)}) {
+        XmlTree tree;
+        QString error;
+        EXPECT_FALSE(ReadTreeFromBuffer(tree, text, &error));
+        EXPECT_TRUE(error.contains(u"UTF-16"_qs)) << error.toStdString();
+    }
+}
+
 TEST(XmlTree, ErrorPlaceIsLineAndColumn)
 {
     struct Case {
