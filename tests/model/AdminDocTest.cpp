@@ -245,6 +245,60 @@ TEST_F(AdminDocTest, BlockUnderAnotherMasterPasswordAnsweredNoLoadsWithoutTexts)
     EXPECT_TRUE(b.working.IsEmpty());
 }
 
+// About a thousand folder items whose names need every kind of escape, with
+// and without per-user values: the first save has no earlier file to size
+// its text by, the second has. Both must give the very bytes that the
+// stored file holds (made by an earlier version of the writer).
+TEST_F(AdminDocTest, LargeConfigurationSavesTheKnownBytes)
+{
+    // No folder passwords: their enciphered form differs from key to key.
+    Program a(m_fs, m_host, "master");
+    a.users.AppendUser(1, "alice");
+    a.users.AppendUser(2, "bob & co");
+    a.filters.ResetToBuiltIn();
+    FilterTexts texts;
+    texts[FC_Name] = "Mine <1>";
+    texts[FC_ApplyToFiles] = "*.tmp;*.\"x\"";
+    texts[FC_Comment] = "line one\nline two";
+    auto data = std::make_unique<FilterItemData>();
+    data->SetUserAttr(2, 2, 0);
+    a.filters.AppendRow(std::move(data), texts);
+    a.trusted.m_programs = QStringList{"C:\\Tools\\a.exe"};
+    a.trusted.m_users = QStringList{"svc-backup"};
+    EditData(a.tree.InsertFileItem(a.Make("C:\\Data"), FolderInsertPos::AtLast(), "report.txt")).SetUserAttr(1, 3, 1);
+    const QString odd[] = {QStringLiteral("plain"),        QStringLiteral("a & b"),       QStringLiteral("caf\u00E9"),
+                           QStringLiteral("\u6587\u4EF6"), QStringLiteral("\U0001F600 x"), QStringLiteral("it's 100%"),
+                           QStringLiteral("[x]; y, z"),    QStringLiteral("#1 + =2"),      QStringLiteral(" lead"),
+                           QStringLiteral("\u00DF\u0130")};
+    int n = 0;
+    for (int t = 0; t < 10; ++t) {
+        for (int m = 0; m < 10; ++m) {
+            for (int l = 0; l < 10; ++l, ++n) {
+                const QString path = QStringLiteral("C:\\Data\\Top %1 %2\\Part %3\\%4 %5")
+                                         .arg(QString::number(t), odd[t], QString::number(m), odd[(l + m) % 10])
+                                         .arg(l);
+                m_fs.AddFolder(path);
+                FolderNode* item = a.Make(path);
+                ASSERT_NE(item, nullptr) << qPrintable(path);
+                EditData(item).SetUserAttr(0, uint8_t(1 + n % 3), uint8_t(1 + (n / 3) % 3));
+                if (n % 10 == 0)
+                    for (uint16_t u = 1; u <= 2; ++u)
+                        EditData(item).SetUserAttr(u, uint8_t(1 + (n + u) % 3), uint8_t(1 + (n + 2 * u) % 3));
+            }
+        }
+    }
+    QFile fixture(QStringLiteral(QV_TEST_DATA "/save/saved-1k.QV"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray expected = fixture.readAll();
+    ASSERT_GT(expected.size(), 60'000);
+
+    ASSERT_TRUE(a.doc->OnSaveDocument(kDocPath));
+    EXPECT_TRUE(FileState(kDocPath) == expected) << "first save";
+    ASSERT_TRUE(a.doc->OnSaveDocument(kDocPath));
+    EXPECT_TRUE(FileState(kDocPath) == expected) << "second save";
+    EXPECT_TRUE(FileState(kBackupPath) == expected);
+}
+
 TEST_F(AdminDocTest, SavingKeepsThePreviousFileAsTheBackup)
 {
     Program a(m_fs, m_host, "pw");
