@@ -81,11 +81,7 @@ class Writer final : public XmlTextWriter {
 public:
     Writer(QByteArray& out, size_t expected) : m_out(out)
     {
-        const auto used = static_cast<size_t>(m_out.size());
-        m_out.resize(static_cast<qsizetype>(used + std::max<size_t>(expected, 4096)));
-        m_begin = m_out.data();
-        m_p = m_begin + used;
-        m_end = m_begin + m_out.size();
+        SetRoom(static_cast<size_t>(m_out.size()), std::max<size_t>(expected, 4096));
     }
     ~Writer() override { m_out.resize(m_p - m_begin); }
     Writer(const Writer&) = delete;
@@ -152,8 +148,17 @@ private:
     void Grow(size_t n)
     {
         const auto used = static_cast<size_t>(m_p - m_begin);
-        const size_t size = std::max(used + n, static_cast<size_t>(m_end - m_begin) * 2);
-        m_out.resize(static_cast<qsizetype>(size));
+        SetRoom(used, std::max(n, static_cast<size_t>(m_end - m_begin)));
+    }
+    // Makes the output used + room bytes long, of exactly that capacity: a
+    // plain resize would round a large block up to the next power of two,
+    // and a block of varying size finds no freed block of its size to re-use
+    // (a fresh page costs more than writing it).
+    void SetRoom(size_t used, size_t room)
+    {
+        const auto size = static_cast<qsizetype>(used + room);
+        m_out.reserve(size);
+        m_out.resize(size);
         m_begin = m_out.data();
         m_p = m_begin + used;
         m_end = m_begin + m_out.size();
