@@ -565,6 +565,14 @@ QString FolderTree::GetItemPathComponent(const FolderNode* item) const
     return item->m_data.GetName().left(kPathMax);
 }
 
+QStringView FolderTree::ItemPathComponent(const FolderNode* item, QString& scratch) const
+{
+    if (item && item->m_parent && item->m_data.GetKind() == 0)
+        return QStringView(item->m_data.GetName()).left(kPathMax);
+    scratch = GetItemPathComponent(item);
+    return scratch;
+}
+
 QString FolderTree::BuildItemFullPath(const FolderNode* item) const
 {
     std::vector<const FolderNode*> chain;

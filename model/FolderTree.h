@@ -253,6 +253,9 @@ public:
 
     // --- paths (at most 260 characters)
     QString GetItemPathComponent(const FolderNode* item) const;
+    // The same as a view, without a copy where the component is the item's
+    // stored name; scratch holds it otherwise.
+    QStringView ItemPathComponent(const FolderNode* item, QString& scratch) const;
     QString BuildItemPath(const FolderNode* item) const;
     QString GetItemPath(const FolderNode* item) const { return BuildItemPath(item); }
     QString BuildItemFullPath(const FolderNode* item) const;

@@ -442,9 +442,9 @@ FoldersSection::FoldersSection(FolderTree& tree, const KPWD& key, const WinFs& f
 class FoldersSection::TreeOut {
 public:
     explicit TreeOut(XmlTree& level) : m_levels{&level} {}
-    void Item(const QString& name, uint32_t flags, const QString& attr)
+    void Item(const FolderTree& tree, const FolderNode* item, uint32_t flags, const QString& attr)
     {
-        m_last = AddFolderItem(*m_levels.back(), name, flags, attr);
+        m_last = AddFolderItem(*m_levels.back(), tree.GetItemPathComponent(item), flags, attr);
     }
     void OpenChildren() { m_levels.push_back(&m_last->EnsureSubTree()); }
     template <typename F> void Passwords(F&& write) { write(*m_levels.back()); }
@@ -459,10 +459,10 @@ private:
 class FoldersSection::TextOut {
 public:
     explicit TextOut(XmlTextWriter& out) : m_out(out) {}
-    void Item(const QString& name, uint32_t flags, const QString& attr)
+    void Item(const FolderTree& tree, const FolderNode* item, uint32_t flags, const QString& attr)
     {
         m_out.Start(kItem);
-        m_out.Attr(kName, name);
+        m_out.Attr(kName, tree.ItemPathComponent(item, m_name));
         char16_t digits[10];
         m_out.Attr(kFlags, FlagsText(flags, digits));
         m_out.Attr(kAttr, attr);
@@ -481,6 +481,7 @@ public:
 
 private:
     XmlTextWriter& m_out;
+    QString m_name; // the few names that are not stored as they are written
 };
 
 void FoldersSection::SaveFolders(QVTree& tree)
@@ -533,7 +534,7 @@ template <class Out> void FoldersSection::SaveNodeTo(Out& out, FolderNode* item,
     const FolderItemData& d = item->Data();
     attr.resize(0);
     d.AppendAttrText(attr);
-    out.Item(m_tree.GetItemPathComponent(item), d.GetFlags(), attr);
+    out.Item(m_tree, item, d.GetFlags(), attr);
     if (item->ChildCount() > 0 || d.HasPasswords()) {
         out.OpenChildren();
         if (d.HasPasswords())
