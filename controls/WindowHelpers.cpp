@@ -11,13 +11,18 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
+#include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPalette>
 #include <QToolBar>
 #include <QWidget>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 void AddBackslash(QString& path)
 {
@@ -232,15 +237,87 @@ static void InitIconResources()
     (void)done;
 }
 
-QIcon LoadIconResource(int id)
+namespace {
+// What was learnt of the icon resources: each id's file is looked up once, and
+// each picture rendered once per size. Emptied with the application, so that
+// no pixmap outlives it.
+struct IconCache {
+    QHash<int, QString> paths;
+    QHash<int, QIcon> icons;
+    std::map<std::tuple<int, int, int>, QPixmap> pixmaps;
+    bool clearWithApp = false;
+};
+
+IconCache& Icons()
+{
+    static IconCache cache;
+    if (!cache.clearWithApp) {
+        cache.clearWithApp = true;
+        qAddPostRoutine([] {
+            cache.icons.clear();
+            cache.pixmaps.clear();
+            cache.clearWithApp = false;
+        });
+    }
+    return cache;
+}
+
+// The resource path of the icon, empty when there is none.
+QString IconPath(int id)
 {
     InitIconResources();
-    for (const char* ext : {"png", "svg", "ico"}) {
-        const QString path = QStringLiteral(":/icons/%1.%2").arg(id).arg(QLatin1String(ext));
-        if (QFile::exists(path))
-            return QIcon(path);
+    auto& paths = Icons().paths;
+    auto it = paths.constFind(id);
+    if (it == paths.cend()) {
+        QString found;
+        for (const char* ext : {"png", "svg", "ico"}) {
+            const QString path = QStringLiteral(":/icons/%1.%2").arg(id).arg(QLatin1String(ext));
+            if (QFile::exists(path)) {
+                found = path;
+                break;
+            }
+        }
+        it = paths.insert(id, found);
     }
-    return QIcon();
+    return *it;
+}
+
+// The icon's picture at cx by cy, null when there is none. A drawing is
+// rendered straight at that size (one reading of the file), as the icon
+// itself would draw it.
+QPixmap IconPixmap(int id, int cx, int cy)
+{
+    auto& pixmaps = Icons().pixmaps;
+    const auto key = std::make_tuple(id, cx, cy);
+    const auto it = pixmaps.find(key);
+    if (it != pixmaps.end())
+        return it->second;
+    const QString path = IconPath(id);
+    QPixmap pm;
+    if (path.endsWith(QLatin1String(".svg"))) {
+        QImageReader reader(path, "svg");
+        reader.setScaledSize(QSize(cx, cy));
+        const QImage image = reader.read();
+        if (!image.isNull())
+            pm = QPixmap::fromImage(image);
+    }
+    if (pm.isNull() && !path.isEmpty())
+        pm = LoadIconResource(id).pixmap(cx, cy);
+    pixmaps.emplace(key, pm);
+    return pm;
+}
+} // namespace
+
+QIcon LoadIconResource(int id)
+{
+    const QString path = IconPath(id);
+    if (path.isEmpty())
+        return QIcon();
+    auto& icons = Icons().icons;
+    auto it = icons.constFind(id);
+    if (it == icons.cend())
+        it = icons.insert(id, QIcon(path));
+    return *it;
 }
 
 bool LoadIconImageList(CImageList* list, const std::vector<int>& ids, int count, int cx, int cy)
@@ -259,8 +336,7 @@ bool LoadIconImageList(CImageList* list, const std::vector<int>& ids, int count,
     list->Create(cx, cy);
     bool ok = true;
     for (int i = 0; i < n; ++i) {
-        const QIcon icon = LoadIconResource(ids[i]);
-        const QPixmap pm = icon.isNull() ? QPixmap() : icon.pixmap(cx, cy);
+        const QPixmap pm = IconPixmap(ids[i], cx, cy);
         if (pm.isNull() || list->Add(pm) < 0)
             ok = false;
     }
@@ -276,8 +352,7 @@ bool LoadIconImageListKeepingPlaces(CImageList* list, const std::vector<int>& id
     list->Create(cx, cy);
     bool ok = true;
     for (int id : ids) {
-        const QIcon icon = LoadIconResource(id);
-        QPixmap pm = icon.isNull() ? QPixmap() : icon.pixmap(cx, cy);
+        QPixmap pm = IconPixmap(id, cx, cy);
         if (pm.isNull()) {
             ok = false;
             pm = QPixmap(cx, cy);

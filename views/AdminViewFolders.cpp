@@ -5,7 +5,6 @@
 #include "platform/Resource.h"
 #include "views/FolderTreeCtrl.h"
 #include "views/FolderTreeModel.h"
-#include "views/StateIcons.h"
 
 #include <QGuiApplication>
 #include <QTreeView>
@@ -85,9 +84,7 @@ void CAdminViewFolders::OnInitialUpdate()
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
     m_treeView->setPalette(pal);
-    // Made once per process.
-    FolderTreeStateList();
-    FolderTreeNormalList();
+    // The tree's icons are drawn when the model first asks for them.
     // The frame shows the view it chooses.
     hide();
     m_host.CreateViews();

@@ -140,6 +140,28 @@ TEST(ImageList, MissingIconsAreLeftOutAndASecondLoadAddsNothing)
     EXPECT_EQ(list.ImageSize(), QSize(16, 16));
 }
 
+TEST(ImageList, PicturesAreTheIconsDrawnAtTheListSize)
+{
+    // Icons drawn at either size; 287 is in two of the program's lists. A
+    // second list of the same icons gets the same pictures.
+    const std::vector<int> ids = {238, 264, 287, 272};
+    for (const int size : {16, 32}) {
+        SCOPED_TRACE(size);
+        CImageList first;
+        CImageList second;
+        ASSERT_TRUE(LoadIconImageList(&first, ids, int(ids.size()), size, size));
+        ASSERT_TRUE(LoadIconImageListKeepingPlaces(&second, ids, size, size));
+        ASSERT_EQ(first.GetImageCount(), int(ids.size()));
+        for (int i = 0; i < int(ids.size()); ++i) {
+            SCOPED_TRACE(ids[i]);
+            const QImage expected = LoadIconResource(ids[i]).pixmap(size, size).toImage();
+            ASSERT_EQ(expected.size(), QSize(size, size));
+            EXPECT_EQ(first.Image(i).toImage(), expected);
+            EXPECT_EQ(second.Image(i).toImage(), expected);
+        }
+    }
+}
+
 TEST(AccelTable, KeysAndModifiersMatchExactly)
 {
     const AccelTable& t128 = LoadAccelTable(128);
