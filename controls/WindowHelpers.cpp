@@ -215,6 +215,7 @@ bool CImageList::Create(int cx, int cy)
     m_created = true;
     m_size = QSize(cx, cy);
     m_images.clear();
+    m_pendingIcons.clear();
     return true;
 }
 
@@ -223,6 +224,7 @@ int CImageList::Add(const QPixmap& image)
     if (!m_created || image.isNull())
         return -1;
     m_images.push_back(image.size() == m_size ? image : image.scaled(m_size));
+    m_pendingIcons.push_back(0);
     return GetImageCount() - 1;
 }
 
@@ -308,6 +310,26 @@ QPixmap IconPixmap(int id, int cx, int cy)
 }
 } // namespace
 
+int CImageList::AddIcon(int id)
+{
+    if (!m_created || id == 0 || IconPath(id).isEmpty())
+        return -1;
+    m_images.push_back(QPixmap());
+    m_pendingIcons.push_back(id);
+    return GetImageCount() - 1;
+}
+
+const QPixmap& CImageList::Image(int index) const
+{
+    QPixmap& image = m_images[index];
+    if (int& id = m_pendingIcons.at(static_cast<size_t>(index)); id != 0) {
+        const QPixmap drawn = IconPixmap(id, m_size.width(), m_size.height());
+        image = drawn.isNull() || drawn.size() == m_size ? drawn : drawn.scaled(m_size);
+        id = 0;
+    }
+    return image;
+}
+
 QIcon LoadIconResource(int id)
 {
     const QString path = IconPath(id);
@@ -336,8 +358,7 @@ bool LoadIconImageList(CImageList* list, const std::vector<int>& ids, int count,
     list->Create(cx, cy);
     bool ok = true;
     for (int i = 0; i < n; ++i) {
-        const QPixmap pm = IconPixmap(ids[i], cx, cy);
-        if (pm.isNull() || list->Add(pm) < 0)
+        if (list->AddIcon(ids[i]) < 0)
             ok = false;
     }
     return ok;

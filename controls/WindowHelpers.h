@@ -78,14 +78,19 @@ public:
     bool Create(int cx, int cy);
     bool HasHandle() const { return m_created; }
     int Add(const QPixmap& image);
+    // Adds the icon resource of that id, drawn at the list's size when its
+    // picture is first asked for.
+    int AddIcon(int id);
     int GetImageCount() const { return static_cast<int>(m_images.size()); }
-    const QPixmap& Image(int index) const { return m_images.at(index); }
+    const QPixmap& Image(int index) const;
     QSize ImageSize() const { return m_size; }
 
 private:
     bool m_created = false;
     QSize m_size;
-    QList<QPixmap> m_images;
+    mutable QList<QPixmap> m_images;
+    // The icon id of each picture not drawn yet, 0 for one that is.
+    mutable std::vector<int> m_pendingIcons;
 };
 
 // The program's icon resource of that id (":/icons/<id>.png", .svg or .ico),

@@ -152,12 +152,15 @@ TEST(ImageList, PicturesAreTheIconsDrawnAtTheListSize)
         ASSERT_TRUE(LoadIconImageList(&first, ids, int(ids.size()), size, size));
         ASSERT_TRUE(LoadIconImageListKeepingPlaces(&second, ids, size, size));
         ASSERT_EQ(first.GetImageCount(), int(ids.size()));
+        // A copy made before any picture was drawn draws its own.
+        const CImageList copy = first;
         for (int i = 0; i < int(ids.size()); ++i) {
             SCOPED_TRACE(ids[i]);
             const QImage expected = LoadIconResource(ids[i]).pixmap(size, size).toImage();
             ASSERT_EQ(expected.size(), QSize(size, size));
             EXPECT_EQ(first.Image(i).toImage(), expected);
             EXPECT_EQ(second.Image(i).toImage(), expected);
+            EXPECT_EQ(copy.Image(i).toImage(), expected);
         }
     }
 }
