@@ -22,7 +22,18 @@ bool IsOwnDirectory(const QByteArray& path)
 
 QString DataFolder()
 {
-    QString folder = qEnvironmentVariable("QVANTA_HOME");
+    // Asked for at every registry access: an absolute folder named in the
+    // environment is cleaned once, not at every call.
+    static std::mutex mutex;
+    static QString named;
+    static QString ensured;
+    const QString home = qEnvironmentVariable("QVANTA_HOME");
+    {
+        std::lock_guard lock(mutex);
+        if (!home.isEmpty() && home == named && !ensured.isEmpty() && QFileInfo::exists(ensured))
+            return ensured;
+    }
+    QString folder = home;
     if (folder.isEmpty()) {
         // Not AppLocalDataLocation itself: that one depends on the organisation
         // and application names, which a test or a tool may set differently.
@@ -31,12 +42,11 @@ QString DataFolder()
             folder = QDir::homePath() + QStringLiteral("/.local/share");
         folder += QStringLiteral("/Quorvanta");
     }
+    const bool absolute = folder.startsWith(u'/');
     folder = QDir::cleanPath(QDir(folder).absolutePath());
-    // Asked for at every registry access: the folder is made and tightened
-    // once per place, not at every call.
-    static std::mutex mutex;
-    static QString ensured;
+    // The folder is made and tightened once per place, not at every call.
     std::lock_guard lock(mutex);
+    named = absolute ? home : QString();
     if (folder != ensured || !QFileInfo::exists(folder)) {
         MakeOwnerOnlyFolder(folder);
         // A folder left by an earlier version or made by hand may be open to
