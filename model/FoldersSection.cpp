@@ -501,15 +501,23 @@ XmlTreeItem* FoldersSection::AddEmptyFoldersSection(QVTree& tree)
     return root->At(root->Count() - 1);
 }
 
+// What a save carries from item to item: scratch room for the attribute
+// text, and the items without settings of their own whose element is written
+// only once something below them is (outermost first).
+struct FoldersSection::SaveState {
+    QString attr;
+    std::vector<FolderNode*> pending;
+};
+
 void FoldersSection::WriteFolders(XmlTextWriter& out)
 {
     FolderNode* rootItem = m_tree.GetRootItem();
     if (!rootItem)
         return;
     TextOut text(out);
-    QString attr;
+    SaveState state;
     for (FolderNode* c : rootItem->Children())
-        SaveNodeTo(text, c, attr);
+        SaveNodeTo(text, c, state);
 }
 
 void FoldersSection::SaveFolderNodes(XmlTree& level, FolderNode* item)
@@ -517,33 +525,60 @@ void FoldersSection::SaveFolderNodes(XmlTree& level, FolderNode* item)
     if (!item)
         return;
     TreeOut out(level);
-    QString attr;
+    SaveState state;
     if (!item->Parent()) {
         for (FolderNode* c : item->Children())
-            SaveNodeTo(out, c, attr);
+            SaveNodeTo(out, c, state);
         return;
     }
-    SaveNodeTo(out, item, attr);
+    SaveNodeTo(out, item, state);
 }
 
-// attr is scratch room for the attribute text, re-used from item to item.
-template <class Out> void FoldersSection::SaveNodeTo(Out& out, FolderNode* item, QString& attr)
+// An item is written when it or something below it carries settings. The
+// tree is walked once: an item without settings of its own waits on the
+// pending list and is written, with its ancestors waiting there, just before
+// the first item below it that has settings.
+template <class Out> void FoldersSection::SaveNodeTo(Out& out, FolderNode* item, SaveState& state)
 {
-    if (!m_tree.SubtreeHasSettings(item))
+    if (!FolderTree::CarriesSettings(item->Data())) {
+        if (item->ChildCount() == 0)
+            return;
+        state.pending.push_back(item);
+        for (FolderNode* c : item->Children())
+            SaveNodeTo(out, c, state);
+        if (!state.pending.empty() && state.pending.back() == item) {
+            state.pending.pop_back(); // nothing below it was written
+            return;
+        }
+        out.CloseChildren();
+        out.EndItem();
         return;
+    }
+    for (FolderNode* waiting : state.pending) {
+        WriteItem(out, waiting, state.attr);
+        out.OpenChildren();
+    }
+    state.pending.clear();
     const FolderItemData& d = item->Data();
-    attr.resize(0);
-    d.AppendAttrText(attr);
-    out.Item(m_tree, item, d.GetFlags(), attr);
+    WriteItem(out, item, state.attr);
     if (item->ChildCount() > 0 || d.HasPasswords()) {
         out.OpenChildren();
         if (d.HasPasswords())
             out.Passwords([&](XmlTree& level) { WritePasswords(level, item); });
         for (FolderNode* c : item->Children())
-            SaveNodeTo(out, c, attr);
+            SaveNodeTo(out, c, state);
         out.CloseChildren();
     }
     out.EndItem();
+}
+
+// attr is scratch room for the attribute text, re-used from item to item.
+template <class Out> void FoldersSection::WriteItem(Out& out, FolderNode* item, QString& attr)
+{
+    const FolderItemData& d = item->Data();
+    attr.resize(0);
+    d.AppendAttrText(attr);
+    out.Item(m_tree, item, d.GetFlags(), attr);
 }
 
 void FoldersSection::WritePasswords(XmlTree& level, const FolderNode* item)

@@ -103,7 +103,9 @@ private:
 
     void StartAnswers();
     void StoreAlwaysAnswers();
-    template <class Out> void SaveNodeTo(Out& out, FolderNode* item, QString& attr);
+    struct SaveState;
+    template <class Out> void SaveNodeTo(Out& out, FolderNode* item, SaveState& state);
+    template <class Out> void WriteItem(Out& out, FolderNode* item, QString& attr);
     void WritePasswords(XmlTree& level, const FolderNode* item);
     void ReadPassword(const XmlTreeItem& element, FolderNode* parent, uint32_t& counter);
     // missing is set when the item is kept though the disk does not hold it.

@@ -212,6 +212,36 @@ TEST_F(FoldersSectionTest, WriterLeavesOutWhatCarriesNothing)
     EXPECT_FALSE(text.contains("<Data>")) << text.constData();
 }
 
+TEST_F(FoldersSectionTest, ItemsWithoutSettingsAreWrittenOnlyAboveItemsWithSettings)
+{
+    // Settings deep in one branch and at the end of another; plain folders
+    // before, between and after them, and a plain branch with children.
+    m_fs.AddFolder(QStringLiteral("C:\\Data\\B\\Plain"));
+    Make("C:\\Data\\B\\Plain");
+    EditData(Make("C:\\Data\\A\\Deep")).SetUserAttr(0, 2, 1);
+    Make("C:\\Data\\Locked");
+    Make("C:\\Windows");
+    Make("C:\\Other");
+    EditData(Make("C:\\Moved\\Sub")).SetUserAttr(0, 3, 3);
+    const QByteArray text = Saved(m_tree, m_key);
+
+    QStringList names;
+    for (qsizetype at = text.indexOf("Name=\""); at >= 0; at = text.indexOf("Name=\"", at + 1)) {
+        const qsizetype from = at + 6;
+        names.append(QString::fromUtf8(text.mid(from, text.indexOf('"', from) - from)));
+    }
+    EXPECT_EQ(names, QStringList({"C:", "Data", "A", "Deep", "Moved", "Sub"})) << text.constData();
+
+    FolderTree fresh(m_fs);
+    fresh.ResetTree(nullptr);
+    QVTree in;
+    ASSERT_TRUE(ReadTreeFromBuffer(in, text));
+    FoldersSection(fresh, m_key, m_fs, m_options).LoadFolders(in);
+    EXPECT_EQ(fresh.FindItemByPath("C:\\Data\\A\\Deep", false)->Data().GetUserAttr(0), (AttrPair{2, 1}));
+    EXPECT_EQ(fresh.FindItemByPath("C:\\Moved\\Sub", false)->Data().GetUserAttr(0), (AttrPair{3, 3}));
+    EXPECT_EQ(Saved(fresh, m_key), text);
+}
+
 TEST_F(FoldersSectionTest, NamesMatchIgnoringTheCaseOfAsciiLettersOnly)
 {
     m_fs.AddFolder(QString::fromUtf8("C:\\Data\\\u00c4rger"));
