@@ -32,6 +32,18 @@ const QString kBackupPath = QStringLiteral("C:\\ProgramData\\Quorvanta\\Quorvant
 const QString kQvaPath = QStringLiteral("C:\\ProgramData\\Quorvanta\\Quorvanta.QVA");
 const QString kProgramFolder = QStringLiteral("C:\\Program Files\\Quorvanta");
 
+// A filter row of the user with id 2 (visibility 2) with its texts.
+void AppendFilter(FilterList& filters, const char* name, const char* applyToFiles, const char* comment)
+{
+    FilterTexts texts;
+    texts[FC_Name] = name;
+    texts[FC_ApplyToFiles] = applyToFiles;
+    texts[FC_Comment] = comment;
+    auto data = std::make_unique<FilterItemData>();
+    data->SetUserAttr(2, 2, 0);
+    filters.AppendRow(std::move(data), texts);
+}
+
 // One program's worth of holders and a document over them.
 struct Program {
     Program(MemWinFs& fs, FakeDocHost& host, const QString& masterPassword, MissingItemService* missing = nullptr,
@@ -109,13 +121,7 @@ protected:
         p.filters.ResetToBuiltIn();
         ASSERT_GT(p.filters.GetRowCount(), 0);
         p.filters.GetRowItemData(0)->SetUserAttr(1, 3, 0);
-        FilterTexts texts;
-        texts[FC_Name] = "Mine";
-        texts[FC_ApplyToFiles] = "*.tmp";
-        texts[FC_Comment] = "a comment";
-        auto data = std::make_unique<FilterItemData>();
-        data->SetUserAttr(2, 2, 0);
-        p.filters.AppendRow(std::move(data), texts);
+        AppendFilter(p.filters, "Mine", "*.tmp", "a comment");
         p.trusted.m_programs = QStringList{"C:\\Tools\\a.exe"};
         p.trusted.m_trustedNotListed = 1;
         p.trusted.m_users = QStringList{"svc-backup"};
@@ -256,13 +262,7 @@ TEST_F(AdminDocTest, LargeConfigurationSavesTheKnownBytes)
     a.users.AppendUser(1, "alice");
     a.users.AppendUser(2, "bob & co");
     a.filters.ResetToBuiltIn();
-    FilterTexts texts;
-    texts[FC_Name] = "Mine <1>";
-    texts[FC_ApplyToFiles] = "*.tmp;*.\"x\"";
-    texts[FC_Comment] = "line one\nline two";
-    auto data = std::make_unique<FilterItemData>();
-    data->SetUserAttr(2, 2, 0);
-    a.filters.AppendRow(std::move(data), texts);
+    AppendFilter(a.filters, "Mine <1>", "*.tmp;*.\"x\"", "line one\nline two");
     a.trusted.m_programs = QStringList{"C:\\Tools\\a.exe"};
     a.trusted.m_users = QStringList{"svc-backup"};
     EditData(a.tree.InsertFileItem(a.Make("C:\\Data"), FolderInsertPos::AtLast(), "report.txt")).SetUserAttr(1, 3, 1);
