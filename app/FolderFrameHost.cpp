@@ -93,8 +93,7 @@ void FolderFrameHost::UseEditAccelerators(bool editing)
 
 void FolderFrameHost::RunIdle()
 {
-    if (CWinApp* app = m_frame.App().WinApp())
-        app->OnIdle(0);
+    m_frame.RunIdlePass();
 }
 
 bool FolderFrameHost::RunFrameCommand(int id)
@@ -132,8 +131,7 @@ CAdminViewFolders* FoldersView(const CMainFrame& frame)
 
 uint16_t FolderFrameHost::GetCurrentUser() const
 {
-    const AdminSettings* settings = m_frame.Settings();
-    return settings ? settings->m_users.GetCurrentUser() : 0;
+    return m_frame.CurrentUser();
 }
 
 QString FolderFrameHost::GetUserNameById(uint16_t id) const

@@ -365,6 +365,12 @@ void CMainFrame::PrepareClose()
         filters->SaveColumnWidths();
 }
 
+void CMainFrame::RunIdlePass() const
+{
+    if (CWinApp* app = m_app.WinApp())
+        app->OnIdle(0);
+}
+
 quint16 CMainFrame::CurrentUser() const
 {
     return m_settings ? m_settings->m_users.GetCurrentUser() : 0;

@@ -59,6 +59,8 @@ public:
     static CMainFrame* Get();
     // What the frame and its helper hosts ask of the application.
     CMainFrameHost& App() const { return m_app; }
+    // One idle pass of the application (command states brought up to date).
+    void RunIdlePass() const;
 
     // The classes of the three views the frame makes itself (the folder
     // tree view comes with the document template). Placeholders by default.

@@ -64,8 +64,7 @@ void FiltersFrameHost::UseEditAccelerators(bool editing)
 
 void FiltersFrameHost::RunIdleUpdate()
 {
-    if (CWinApp* app = m_frame.App().WinApp())
-        app->OnIdle(0);
+    m_frame.RunIdlePass();
 }
 
 void FiltersFrameHost::PostToFrame(int command)

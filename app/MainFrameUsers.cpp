@@ -127,8 +127,7 @@ void CMainFrame::OnUserSelChange(int index)
 
 void CMainFrame::OnUserBarMenu()
 {
-    if (CWinApp* app = m_app.WinApp())
-        app->OnIdle(0);
+    RunIdlePass();
     CSMenu menu;
     menu.CreatePopup();
     menu.AppendItem(ID_MODIFY_USER_LIST, GetLangString(MainMenuItemTextId(ID_MODIFY_USER_LIST)));

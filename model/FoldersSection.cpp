@@ -305,12 +305,9 @@ public:
     FolderNode* Find(QStringView name)
     {
         if (m_parent->ChildCount() <= kIndexThreshold) {
-            for (FolderNode* c : m_parent->Children()) {
-                const bool same = c->Data().GetKind() == 0 ? EqualsAsciiNoCase(c->Data().GetName(), name)
-                                                           : EqualsAsciiNoCase(m_tree.GetItemPathComponent(c), name);
-                if (same)
+            for (FolderNode* c : m_parent->Children())
+                if (EqualsAsciiNoCase(m_tree.ItemPathComponent(c, m_scratch), name))
                     return c;
-            }
             return nullptr;
         }
         if (m_count != m_parent->ChildCount())
@@ -419,6 +416,7 @@ private:
     const FolderTree& m_tree;
     FolderNode* m_parent;
     int& m_builds;
+    QString m_scratch; // the component of an item not stored by its name
     std::vector<QString> m_names; // by child index
     std::vector<uint64_t> m_hashes;
     std::vector<bool> m_first;
