@@ -30,6 +30,13 @@ struct AttrCommandArgs {
 };
 // The half, value and toggle of an attribute command; nullopt for another id.
 std::optional<AttrCommandArgs> AttrCommandOf(int id);
+// Calls f(id, args) for every attribute command, in id order.
+template <typename F> void ForEachAttrCommand(F&& f)
+{
+    for (int id = ID_VISIBILITY_DEFAULT; id <= ID_TOGGLE_NO_ACCESS; ++id)
+        if (const std::optional<AttrCommandArgs> args = AttrCommandOf(id))
+            f(id, *args);
+}
 
 // What the guards decided: the value to store and the resets agreed to,
 // which are made just before the value is stored.

@@ -3,6 +3,7 @@
 #include "controls/FrameWnd.h"
 #include "controls/IconMenu.h"
 #include "controls/WaitCursor.h"
+#include "model/AttrCommands.h"
 #include "model/AttrItemData.h"
 #include "platform/CmdTarget.h"
 #include "platform/MessagePump.h"
@@ -42,17 +43,6 @@ constexpr int TEXT_MENU_MOVE_DOWN = 40366;
 constexpr int TEXT_ASK_UNRESTRICT = 40129;
 constexpr int TEXT_ASK_RESET = 40477;
 constexpr int TEXT_ASK_DELETE = 40478;
-
-struct AccessCommand {
-    int id;
-    uint8_t value;
-    bool toggle;
-};
-constexpr AccessCommand kAccessCommands[] = {
-    {ID_ACCESS_DEFAULT, 0, false},  {ID_ACCESS_FULL, 1, false},       {ID_ACCESS_READ_ONLY, 2, false},
-    {ID_ACCESS_NONE, 3, false},     {ID_TOGGLE_FULL_ACCESS, 1, true}, {ID_TOGGLE_READ_ONLY, 2, true},
-    {ID_TOGGLE_NO_ACCESS, 3, true},
-};
 
 // The name editor: at most as long as the loader keeps a name.
 class FilterNameDelegate final : public QStyledItemDelegate {
@@ -249,14 +239,17 @@ CAdminViewFilters::CAdminViewFilters(FilterList& filters, FiltersViewHost& host,
     AddCommand(ID_RESTRICT_SELECTED, [this] { OnRestrictSelected(); });
     AddUpdate(ID_UNRESTRICT, always);
     AddCommand(ID_UNRESTRICT, [this] { OnUnrestrictSelected(); });
-    for (const AccessCommand& c : kAccessCommands) {
-        AddUpdate(c.id, [this, c](CCmdUI& ui) {
+    // Filters have an access only.
+    ForEachAttrCommand([this](int id, const AttrCommandArgs& c) {
+        if (c.isVisibility)
+            return;
+        AddUpdate(id, [this, c](CCmdUI& ui) {
             // Without a row the state stays as the framework set it.
             if (FilterItemData* data = GetRowItemData(GetSelectedRow()))
                 m_host.UpdateAttrCmdUI(ui, data, c.value);
         });
-        AddCommand(c.id, [this, c] { SetAccessOfSelected(c.value, c.toggle); });
-    }
+        AddCommand(id, [this, c] { SetAccessOfSelected(c.value, c.toggle); });
+    });
     for (int id : {ID_TOGGLE_VISIBLE, ID_TOGGLE_EMPTY, ID_TOGGLE_HIDDEN}) {
         AddUpdate(id, [](CCmdUI& ui) {
             ui.SetCheck(0);

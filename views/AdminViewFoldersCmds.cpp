@@ -57,13 +57,10 @@ void CAdminViewFolders::InitCommands()
     m_treeView->installEventFilter(this);
     m_treeView->viewport()->installEventFilter(this);
 
-    for (int id = ID_VISIBILITY_DEFAULT; id <= ID_TOGGLE_NO_ACCESS; id += 2) {
-        const std::optional<AttrCommandArgs> c = AttrCommandOf(id);
-        if (!c)
-            continue;
-        AddUpdate(id, [this, c](CCmdUI& ui) { UpdateAttributeCommand(&ui, c->isVisibility, c->value); });
-        AddCommand(id, [this, c] { SetAttribute(c->isVisibility, c->value, c->toggle); });
-    }
+    ForEachAttrCommand([this](int id, const AttrCommandArgs& c) {
+        AddUpdate(id, [this, c](CCmdUI& ui) { UpdateAttributeCommand(&ui, c.isVisibility, c.value); });
+        AddCommand(id, [this, c] { SetAttribute(c.isVisibility, c.value, c.toggle); });
+    });
     AddCommand(ID_EXPAND_COMPACT, [this] { OnExpandCompact(); });
     AddCommand(ID_ADD_FILES, [this] { OnAddFile(); });
     AddUpdate(ID_ADD_FILES, [](CCmdUI& ui) { ui.Enable(true); });

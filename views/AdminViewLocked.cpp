@@ -66,10 +66,7 @@ CAdminViewLocked::CAdminViewLocked(FolderTree& tree, LockedListHost& host, QWidg
     AddUpdate(ID_UNRESTRICT, [this](CCmdUI& ui) { OnUpdateUnrestrictSelected(ui); });
     AddCommand(ID_UNRESTRICT, [this] { OnUnrestrictSelected(); });
     // The value commands act on the restricted list's selected row only.
-    for (int id = ID_VISIBILITY_DEFAULT; id <= ID_TOGGLE_NO_ACCESS; id += 2) {
-        const std::optional<AttrCommandArgs> c = AttrCommandOf(id);
-        if (!c)
-            continue;
+    ForEachAttrCommand([this](int id, const AttrCommandArgs& c) {
         AddUpdate(id, [this](CCmdUI& ui) {
             if (m_host.GetViewMode() == 1 && SelectedItemRow()) {
                 m_host.UpdateAttributeCommand(ui);
@@ -80,9 +77,9 @@ CAdminViewLocked::CAdminViewLocked(FolderTree& tree, LockedListHost& host, QWidg
         });
         AddCommand(id, [this, c] {
             if (m_host.GetViewMode() == 1 && SelectedItemRow())
-                m_host.SetAttribute(c->isVisibility, c->value, c->toggle);
+                m_host.SetAttribute(c.isVisibility, c.value, c.toggle);
         });
-    }
+    });
 }
 
 CAdminViewLocked::~CAdminViewLocked()
