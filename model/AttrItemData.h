@@ -108,6 +108,8 @@ public:
     void RemapUserIds(const UserIdMap& map);
     bool IsEmpty() const { return m_default.m_access == 0 && m_default.m_visibility == 0 && !m_users; }
     bool HasUserEntries() const { return m_users && !m_users->empty(); }
+    // The per-user entries' holder, or null when the item has none.
+    const std::vector<AttrUserEntry>* UserEntriesIfAny() const { return m_users.get(); }
     // The per-user entries in the order they were first set (empty when none).
     const std::vector<AttrUserEntry>& GetUserEntries() const;
     // ClearAll, then the byte form of from read into this object.

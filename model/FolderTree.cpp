@@ -751,6 +751,29 @@ bool FolderTree::NoAncestorHidden(const FolderNode* item) const
     return true;
 }
 
+void PrefetchNodes(FolderNode* const* first, FolderNode* const* last)
+{
+    // A node's fields span its first two cache lines.
+    for (FolderNode* const* p = first; p != last; ++p) {
+        __builtin_prefetch(*p);
+        __builtin_prefetch(reinterpret_cast<const char*>(*p) + 64);
+    }
+}
+
+void PrefetchItems(FolderNode* const* first, FolderNode* const* last)
+{
+    PrefetchNodes(first, last);
+    for (FolderNode* const* p = first; p != last; ++p) {
+        const FolderItemData& d = (*p)->Data();
+        __builtin_prefetch(d.GetName().constData());
+        if (const auto* users = d.UserEntriesIfAny())
+            __builtin_prefetch(users);
+    }
+    for (FolderNode* const* p = first; p != last; ++p)
+        if (const auto* users = (*p)->Data().UserEntriesIfAny())
+            __builtin_prefetch(users->data());
+}
+
 bool FolderTree::CarriesSettings(const FolderItemData& d)
 {
     if (d.HasUserEntries())

@@ -108,6 +108,14 @@ private:
     uint8_t m_flags = 0;
 };
 
+// Asks for the memory that reading these items touches, so that the loads
+// overlap instead of each waiting in turn: PrefetchNodes the nodes only,
+// PrefetchItems their names and per-user entries too (in rounds over the
+// whole run). Walks that read a level's items one after another call them
+// for a few items ahead.
+void PrefetchNodes(FolderNode* const* first, FolderNode* const* last);
+void PrefetchItems(FolderNode* const* first, FolderNode* const* last);
+
 // Told about every change of the tree's shape and data.
 class FolderTreeObserver {
 public:

@@ -542,8 +542,7 @@ template <class Out> void FoldersSection::SaveNodeTo(Out& out, FolderNode* item,
         if (item->ChildCount() == 0)
             return;
         state.pending.push_back(item);
-        for (FolderNode* c : item->Children())
-            SaveNodeTo(out, c, state);
+        SaveChildrenTo(out, item, state);
         if (!state.pending.empty() && state.pending.back() == item) {
             state.pending.pop_back(); // nothing below it was written
             return;
@@ -563,11 +562,24 @@ template <class Out> void FoldersSection::SaveNodeTo(Out& out, FolderNode* item,
         out.OpenChildren();
         if (d.HasPasswords())
             out.Passwords([&](XmlTree& level) { WritePasswords(level, item); });
-        for (FolderNode* c : item->Children())
-            SaveNodeTo(out, c, state);
+        SaveChildrenTo(out, item, state);
         out.CloseChildren();
     }
     out.EndItem();
+}
+
+// The children a few at a time, each group's memory asked for before the
+// group is written: the nodes of a large tree lie all over the heap.
+template <class Out> void FoldersSection::SaveChildrenTo(Out& out, FolderNode* item, SaveState& state)
+{
+    constexpr ptrdiff_t kAhead = 16;
+    const FolderChildren& children = item->Children();
+    for (FolderNode* const* p = children.begin(); p != children.end();) {
+        FolderNode* const* group = p + std::min(kAhead, children.end() - p);
+        PrefetchItems(p, group);
+        for (; p != group; ++p)
+            SaveNodeTo(out, *p, state);
+    }
 }
 
 // attr is scratch room for the attribute text, re-used from item to item.

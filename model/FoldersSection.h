@@ -105,6 +105,7 @@ private:
     void StoreAlwaysAnswers();
     struct SaveState;
     template <class Out> void SaveNodeTo(Out& out, FolderNode* item, SaveState& state);
+    template <class Out> void SaveChildrenTo(Out& out, FolderNode* item, SaveState& state);
     template <class Out> void WriteItem(Out& out, FolderNode* item, QString& attr);
     void WritePasswords(XmlTree& level, const FolderNode* item);
     void ReadPassword(const XmlTreeItem& element, FolderNode* parent, uint32_t& counter);

@@ -30,13 +30,6 @@ QString StripOneBackslash(const QString& text)
     return text.endsWith(u'\\') ? text.left(text.size() - 1) : text;
 }
 
-// A node's fields that the walk reads span its first two cache lines.
-void PrefetchNode(const FolderNode* node)
-{
-    __builtin_prefetch(node);
-    __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
-}
-
 // Whether an item goes into the protected-path list.
 bool ListProtected(const AttrPair& own, bool hasPasswords)
 {
@@ -155,8 +148,7 @@ size_t RuleFileCompiler::WalkItem(Walk& w, const FolderNode* item, uint8_t ia, u
 
     // The children sit apart in memory; asking for all of them at once lets
     // their loads overlap instead of waiting for each in turn.
-    for (const FolderNode* child : children)
-        PrefetchNode(child);
+    PrefetchNodes(children.begin(), children.end());
     for (const FolderNode* child : children) {
         const FolderItemData& leaf = child->Data();
         // A leaf with nothing of its own takes the level's pair, lists
