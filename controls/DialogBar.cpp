@@ -54,7 +54,7 @@ QRect MapDialogRect(const QFont& font, const QRect& units)
     return QRect(x(units.x()), y(units.y()), x(units.width()), y(units.height()));
 }
 
-CDialogBar::CDialogBar(QWidget* parent) : QToolBar(parent), CControlBar(this)
+CDialogBar::CDialogBar(QWidget* parent) : CFlatBar(parent), CControlBar(this)
 {
     setMovable(false);
     setFloatable(false);

@@ -4,12 +4,12 @@
 // runs its update handler like a menu item, except that only push buttons
 // are disabled for want of a handler.
 #include "controls/ControlBar.h"
+#include "controls/FlatBar.h"
 
 #include <QFont>
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <QToolBar>
 
 #include <vector>
 
@@ -35,7 +35,7 @@ struct DialogTemplateDef {
 // font's average character width, a vertical unit an eighth of its height.
 QRect MapDialogRect(const QFont& font, const QRect& units);
 
-class CDialogBar : public QToolBar, public CControlBar {
+class CDialogBar : public CFlatBar, public CControlBar {
     Q_OBJECT
 public:
     explicit CDialogBar(QWidget* parent = nullptr);

@@ -65,7 +65,7 @@ void SetComCtl32VersionForTest(uint32_t version)
     g_comCtl32ForTest = version;
 }
 
-CToolBar2::CToolBar2(QWidget* parent) : QToolBar(parent), CControlBar(this)
+CToolBar2::CToolBar2(QWidget* parent) : CFlatBar(parent), CControlBar(this)
 {
     setMovable(false);
     setFloatable(false);

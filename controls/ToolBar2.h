@@ -9,11 +9,11 @@
 // The wide-character insert messages of the Windows control have no
 // counterpart: Qt has one insert call, so there is nothing to retry.
 #include "controls/ControlBar.h"
+#include "controls/FlatBar.h"
 #include "controls/WindowHelpers.h"
 
 #include <QSize>
 #include <QString>
-#include <QToolBar>
 
 #include <cstdint>
 #include <vector>
@@ -69,7 +69,7 @@ struct NMTOOLBAR {
 uint32_t GetVerDll_ComCtl32();
 void SetComCtl32VersionForTest(uint32_t version); // 0: the real answer again
 
-class CToolBar2 : public QToolBar, public CControlBar {
+class CToolBar2 : public CFlatBar, public CControlBar {
     Q_OBJECT
 public:
     explicit CToolBar2(QWidget* parent = nullptr);

@@ -390,6 +390,15 @@ void CAdminViewFilters::SelectRow(int index)
         return;
     }
     const QModelIndex cell = m_model->index(index, 0);
+    // A hidden list is laid out when it shows, and scrolls to its current
+    // row then: marking the row now need not lay out every row (the full-row
+    // focus asks for the row's rectangle).
+    if (!m_list->isVisible()) {
+        m_list->setAllColumnsShowFocus(false);
+        selection->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_list->setAllColumnsShowFocus(true);
+        return;
+    }
     selection->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_list->scrollTo(cell);
 }

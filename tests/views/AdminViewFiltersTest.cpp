@@ -344,6 +344,29 @@ TEST_F(AdminViewFiltersTest, CommandStatesFollowTheSelectedRow)
     EXPECT_TRUE(State(ID_FILTER_DELETE).IsEnabled());
 }
 
+// A row chosen while the list is hidden (the main window shows another
+// view) is the selected, current and whole-row focused row once it shows,
+// scrolled into sight.
+TEST_F(AdminViewFiltersTest, RowChosenWhileHiddenIsSelectedAndInSightOnceShown)
+{
+    filters().DeleteAllRows();
+    for (int i = 0; i < 60; ++i)
+        filters().AppendRow(nullptr, Texts(QStringLiteral("f%1").arg(i), QString()));
+    view->hide();
+    view->SelectRow(55);
+    EXPECT_EQ(view->GetSelectedRow(), 55);
+    EXPECT_EQ(list()->currentIndex().row(), 55);
+    EXPECT_TRUE(list()->allColumnsShowFocus());
+    ASSERT_TRUE(host.status.size() > 0);
+    EXPECT_FALSE(host.status.last().isNull()); // the row's comment line was asked for
+
+    view->show();
+    Pump();
+    EXPECT_EQ(view->GetSelectedRow(), 55);
+    EXPECT_TRUE(list()->viewport()->rect().intersects(Cell(55)));
+    EXPECT_FALSE(list()->viewport()->rect().intersects(Cell(0)));
+}
+
 TEST_F(AdminViewFiltersTest, AccessCommandsAreCheckedForTheOwnValueAndDisabledAboveTheCap)
 {
     ThreeRows();
