@@ -76,7 +76,7 @@ bool CSplashWndEx::Create(int pictureId)
         palette.reset();
     m_dib = std::move(dib);
     m_palette = std::move(palette);
-    m_image = m_dib->DecodeImage();
+    m_image = m_dib->DecodeIndexed();
     setFixedSize(m_dib->GetWidth(), m_dib->GetHeight());
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
@@ -104,13 +104,13 @@ void CSplashWndEx::PostToOwner(int code, qint64 data)
         QCoreApplication::postEvent(m_owner, new SplashOwnerEvent(code, data, this));
 }
 
-void CSplashWndEx::paintEvent(QPaintEvent*)
+void CSplashWndEx::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     if (m_image.isNull())
         painter.fillRect(rect(), Qt::black);
     else
-        painter.drawImage(0, 0, m_image);
+        CDIB::DrawIndexed(painter, QPoint(0, 0), m_image, event->rect());
 }
 
 void CSplashWndEx::mousePressEvent(QMouseEvent* event)

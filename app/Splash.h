@@ -90,8 +90,8 @@ private:
     bool m_closable = false;
     std::unique_ptr<CDIB> m_dib;
     std::unique_ptr<CDIBPal> m_palette;
-    // The picture decoded once, when the window is made: every repaint draws
-    // it as it is.
+    // The picture decoded once, when the window is made, as indexes into its
+    // colour table: every repaint draws the exposed part of it.
     QImage m_image;
     int m_timerId = 0;
 };

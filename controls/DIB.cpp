@@ -99,11 +99,13 @@ bool SizeInBounds(int64_t width, int64_t height)
 }
 
 // Walks an RLE8 stream over a picture of width x height (bottom row first),
-// writing indexes into out (width x height bytes, bottom row first) when it
-// is given. Stops with false at a run, absolute stretch or delta that leaves
-// its row or the picture, or an absolute stretch past the data; the end of
-// the data counts as the end of the picture.
-bool WalkRle8(const uint8_t* data, size_t size, int width, int height, uint8_t* out)
+// writing indexes into out when it is given: the stream's row y (0 the
+// bottom one) starts at out + y * rowStep. Stops with false at a run,
+// absolute stretch or delta that leaves its row or the picture, or an
+// absolute stretch past the data; the end of the data counts as the end of
+// the picture.
+bool WalkRle8(const uint8_t* data, size_t size, int width, int height, uint8_t* out = nullptr,
+              int64_t rowStep = 0)
 {
     int64_t x = 0;
     int64_t y = 0;
@@ -116,7 +118,7 @@ bool WalkRle8(const uint8_t* data, size_t size, int width, int height, uint8_t* 
             if (y >= height || x + count > width)
                 return false;
             if (out)
-                std::memset(out + y * width + x, value, count);
+                std::memset(out + y * rowStep + x, value, count);
             x += count;
             continue;
         }
@@ -142,7 +144,7 @@ bool WalkRle8(const uint8_t* data, size_t size, int width, int height, uint8_t* 
             if (i + value > size || y >= height || x + value > width)
                 return false;
             if (out)
-                std::memcpy(out + y * width + x, data + i, value);
+                std::memcpy(out + y * rowStep + x, data + i, value);
             x += value;
             i += value + (value & 1);
             break;
@@ -165,7 +167,7 @@ bool IsAcceptable(const BITMAPINFOHEADER& h, const uint8_t* bits, size_t size)
     case BI_BITFIELDS:
         return h.biBitCount > 0 && RowStride(h.biWidth, h.biBitCount) * h.biHeight <= static_cast<int64_t>(size);
     case BI_RLE8:
-        return h.biBitCount == 8 && WalkRle8(bits, size, h.biWidth, h.biHeight, nullptr);
+        return h.biBitCount == 8 && WalkRle8(bits, size, h.biWidth, h.biHeight);
     default:
         return true;
     }
@@ -403,7 +405,7 @@ bool CDIB::Serialize(QIODevice* file, bool storing)
     return storing ? Save(file) : Load(file);
 }
 
-QImage CDIB::DecodeImage() const
+QImage CDIB::DecodeIndexed() const
 {
     const BITMAPINFOHEADER& h = m_header.bmiHeader;
     const int width = GetWidth();
@@ -414,58 +416,72 @@ QImage CDIB::DecodeImage() const
     const bool rle8 = h.biCompression == BI_RLE8 && h.biBitCount == 8;
     if (!(plain && (h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8)) && !rle8)
         return {};
-
-    // Indexes beyond the colour table show black.
-    QRgb colours[256];
-    const int count = std::min(GetNumColors(), kMaxColors);
-    for (int i = 0; i < 256; ++i) {
-        const RGBQUAD& q = m_header.bmiColors[i];
-        colours[i] = i < count ? qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue) : qRgb(0, 0, 0);
-    }
-    QImage image(width, height, QImage::Format_RGB32);
+    const int64_t stride = RowStride(width, h.biBitCount);
+    if (plain && stride * height > static_cast<int64_t>(m_bitsSize))
+        return {};
+    QImage image(width, height, QImage::Format_Indexed8);
     if (image.isNull())
         return {};
+    // Indexes beyond the colour table show black.
+    QList<QRgb> colours(kMaxColors, qRgb(0, 0, 0));
+    const int count = std::min(GetNumColors(), kMaxColors);
+    for (int i = 0; i < count; ++i) {
+        const RGBQUAD& q = m_header.bmiColors[i];
+        colours[i] = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    }
+    image.setColorTable(colours);
 
+    // The bits hold the bottom row first; the image the top row.
     if (rle8) {
         // Pixels that the stream skips keep index 0; a stream that leaves the
         // picture stops there.
-        std::vector<uint8_t> indexes(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-        WalkRle8(m_bits, m_bitsSize, width, height, indexes.data());
-        for (int row = 0; row < height; ++row) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(height - 1 - row));
-            const uint8_t* src = indexes.data() + static_cast<size_t>(row) * width;
-            for (int x = 0; x < width; ++x)
-                line[x] = colours[src[x]];
-        }
+        image.fill(0);
+        WalkRle8(m_bits, m_bitsSize, width, height, image.scanLine(height - 1), -int64_t(image.bytesPerLine()));
         return image;
     }
-
-    const int64_t stride = RowStride(width, h.biBitCount);
-    if (stride * height > static_cast<int64_t>(m_bitsSize))
-        return {};
     const int bpp = h.biBitCount;
     const int mask = (1 << bpp) - 1;
     for (int row = 0; row < height; ++row) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(height - 1 - row));
+        uchar* line = image.scanLine(height - 1 - row);
         const uint8_t* src = m_bits + row * stride;
+        if (bpp == 8) {
+            std::memcpy(line, src, static_cast<size_t>(width));
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             const int64_t bit = static_cast<int64_t>(x) * bpp;
             const int shift = 8 - bpp - static_cast<int>(bit % 8);
-            line[x] = colours[(src[bit / 8] >> shift) & mask];
+            line[x] = static_cast<uchar>((src[bit / 8] >> shift) & mask);
         }
     }
     return image;
+}
+
+QImage CDIB::DecodeImage() const
+{
+    const QImage indexed = DecodeIndexed();
+    return indexed.isNull() ? QImage() : indexed.convertToFormat(QImage::Format_RGB32);
+}
+
+void CDIB::DrawIndexed(QPainter& painter, QPoint at, const QImage& indexed, const QRect& area)
+{
+    constexpr int kBandRows = 32;
+    const QRect part = area & indexed.rect();
+    for (int y = part.top(); y <= part.bottom(); y += kBandRows) {
+        const QRect band(part.left(), y, part.width(), std::min(kBandRows, part.bottom() + 1 - y));
+        painter.drawImage(at + band.topLeft(), indexed.copy(band).convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 int CDIB::Draw(QPainter* painter, int x, int y) const
 {
     if (!painter)
         return 0;
-    const QImage image = DecodeImage();
-    if (image.isNull())
+    const QImage indexed = DecodeIndexed();
+    if (indexed.isNull())
         return 0;
-    painter->drawImage(x, y, image);
-    return image.height();
+    DrawIndexed(*painter, QPoint(x, y), indexed, indexed.rect());
+    return indexed.height();
 }
 
 bool CDIB::MapColorsToPalette(const CDIBPal* palette)

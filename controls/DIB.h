@@ -108,6 +108,13 @@ public:
     int Draw(QPainter* painter, int x, int y) const;
     // The picture as 32-bit RGB; null for a format Draw cannot show.
     QImage DecodeImage() const;
+    // The same picture as 8-bit indexes into its colour table (a quarter of
+    // the memory), top row first; null alike.
+    QImage DecodeIndexed() const;
+    // Paints the part area of a picture from DecodeIndexed with its top-left
+    // corner at at. A band of rows at a time is made full-colour, so that no
+    // full-colour copy of the whole picture is ever held.
+    static void DrawIndexed(QPainter& painter, QPoint at, const QImage& indexed, const QRect& area);
 
     int GetWidth() const { return m_header.bmiHeader.biWidth; }
     int GetHeight() const { return m_header.bmiHeader.biHeight; }

@@ -515,6 +515,41 @@ TEST(DIBPal, LoadByPathShowsWhyItFailed)
     EXPECT_EQ(pal.GetNumColors(), 3);
 }
 
+// A part of a picture taller than one band of rows is drawn exactly where
+// it lies, in the picture's colours, and nothing around it; the indexed form
+// holds the same picture.
+TEST(DIB, DrawIndexedPaintsOnlyThePartAskedFor)
+{
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(21, 75)); // rows that are not a multiple of four bytes
+    for (int y = 0; y < 75; ++y)
+        for (int x = 0; x < 21; ++x)
+            *dib.GetPixelAddress(x, y) = static_cast<uint8_t>((7 * y + x) % 256);
+    const QImage full = dib.DecodeImage();
+    const QImage indexed = dib.DecodeIndexed();
+    ASSERT_EQ(indexed.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(indexed.convertToFormat(QImage::Format_RGB32), full);
+    const RGBQUAD& entry = dib.GetHeader().bmiColors[(7 * 70 + 4) % 256];
+    EXPECT_EQ(full.pixel(4, 70), qRgb(entry.rgbRed, entry.rgbGreen, entry.rgbBlue));
+
+    for (const QRect area : {QRect(3, 20, 10, 45), QRect(0, 0, 21, 75), QRect(15, 60, 30, 30)}) {
+        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())
+                         .toStdString());
+        QImage target(25, 80, QImage::Format_RGB32);
+        target.fill(Qt::magenta);
+        QPainter painter(&target);
+        CDIB::DrawIndexed(painter, QPoint(2, 3), indexed, area);
+        painter.end();
+        const QRect drawn = area & indexed.rect();
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 25; ++x) {
+                const QPoint source(x - 2, y - 3);
+                const QRgb want = drawn.contains(source) ? full.pixel(source) : QColor(Qt::magenta).rgb();
+                ASSERT_EQ(target.pixel(x, y), want) << x << "," << y;
+            }
+    }
+}
+
 // The start-up picture: our own 480 x 270 RLE8 bitmap with 256 colours,
 // drawn exactly as the reference rendering made beside it.
 TEST(DIB, StartupPictureDrawsAsItsReference)
