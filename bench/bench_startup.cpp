@@ -3,7 +3,8 @@
 // program that shows a main window with a menu bar and a status-bar text,
 // both under the offscreen platform and started the same way (a separate
 // process with the same environment). Goal: the ratio (counter
-// "startup_vs_peer") at most 1.5.
+// "startup_vs_peer", the median of the ratios of pairs run back to back) at
+// most 1.5.
 //
 // The program is run with QVANTA_EXIT_AFTER_SHOW=1 in a data folder of its
 // own (QVANTA_HOME): it then asks nothing, prints "shown" once its main
@@ -17,8 +18,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -68,6 +71,7 @@ void BM_StartupToFirstWindow(benchmark::State& state)
     double peerTotal = 0;
     double appTotal = 0;
     int runs = 0;
+    std::vector<double> ratios; // of each pair, run back to back
     for (auto _ : state) {
         double bare = 0;
         double app = 0;
@@ -84,14 +88,22 @@ void BM_StartupToFirstWindow(benchmark::State& state)
         }
         peerTotal += bare;
         appTotal += app;
+        ratios.push_back(app / bare);
         ++runs;
         state.SetIterationTime(app / 1000.0);
     }
     state.counters["peer_ms"] = peerTotal / runs;
     state.counters["qvanta_ms"] = appTotal / runs;
-    state.counters["startup_vs_peer"] = appTotal / peerTotal;
+    // The median of the pairs' ratios: a pair shares the machine's state of
+    // the moment, so that a busy spell on a shared machine moves one pair,
+    // not the result. The ratio of the means is given beside it.
+    std::sort(ratios.begin(), ratios.end());
+    const size_t mid = ratios.size() / 2;
+    state.counters["startup_vs_peer"] =
+        ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
+    state.counters["startup_vs_peer_of_means"] = appTotal / peerTotal;
 }
-BENCHMARK(BM_StartupToFirstWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstWindow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
@@ -350,6 +351,10 @@ void CAdminViewFilters::CreateColumns()
     m_columnsCreated = true;
     QHeaderView* header = m_list->header();
     const QFontMetrics metrics(header->font());
+    // A hidden list is laid out when it shows: the list need not hear of
+    // each width now (it would lay out every row at the next turn of the
+    // event loop).
+    const QSignalBlocker quiet(m_list->isVisible() ? nullptr : header);
     for (int column = 0; column < kColumnCount; ++column) {
         int width = g_columnWidths[size_t(column)];
         if (width <= 0) {

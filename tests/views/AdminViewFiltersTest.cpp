@@ -349,10 +349,11 @@ TEST_F(AdminViewFiltersTest, CommandStatesFollowTheSelectedRow)
 // scrolled into sight.
 TEST_F(AdminViewFiltersTest, RowChosenWhileHiddenIsSelectedAndInSightOnceShown)
 {
+    view->hide();
+    view->OnInitialUpdate(); // the columns are made while the list is hidden
     filters().DeleteAllRows();
     for (int i = 0; i < 60; ++i)
         filters().AppendRow(nullptr, Texts(QStringLiteral("f%1").arg(i), QString()));
-    view->hide();
     view->SelectRow(55);
     EXPECT_EQ(view->GetSelectedRow(), 55);
     EXPECT_EQ(list()->currentIndex().row(), 55);
@@ -365,6 +366,13 @@ TEST_F(AdminViewFiltersTest, RowChosenWhileHiddenIsSelectedAndInSightOnceShown)
     EXPECT_EQ(view->GetSelectedRow(), 55);
     EXPECT_TRUE(list()->viewport()->rect().intersects(Cell(55)));
     EXPECT_FALSE(list()->viewport()->rect().intersects(Cell(0)));
+    // The cells lie where the header's sections say.
+    QHeaderView* header = list()->header();
+    for (int c = 0; c < view->Model()->columnCount(); ++c) {
+        EXPECT_GE(header->sectionSize(c), 90) << c;
+        EXPECT_EQ(Cell(55, c).left(), header->sectionViewportPosition(c)) << c;
+        EXPECT_EQ(Cell(55, c).width(), header->sectionSize(c)) << c;
+    }
 }
 
 TEST_F(AdminViewFiltersTest, AccessCommandsAreCheckedForTheOwnValueAndDisabledAboveTheCap)
