@@ -240,6 +240,46 @@ TEST(ControlBar, FlatStyleNeedsCommonControls470)
     EXPECT_EQ(bar->GetStyle() & TBSTYLE_FLAT, 0u);
 }
 
+// A bar paints a flat face in the window colour with an etched edge on the
+// side that faces the client area: a shadow line, then a light line.
+TEST(ControlBar, BarsPaintAFlatFaceWithAnEtchedEdge)
+{
+    TestFrame frame;
+    const struct {
+        unsigned style;
+        bool horizontal;
+        bool edgeAtEnd; // at the bottom or right
+    } rows[] = {{CBRS_TOP, true, true}, {CBRS_BOTTOM, true, false}, {CBRS_LEFT, false, true}};
+    int id = 59392;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.style);
+        CToolBar2* bar = MakeBar(frame, {}, r.style, id++);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        const QImage image = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPalette pal = bar->palette();
+        const QRgb face = pal.color(QPalette::Window).rgb();
+        const QRgb shadow = pal.color(QPalette::Mid).rgb();
+        const QRgb light = pal.color(QPalette::Light).rgb();
+        const int w = image.width();
+        const int h = image.height();
+        ASSERT_GT(std::min(w, h), 4);
+        const QPoint middle(w / 2, h / 2);
+        EXPECT_EQ(image.pixel(middle), face);
+        auto at = [&](int fromEdge) {
+            if (r.horizontal)
+                return image.pixel(w / 2, r.edgeAtEnd ? h - 1 - fromEdge : fromEdge);
+            return image.pixel(r.edgeAtEnd ? w - 1 - fromEdge : fromEdge, h / 2);
+        };
+        // Outermost the light line when the edge is at the end, the shadow
+        // line when at the start.
+        EXPECT_EQ(at(0), r.edgeAtEnd ? light : shadow);
+        EXPECT_EQ(at(1), r.edgeAtEnd ? shadow : light);
+        EXPECT_EQ(at(2), face);
+        delete bar;
+    }
+}
+
 TEST(ControlBar, QtsOwnToolbarMenuNeverShows)
 {
     TestFrame frame;
