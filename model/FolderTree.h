@@ -90,6 +90,9 @@ public:
     int HasChildrenFlag() const { return (m_flags & kHasChildren) ? 1 : 0; }
     // Filled from the disk once (the tree control's TVIS_EXPANDEDONCE).
     bool IsExpandedOnce() const { return m_flags & kExpandedOnce; }
+    // The children are in the order of their names (every one placed by a
+    // sorted insert, or where the order has it anyway).
+    bool ChildrenSorted() const { return !(m_flags & kChildrenUnsorted); }
 
 private:
     friend class FolderTree;

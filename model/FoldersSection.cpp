@@ -294,7 +294,8 @@ bool IsPasswordNode(const XmlTreeItem& item)
 // of the first child of each folded name. A child appended to the level (a
 // kept missing item) joins the table; any other change of the level rebuilds
 // it. Stored items usually come in the children's own order, so the child
-// after the last one found is tried first.
+// after the last one found is tried first, and a level whose items all come
+// in that order never makes the table.
 class FoldersSection::ChildIndex {
 public:
     ChildIndex(const FolderTree& tree, FolderNode* parent, int& builds)
@@ -310,6 +311,8 @@ public:
                     return c;
             return nullptr;
         }
+        if (m_count < 0 && InOrder(name))
+            return m_parent->Child(int(m_next++));
         if (m_count != m_parent->ChildCount())
             Build();
         if (m_next < m_names.size() && m_first[m_next] && EqualsAsciiNoCase(m_names[m_next], name))
@@ -330,6 +333,23 @@ public:
     }
 
 private:
+    // Before any table is made: whether the child after the last one found
+    // is the first child of that name. In a sorted level, names that differ
+    // only in the case of A to Z lie side by side (for names of ASCII only,
+    // which sort by their folded units), so it is unless the child before
+    // it has the name too. Stored items in the children's own order thus
+    // never need the table.
+    bool InOrder(QStringView name)
+    {
+        const int at = int(m_next);
+        if (at >= m_parent->ChildCount() || !m_parent->ChildrenSorted() ||
+            !std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; }))
+            return false;
+        if (!EqualsAsciiNoCase(m_tree.ItemPathComponent(m_parent->Child(at), m_scratch), name))
+            return false;
+        return at == 0 || !EqualsAsciiNoCase(m_tree.ItemPathComponent(m_parent->Child(at - 1), m_scratch), name);
+    }
+
     // FNV-1a over the folded units.
     static uint64_t FoldHash(QStringView text)
     {

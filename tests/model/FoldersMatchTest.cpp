@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int kChildren = 30;
@@ -81,6 +84,42 @@ TEST_F(FoldersMatchTest, StoredItemsInAnyOrderAndCaseFindTheirChild)
         EXPECT_EQ(c->Data().GetName(), Child(i)); // the disk's spelling stays
         EXPECT_EQ(c->Data().FormatAttrText(),
                   QStringLiteral("%1,%2;%3:1,2").arg(1 + i % 3).arg(1 + (i / 3) % 3).arg(i + 1));
+    }
+}
+
+// Stored items in the children's own order (as a save writes them) find
+// their children without a table; one out of order makes it once, and every
+// item still finds its own child.
+TEST_F(FoldersMatchTest, ItemsInTheLevelsOwnOrderNeedNoTable)
+{
+    const struct {
+        const char* what;
+        std::vector<int> order;
+        int builds;
+    } rows[] = {
+        {"in order", {}, 0},
+        {"two swapped in the middle", {0, 1, 2, 4, 3}, 1},
+        {"the last first", {kChildren - 1, 0, 1}, 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        m_tree.ResetTree(nullptr);
+        std::vector<int> order = r.order;
+        for (int i = 0; i < kChildren; ++i)
+            if (std::find(order.begin(), order.end(), i) == order.end())
+                order.push_back(i);
+        QString items;
+        for (int i : order)
+            items += Stored(i % 3 ? Child(i) : Child(i).toLower(), QStringLiteral("%1,1;%2:2,2").arg(1 + i % 3).arg(i + 1));
+        Load(items);
+        EXPECT_EQ(m_indexBuilds, r.builds);
+        EXPECT_TRUE(m_missing.m_questions.empty());
+        FolderNode* big = Item("C:\\Big");
+        ASSERT_NE(big, nullptr);
+        ASSERT_EQ(big->ChildCount(), kChildren);
+        for (int i = 0; i < kChildren; ++i)
+            EXPECT_EQ(big->Child(i)->Data().FormatAttrText(), QStringLiteral("%1,1;%2:2,2").arg(1 + i % 3).arg(i + 1))
+                << i;
     }
 }
 
