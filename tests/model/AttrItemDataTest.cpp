@@ -101,6 +101,8 @@ TEST(AttrItemDataTest, ParserAcceptsExactlyTheAttributeText)
         {"1,2;3", false, "1,2"},     // no colon after the id
         {"1,2;:3,3", true, "3,3"},   // an empty id is user 0
         {"2,3;4:0,0", true, "2,3"},  // 0,0 makes no entry
+        {"0,0;4:0,0;5:0,0", true, "0,0"},
+        {"0,0;x:1,1", false, "0,0"},
         {"", false, "0,0"},
         {"1,", false, "0,0"},
         {",1", false, "0,0"},
@@ -126,6 +128,8 @@ TEST(AttrItemDataTest, ParserAcceptsExactlyTheAttributeText)
         AttrItemData d;
         EXPECT_EQ(d.ParseAttrText(QString::fromLatin1(c.text)), c.ok) << c.text;
         EXPECT_EQ(d.FormatAttrText(), QString::fromLatin1(c.after)) << c.text;
+        // An item without values is empty, whatever the text held.
+        EXPECT_EQ(d.IsEmpty(), QLatin1String(c.after) == QLatin1String("0,0")) << c.text;
     }
 }
 
