@@ -1,6 +1,7 @@
 // Folder tree: recomputing the effective pairs of a large tree for one user,
 // against a bare depth-first walk over the same nodes, and the memory that one
 // node takes with a 12-character name.
+#include "HeapInUse.h"
 #include "TreeShape.h"
 #include "model/FolderTree.h"
 #include "platform/MemWinFs.h"
@@ -91,9 +92,9 @@ void BM_MemoryPerNode(benchmark::State& state)
 {
     for (auto _ : state) {
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = HeapInUse();
         auto t = std::make_unique<BigTree>();
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = HeapInUse();
         state.counters["nodes"] = t->nodes;
         state.counters["bytes_per_node"] = double(after - before) / t->nodes;
         state.counters["sizeof_FolderNode"] = double(sizeof(FolderNode));

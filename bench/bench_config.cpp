@@ -19,6 +19,7 @@
 // custom); a master password (argument master 1) or none (0). With missing 1
 // no stored folder exists on the disk: every one is kept as a missing item
 // (goal: no slower per item than with them present, within 1.5).
+#include "HeapInUse.h"
 #include "model/AdminSettings.h"
 #include "model/CAdminDoc.h"
 #include "model/ConfigSections.h"
@@ -279,7 +280,7 @@ void BM_LoadConfiguration(benchmark::State& state)
         // The memory of one load, measured apart from the timing: the trim
         // that makes the peak honest leaves the heap colder than pugixml's.
         malloc_trim(0);
-        const size_t heapBefore = mallinfo2().uordblks;
+        const size_t heapBefore = HeapInUse();
         {
             auto probe = std::make_unique<Program>(w.fs);
             w.Prepare(*probe, master);
@@ -288,7 +289,7 @@ void BM_LoadConfiguration(benchmark::State& state)
             if (!probe->doc->LoadFromFile(path))
                 state.SkipWithError("load failed");
             peakBytes = std::max(peakBytes, ReadResident().peak - before.now);
-            heldBytes = double(mallinfo2().uordblks - heapBefore);
+            heldBytes = double(HeapInUse() - heapBefore);
         }
         warm();
         auto p = std::make_unique<Program>(w.fs);

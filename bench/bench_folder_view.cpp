@@ -16,6 +16,7 @@
 // everything expanded: against the bare view collapsing all and expanding the
 // same items behind one layout, each painted.
 // Run: build/release/bench/bench_folder_view (a display is not needed).
+#include "HeapInUse.h"
 #include "TreeShape.h"
 #include "WidgetBench.h"
 #include "model/AttrCommands.h"
@@ -46,11 +47,6 @@ namespace {
 
 constexpr int kScrolls = 1000;
 using namespace benchtree;
-
-size_t HeapInUse()
-{
-    return mallinfo2().uordblks;
-}
 
 double Seconds(const std::function<void()>& job)
 {
