@@ -1,6 +1,5 @@
 #include "FolderTree.h"
 
-#include "model/NodeSlots.h"
 #include "model/TrustedLists.h"
 #include "model/UserList.h"
 #include "platform/WinFs.h"
@@ -169,28 +168,6 @@ void FolderTree::EndRefresh(FolderNode* item)
 }
 
 // --- inserting and removing
-
-namespace {
-// Never destroyed: a node may outlive every other static object.
-NodeSlots& NodeMemory()
-{
-    static NodeSlots* slots = new NodeSlots(sizeof(FolderNode));
-    return *slots;
-}
-} // namespace
-
-void* FolderNode::operator new(std::size_t size)
-{
-    return size == sizeof(FolderNode) ? NodeMemory().Take() : ::operator new(size);
-}
-
-void FolderNode::operator delete(void* node, std::size_t size) noexcept
-{
-    if (size == sizeof(FolderNode))
-        NodeMemory().Give(node);
-    else
-        ::operator delete(node);
-}
 
 std::unique_ptr<FolderNode> FolderTree::NewNode(const QString& name) const
 {

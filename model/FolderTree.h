@@ -13,7 +13,6 @@
 
 #include <QString>
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -71,9 +70,6 @@ class FolderNode {
 public:
     FolderNode(const FolderNode&) = delete;
     FolderNode& operator=(const FolderNode&) = delete;
-    // Nodes come from slots of equal size (see NodeSlots).
-    static void* operator new(std::size_t size);
-    static void operator delete(void* node, std::size_t size) noexcept;
 
     // Read-only: every change goes through a FolderTree call, which tells
     // the observers.
