@@ -296,7 +296,14 @@ QPixmap IconPixmap(int id, int cx, int cy)
         return it->second;
     const QString path = IconPath(id);
     QPixmap pm;
-    if (path.endsWith(QLatin1String(".svg"))) {
+    // A drawing comes also as pictures of the common sizes, made at build
+    // time just as it is drawn below: reading one costs far less.
+    if (cx == cy && path.endsWith(QLatin1String(".svg"))) {
+        const QString made = QStringLiteral(":/icons/png/%1-%2.png").arg(id).arg(cx);
+        if (QFile::exists(made))
+            pm.load(made, "PNG");
+    }
+    if (pm.isNull() && path.endsWith(QLatin1String(".svg"))) {
         QImageReader reader(path, "svg");
         reader.setScaledSize(QSize(cx, cy));
         const QImage image = reader.read();

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -161,6 +164,30 @@ TEST(ImageList, PicturesAreTheIconsDrawnAtTheListSize)
             EXPECT_EQ(first.Image(i).toImage(), expected);
             EXPECT_EQ(second.Image(i).toImage(), expected);
             EXPECT_EQ(copy.Image(i).toImage(), expected);
+        }
+    }
+}
+
+// Every drawn icon comes also as pictures of 16 and 32 pixels made at build
+// time, and each picture is the drawing at that size, pixel for pixel.
+TEST(ImageList, PicturesMadeAtBuildTimeAreTheDrawings)
+{
+    LoadIconResource(238); // the drawings' resources are registered
+    const QStringList drawings = QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")});
+    ASSERT_GT(drawings.size(), 10);
+    for (const QString& drawing : drawings) {
+        for (const int size : {16, 32}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(drawing).arg(size).toStdString());
+            const QString made =
+                QStringLiteral(":/icons/png/%1-%2.png").arg(QFileInfo(drawing).completeBaseName()).arg(size);
+            QImage picture;
+            ASSERT_TRUE(picture.load(made, "PNG"));
+            QImageReader reader(QStringLiteral(":/icons/") + drawing, "svg");
+            reader.setScaledSize(QSize(size, size));
+            const QImage drawn = reader.read();
+            ASSERT_EQ(picture.size(), drawn.size());
+            EXPECT_EQ(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         }
     }
 }
