@@ -17,6 +17,8 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPalette>
+#include <QPixmap>
+#include <QResource>
 #include <QToolBar>
 #include <QWidget>
 
@@ -284,6 +286,19 @@ QString IconPath(int id)
     return *it;
 }
 
+// The picture of the icon's drawing made at build time at size by size, null
+// when there is none: its resource holds the premultiplied 32-bit pixels,
+// uncompressed, row after row.
+QPixmap MadePicture(int id, int size)
+{
+    const QResource made(QStringLiteral(":/icons/px/%1-%2.argb").arg(id).arg(size));
+    if (!made.isValid() || made.compressionAlgorithm() != QResource::NoCompression ||
+        made.size() != qint64(size) * size * 4)
+        return {};
+    const QImage pixels(made.data(), size, size, size * 4, QImage::Format_ARGB32_Premultiplied);
+    return QPixmap::fromImage(pixels); // a copy: the pixels stay the resource's
+}
+
 // The icon's picture at cx by cy, null when there is none. A drawing is
 // rendered straight at that size (one reading of the file), as the icon
 // itself would draw it.
@@ -297,12 +312,9 @@ QPixmap IconPixmap(int id, int cx, int cy)
     const QString path = IconPath(id);
     QPixmap pm;
     // A drawing comes also as pictures of the common sizes, made at build
-    // time just as it is drawn below: reading one costs far less.
-    if (cx == cy && path.endsWith(QLatin1String(".svg"))) {
-        const QString made = QStringLiteral(":/icons/png/%1-%2.png").arg(id).arg(cx);
-        if (QFile::exists(made))
-            pm.load(made, "PNG");
-    }
+    // time just as it is drawn below: their pixels are taken as they are.
+    if (cx == cy && path.endsWith(QLatin1String(".svg")))
+        pm = MadePicture(id, cx);
     if (pm.isNull() && path.endsWith(QLatin1String(".svg"))) {
         QImageReader reader(path, "svg");
         reader.setScaledSize(QSize(cx, cy));

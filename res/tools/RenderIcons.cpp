@@ -1,12 +1,16 @@
 // Makes pictures of the program's drawn icons at build time, at the sizes the
-// program asks for most, so that the program reads a small picture instead of
-// parsing and drawing the drawing while it starts. Each picture is made as the
-// program draws the icon itself: the image reader's "svg" format at that size.
+// program asks for most, so that the program takes the pixels as they are
+// instead of parsing and drawing the drawing (or inflating a compressed
+// picture) while it starts. Each picture is made as the program draws the
+// icon itself: the image reader's "svg" format at that size. A picture is
+// its pixels alone, premultiplied 32-bit ARGB in this machine's byte order,
+// row after row (size x size x 4 bytes).
 //
 // Usage: qv_render_icons <out folder> <size>[,<size>...] <icon.svg>...
-// writes <out folder>/<name>-<size>.png for every icon and size.
+// writes <out folder>/<name>-<size>.argb for every icon and size.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -37,9 +41,14 @@ int main(int argc, char** argv)
         for (const int size : sizes) {
             QImageReader reader(path, "svg");
             reader.setScaledSize(QSize(size, size));
-            const QImage image = reader.read();
-            const QString target = out.filePath(QStringLiteral("%1-%2.png").arg(QFileInfo(path).completeBaseName()).arg(size));
-            if (image.isNull() || !image.save(target, "PNG")) {
+            const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QString target =
+                out.filePath(QStringLiteral("%1-%2.argb").arg(QFileInfo(path).completeBaseName()).arg(size));
+            QFile file(target);
+            const auto bytes = qsizetype(size) * size * 4;
+            if (image.isNull() || image.size() != QSize(size, size) || image.bytesPerLine() != size * 4 ||
+                !file.open(QIODevice::WriteOnly) ||
+                file.write(reinterpret_cast<const char*>(image.constBits()), bytes) != bytes || !file.flush()) {
                 std::fprintf(stderr, "qv_render_icons: cannot make %s: %s\n", qPrintable(target),
                              qPrintable(reader.errorString()));
                 return 1;

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
+#include <QResource>
 #include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -178,10 +179,12 @@ TEST(ImageList, PicturesMadeAtBuildTimeAreTheDrawings)
     for (const QString& drawing : drawings) {
         for (const int size : {16, 32}) {
             SCOPED_TRACE(QStringLiteral("%1 at %2").arg(drawing).arg(size).toStdString());
-            const QString made =
-                QStringLiteral(":/icons/png/%1-%2.png").arg(QFileInfo(drawing).completeBaseName()).arg(size);
-            QImage picture;
-            ASSERT_TRUE(picture.load(made, "PNG"));
+            QResource made(
+                QStringLiteral(":/icons/px/%1-%2.argb").arg(QFileInfo(drawing).completeBaseName()).arg(size));
+            ASSERT_TRUE(made.isValid());
+            ASSERT_EQ(made.compressionAlgorithm(), QResource::NoCompression);
+            ASSERT_EQ(made.size(), qint64(size) * size * 4);
+            const QImage picture(made.data(), size, size, size * 4, QImage::Format_ARGB32_Premultiplied);
             QImageReader reader(QStringLiteral(":/icons/") + drawing, "svg");
             reader.setScaledSize(QSize(size, size));
             const QImage drawn = reader.read();
