@@ -1,6 +1,5 @@
 #include "controls/FlatBar.h"
 
-#include <QMainWindow>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionToolBar>

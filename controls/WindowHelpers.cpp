@@ -310,12 +310,13 @@ QPixmap IconPixmap(int id, int cx, int cy)
     if (it != pixmaps.end())
         return it->second;
     const QString path = IconPath(id);
+    const bool drawing = path.endsWith(QLatin1String(".svg"));
     QPixmap pm;
     // A drawing comes also as pictures of the common sizes, made at build
     // time just as it is drawn below: their pixels are taken as they are.
-    if (cx == cy && path.endsWith(QLatin1String(".svg")))
+    if (drawing && cx == cy)
         pm = MadePicture(id, cx);
-    if (pm.isNull() && path.endsWith(QLatin1String(".svg"))) {
+    if (pm.isNull() && drawing) {
         QImageReader reader(path, "svg");
         reader.setScaledSize(QSize(cx, cy));
         const QImage image = reader.read();

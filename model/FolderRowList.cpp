@@ -34,11 +34,9 @@ FolderRowList* FolderRowList::RestrictedList()
 
 void RefreshListViews(const FolderTree& tree, int viewMode, uint16_t user)
 {
-    if (!ListShown(viewMode)) {
-        ClearListViews(viewMode);
-        return;
-    }
-    FillListViews(tree, viewMode, tree.CollectListRows(viewMode == 0, user));
+    // The rows are gathered only for a list that shows them.
+    FillListViews(tree, viewMode,
+                  ListShown(viewMode) ? tree.CollectListRows(viewMode == 0, user) : std::vector<FolderListRow>());
 }
 
 bool ListShown(int viewMode)

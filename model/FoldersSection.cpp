@@ -534,8 +534,7 @@ void FoldersSection::WriteFolders(XmlTextWriter& out)
         return;
     TextOut text(out);
     SaveState state;
-    for (FolderNode* c : rootItem->Children())
-        SaveNodeTo(text, c, state);
+    SaveChildrenTo(text, rootItem, state);
 }
 
 void FoldersSection::SaveFolderNodes(XmlTree& level, FolderNode* item)
@@ -544,12 +543,10 @@ void FoldersSection::SaveFolderNodes(XmlTree& level, FolderNode* item)
         return;
     TreeOut out(level);
     SaveState state;
-    if (!item->Parent()) {
-        for (FolderNode* c : item->Children())
-            SaveNodeTo(out, c, state);
-        return;
-    }
-    SaveNodeTo(out, item, state);
+    if (!item->Parent())
+        SaveChildrenTo(out, item, state);
+    else
+        SaveNodeTo(out, item, state);
 }
 
 // An item is written when it or something below it carries settings. The

@@ -398,14 +398,14 @@ void CAdminViewFilters::SelectRow(int index)
     // A hidden list is laid out when it shows, and scrolls to its current
     // row then: marking the row now need not lay out every row (the full-row
     // focus asks for the row's rectangle).
-    if (!m_list->isVisible()) {
+    const bool hidden = !m_list->isVisible();
+    if (hidden)
         m_list->setAllColumnsShowFocus(false);
-        selection->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_list->setAllColumnsShowFocus(true);
-        return;
-    }
     selection->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_list->scrollTo(cell);
+    if (hidden)
+        m_list->setAllColumnsShowFocus(true);
+    else
+        m_list->scrollTo(cell);
 }
 
 void CAdminViewFilters::SetRowStateImage(int index, uint8_t access)
