@@ -10,6 +10,10 @@
 //   fresh pages each side touched per save.
 // Every timed parse and load runs warm: one untimed read of the file comes
 // first, and no timing starts right after a large tree was freed.
+// "listing_vs_pugixml" (folders present) is the in-memory disk's bare
+// listing of the levels that every load must list (each level holding stored
+// items: whether an item exists, and the siblings the tree shows), against
+// the same parse.
 // "load_peak_MB" is the growth of the peak resident size during one load
 // (an untimed load after the heap was handed back to the system);
 // "loaded_heap_MB" the heap that the loaded configuration holds.
@@ -241,16 +245,34 @@ bool PugiParse(const MemWinFs& fs, const QString& path, pugi::xml_document& doc)
 
 constexpr double kMB = 1024.0 * 1024.0;
 
+// What any load of the file must ask the disk: the listing of every level
+// that holds stored items (the drive, its top folders and their parts), each
+// entry's name and children hint read. Returns the entries seen.
+size_t ListStoredLevels(const MemWinFs& fs, const QString& folder, int depth)
+{
+    size_t seen = 0;
+    fs.ForEachSubfolder(folder, [&](const QString& parent, const WinFindData& entry) {
+        ++seen;
+        benchmark::DoNotOptimize(entry.cFileName.size() + entry.hasSubfolders);
+        if (depth > 1)
+            seen += ListStoredLevels(fs, parent + u'\\' + entry.cFileName, depth - 1);
+        return true;
+    });
+    return seen;
+}
+
 // Arguments: items, master password (1) or none (0), folders missing (1).
 void BM_LoadConfiguration(benchmark::State& state)
 {
     World& w = TheWorld();
     const int items = int(state.range(0));
     const bool master = state.range(1) != 0;
-    const QString path = w.File(items, master, state.range(2) != 0);
+    const bool missing = state.range(2) != 0;
+    const QString path = w.File(items, master, missing);
     double loadTime = 0;
     double pugiTime = 0;
     double readerTime = 0;
+    double listingTime = 0;
     double heldBytes = 0;
     double peakBytes = 0;
     auto warm = [&] {
@@ -276,6 +298,12 @@ void BM_LoadConfiguration(benchmark::State& state)
             if (!bytes || !ReadTreeFromBuffer(tree, *bytes))
                 state.SkipWithError("read failed");
             readerTime += Seconds(o0, Clock::now());
+        }
+        if (!missing) {
+            warm();
+            const auto d0 = Clock::now();
+            benchmark::DoNotOptimize(ListStoredLevels(w.fs, QStringLiteral("C:"), 3));
+            listingTime += Seconds(d0, Clock::now());
         }
         // The memory of one load, measured apart from the timing: the trim
         // that makes the peak honest leaves the heap colder than pugixml's.
@@ -311,6 +339,8 @@ void BM_LoadConfiguration(benchmark::State& state)
     state.counters["pugixml_ms"] = pugiTime / n * 1e3;
     state.counters["reader_ms"] = readerTime / n * 1e3;
     state.counters["reader_vs_pugixml"] = readerTime / pugiTime;
+    if (!missing)
+        state.counters["listing_vs_pugixml"] = listingTime / pugiTime;
     state.counters["load_ns_per_item"] = loadTime / n / items * 1e9;
     state.counters["loaded_heap_MB"] = heldBytes / kMB;
     state.counters["load_peak_MB"] = peakBytes / kMB;

@@ -64,11 +64,61 @@ std::optional<QString> WindowsName(const char* raw)
     return name;
 }
 
+// The entry at path, relative to the folder open as dirFd (or to the current
+// folder with AT_FDCWD, where a host path is absolute).
+bool StatAt(int dirFd, const char* path, bool follow, struct statx& st)
+{
+    return ::statx(dirFd, path, follow ? 0 : AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &st) == 0;
+}
+
 bool StatX(const QString& path, bool follow, struct statx& st)
 {
-    return ::statx(AT_FDCWD, QFile::encodeName(path).constData(), follow ? 0 : AT_SYMLINK_NOFOLLOW,
-                   STATX_BASIC_STATS | STATX_BTIME, &st) == 0;
+    return StatAt(AT_FDCWD, QFile::encodeName(path).constData(), follow, st);
 }
+
+// The listing's type says that the entry is neither a folder nor a link
+// that may lead to one.
+bool SurelyNoFolder(unsigned char type)
+{
+    return type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
+}
+
+// A folder's raw entries, read straight from the kernel: opendir and
+// fdopendir add a status call and two flag calls to every folder opened,
+// which the has-sub-folder test of each listed folder would pay.
+class RawEntries {
+public:
+    explicit RawEntries(int fd) : m_fd(fd) {}
+    ~RawEntries()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawEntries(const RawEntries&) = delete;
+    RawEntries& operator=(const RawEntries&) = delete;
+
+    int Fd() const { return m_fd; }
+    // The next entry; null at the end, on an error, or when nothing is open.
+    const struct dirent64* Next()
+    {
+        if (m_pos >= m_length) {
+            const ssize_t n = m_fd < 0 ? -1 : ::getdents64(m_fd, m_buffer, sizeof m_buffer);
+            if (n <= 0)
+                return nullptr;
+            m_length = size_t(n);
+            m_pos = 0;
+        }
+        const auto* e = reinterpret_cast<const struct dirent64*>(m_buffer + m_pos);
+        m_pos += e->d_reclen;
+        return e;
+    }
+
+private:
+    int m_fd;
+    size_t m_length = 0;
+    size_t m_pos = 0;
+    alignas(struct dirent64) char m_buffer[2048];
+};
 
 FileTime ToFileTime(const struct statx_timestamp& t)
 {
@@ -362,8 +412,14 @@ void HostWinFs::MoveStoredAttributes(const QString& fromHost, const QString& toH
 
 std::optional<WinFindData> HostWinFs::DataOf(const QString& hostPath, const QString& name) const
 {
+    return DataAt(AT_FDCWD, QFile::encodeName(hostPath).constData(), hostPath, name);
+}
+
+std::optional<WinFindData> HostWinFs::DataAt(int dirFd, const char* entry, const QString& hostPath,
+                                             const QString& name) const
+{
     struct statx st;
-    if (!StatX(hostPath, false, st))
+    if (!StatAt(dirFd, entry, false, st))
         return std::nullopt;
     WinFindData d;
     uint32_t a = 0;
@@ -371,7 +427,7 @@ std::optional<WinFindData> HostWinFs::DataOf(const QString& hostPath, const QStr
     if (S_ISLNK(st.stx_mode)) {
         a |= FILE_ATTRIBUTE_REPARSE_POINT;
         struct statx target;
-        if (StatX(hostPath, true, target))
+        if (StatAt(dirFd, entry, true, target))
             mode = target.stx_mode;
     }
     if (S_ISDIR(mode)) {
@@ -434,8 +490,8 @@ std::optional<WinFindData> HostWinFs::GetFindData(const QString& path) const
     return d;
 }
 
-bool HostWinFs::ReadListing(const QString& folder,
-                            const std::function<bool(const Resolved&, const dirent&)>& each) const
+bool HostWinFs::Enumerate(const QString& folder, bool foldersOnly,
+                          const std::function<bool(const QString&, const WinFindData&)>& cb) const
 {
     const auto r = Resolve(folder);
     if (!r || !r->exists)
@@ -443,35 +499,38 @@ bool HostWinFs::ReadListing(const QString& folder,
     DIR* dir = ::opendir(QFile::encodeName(r->path).constData());
     if (!dir)
         return false;
-    while (const dirent* e = ::readdir(dir))
-        if (!each(*r, *e))
-            break;
-    ::closedir(dir);
-    return true;
-}
-
-bool HostWinFs::Enumerate(const QString& folder, bool foldersOnly,
-                          const std::function<bool(const QString&, const WinFindData&)>& cb) const
-{
+    // Every entry is looked at relative to the open folder: no path is
+    // walked again per entry. A folder's children hint costs one more short
+    // listing; an entry whose own path is longer than a path may be is left
+    // unknown (asked for it, IsFolderHasSubfolders finds nothing).
+    const int fd = ::dirfd(dir);
+    const qsizetype entryPathBase = AppendBackSlash(r->winPath).size();
     std::vector<std::pair<QString, WinFindData>> entries;
-    QString winPath;
-    const bool listed = ReadListing(folder, [&](const Resolved& r, const dirent& e) {
-        winPath = r.winPath;
-        const auto name = WindowsName(e.d_name);
+    while (const dirent* e = ::readdir(dir)) {
+        if (foldersOnly && SurelyNoFolder(e->d_type))
+            continue;
+        const auto name = WindowsName(e->d_name);
         if (!name)
-            return true;
-        auto data = DataOf(Join(r.path, *name), *name);
-        if (data && (!foldersOnly || (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)))
-            entries.emplace_back(NameKey(*name), std::move(*data));
-        return true;
-    });
-    if (!listed)
-        return false;
+            continue;
+        const QString hostPath = Join(r->path, *name);
+        auto data = DataAt(fd, e->d_name, hostPath, *name);
+        if (!data)
+            continue;
+        const uint32_t a = data->dwFileAttributes;
+        if (foldersOnly) {
+            if (!(a & FILE_ATTRIBUTE_DIRECTORY))
+                continue;
+            if (!(a & FILE_ATTRIBUTE_REPARSE_POINT) && entryPathBase + name->size() <= MAX_PATH)
+                data->hasSubfolders = HasSubfolderAt(fd, e->d_name, hostPath) ? 1 : 0;
+        }
+        entries.emplace_back(NameKey(*name), std::move(*data));
+    }
+    ::closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second.cFileName < b.second.cFileName;
     });
     for (const auto& [key, data] : entries)
-        if (!cb(winPath, data))
+        if (!cb(r->winPath, data))
             break;
     return true;
 }
@@ -482,25 +541,33 @@ bool HostWinFs::ForEachSubfolder(const QString& folder,
     return Enumerate(folder, true, cb);
 }
 
-bool HostWinFs::IsFolderHasSubfolders(const QString& folder) const
+bool HostWinFs::HasSubfolderAt(int dirFd, const char* entry, const QString& hostPath) const
 {
+    RawEntries entries(::openat(dirFd, entry, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     bool found = false;
-    ReadListing(folder, [&](const Resolved& r, const dirent& e) {
+    while (const struct dirent64* e = entries.Next()) {
         // Files, devices and pipes are no folders; a link may lead to one.
-        if (e.d_type != DT_DIR && e.d_type != DT_LNK && e.d_type != DT_UNKNOWN)
-            return true;
-        const auto name = WindowsName(e.d_name);
+        if (SurelyNoFolder(e->d_type))
+            continue;
+        const auto name = WindowsName(e->d_name);
         if (!name)
-            return true;
-        if (e.d_type == DT_DIR) {
+            continue;
+        if (e->d_type == DT_DIR) {
             found = true;
         } else {
-            const auto data = DataOf(Join(r.path, *name), *name);
+            const auto data = DataAt(entries.Fd(), e->d_name, Join(hostPath, *name), *name);
             found = data && (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
         }
-        return !found;
-    });
+        if (found)
+            break;
+    }
     return found;
+}
+
+bool HostWinFs::IsFolderHasSubfolders(const QString& folder) const
+{
+    const auto r = Resolve(folder);
+    return r && r->exists && HasSubfolderAt(AT_FDCWD, QFile::encodeName(r->path).constData(), r->path);
 }
 
 bool HostWinFs::ForEachEntry(const QString& folder,

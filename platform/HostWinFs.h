@@ -53,8 +53,6 @@ struct HostMapping {
     std::vector<Share> shares;
 };
 
-struct dirent;
-
 class HostWinFs : public WinFs {
 public:
     // "HKCU\\Software\\Arkenvalle\\HostMapping"
@@ -120,9 +118,15 @@ private:
     };
     std::optional<Resolved> Resolve(const QString& path) const;
     std::optional<WinFindData> DataOf(const QString& hostPath, const QString& name) const;
-    // Calls each for every raw entry of the folder until it returns false;
-    // false when the folder cannot be read.
-    bool ReadListing(const QString& folder, const std::function<bool(const Resolved&, const dirent&)>& each) const;
+    // The same for the entry named entry in the folder open as dirFd (or at
+    // the host path entry with AT_FDCWD); hostPath is the entry's own.
+    std::optional<WinFindData> DataAt(int dirFd, const char* entry, const QString& hostPath,
+                                      const QString& name) const;
+    // What IsFolderHasSubfolders answers for the folder entry (named as with
+    // DataAt): stops at the first folder among its entries, without sorting
+    // them and without a status call for entries the listing says are
+    // folders.
+    bool HasSubfolderAt(int dirFd, const char* entry, const QString& hostPath) const;
     bool Enumerate(const QString& folder, bool foldersOnly,
                    const std::function<bool(const QString&, const WinFindData&)>& cb) const;
     // True when a change to the entry itself (its parent folder resolved)

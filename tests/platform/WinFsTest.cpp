@@ -517,6 +517,54 @@ TEST(HostWinFs, HasSubfoldersAgreesWithTheListing)
     EXPECT_FALSE(f.fs->IsFolderHasSubfolders(u"D:\\nowhere"_qs));
 }
 
+// The sub-folder listing tells for each entry what IsFolderHasSubfolders
+// says of its path (asked relative to the listed folder, not by path), or
+// leaves it unknown: for a link, and where the entry's own path is longer
+// than a path may be.
+TEST(HostWinFs, ListingTellsWhatIsFolderHasSubfoldersSays)
+{
+    HostFixture f;
+    MakeHostFolder(f.d + u"/top/target/sub"_qs);
+    ASSERT_TRUE(MakeHostFile(f.d + u"/top/file.txt"_qs, "f"));
+    const QString cases[] = {u"empty"_qs, u"files"_qs, u"dirlink"_qs, u"filelink"_qs, u"dangling"_qs,
+                             u"badname"_qs, u"mixed"_qs, u"locked"_qs};
+    for (const QString& c : cases)
+        MakeHostFolder(f.d + u"/top/"_qs + c);
+    ASSERT_TRUE(MakeHostFile(f.d + u"/top/files/a.txt"_qs, "a"));
+    ASSERT_TRUE(QFile::link(f.d + u"/top/target"_qs, f.d + u"/top/dirlink/in"_qs));
+    ASSERT_TRUE(QFile::link(f.d + u"/top/file.txt"_qs, f.d + u"/top/filelink/in"_qs));
+    ASSERT_TRUE(QFile::link(f.d + u"/missing"_qs, f.d + u"/top/dangling/in"_qs));
+    MakeHostFolder(f.d + u"/top/badname/bad:name"_qs);
+    ASSERT_TRUE(MakeHostFile(f.d + u"/top/mixed/a.txt"_qs, "a"));
+    MakeHostFolder(f.d + u"/top/mixed/sub"_qs);
+    MakeHostFolder(f.d + u"/top/locked/sub"_qs);
+    ASSERT_TRUE(QFile::link(f.d + u"/top/target"_qs, f.d + u"/top/link"_qs));
+    // Listed from the long folder, the second one's own path is too long.
+    const QString longName(200, u'l');
+    MakeHostFolder(f.d + u"/top/"_qs + longName + u"/"_qs + QString(100, u'm') + u"/sub"_qs);
+    ::chmod(QFile::encodeName(f.d + u"/top/locked"_qs).constData(), 0);
+    f.Open();
+
+    int entries = 0;
+    int known = 0;
+    for (const QString& folder : {u"D:\\top"_qs, u"d:/TOP/"_qs, u"D:\\top\\"_qs + longName}) {
+        ASSERT_TRUE(f.fs->ForEachSubfolder(folder, [&](const QString& parent, const WinFindData& e) {
+            ++entries;
+            const QString path = MakePath(parent, e.cFileName);
+            if (e.hasSubfolders >= 0) {
+                ++known;
+                EXPECT_EQ(e.hasSubfolders == 1, f.fs->IsFolderHasSubfolders(path)) << path.toStdString();
+            }
+            return true;
+        }));
+    }
+    ::chmod(QFile::encodeName(f.d + u"/top/locked"_qs).constData(), 0755);
+    // target, link, the long one and the eight cases, twice; then the one
+    // below the long name.
+    EXPECT_EQ(entries, 2 * 11 + 1);
+    EXPECT_EQ(known, 2 * 10); // all but the link twice and the long path
+}
+
 TEST(HostWinFs, SharesAndNetworkDrives)
 {
     HostFixture f;

@@ -1,0 +1,203 @@
+// The disk side of a configuration load on a real (host) disk: the folder
+// tree lists every level that holds stored items (the drive, its top folders
+// and their parts, as bench_config's configuration has them) through the
+// host file system, each entry with its status and whether it has a
+// sub-folder. Against a bare POSIX walk of the same folders that learns the
+// same facts with the fewest calls: one listing per level, and per entry a
+// status call relative to the open folder and a listing of the entry up to
+// its first sub-folder ("fill_vs_posix").
+// The folders are made once per size in a temporary folder; every timing
+// runs with the folders in the kernel's caches (one untimed fill first).
+#include "model/FolderTree.h"
+#include "platform/HostWinFs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMiddle = 50;
+constexpr int kLeaves = 49;
+
+int TopFolders(int items)
+{
+    return std::max(1, items / (1 + kMiddle + kMiddle * kLeaves));
+}
+
+struct Disk {
+    QTemporaryDir dir;
+    int folders = 0;
+
+    explicit Disk(int items)
+    {
+        if (!dir.isValid())
+            std::abort();
+        const std::string root = QFile::encodeName(dir.path()).toStdString();
+        auto make = [&](const std::string& path) {
+            if (::mkdir(path.c_str(), 0755) != 0)
+                std::abort();
+            ++folders;
+        };
+        char name[32];
+        for (int t = 0; t < TopFolders(items); ++t) {
+            std::snprintf(name, sizeof name, "/Project %03d", t);
+            const std::string top = root + name;
+            make(top);
+            for (int m = 0; m < kMiddle; ++m) {
+                std::snprintf(name, sizeof name, "/Part %02d", m);
+                const std::string middle = top + name;
+                make(middle);
+                for (int l = 0; l < kLeaves; ++l) {
+                    std::snprintf(name, sizeof name, "/Leaf %02d", l);
+                    make(middle + name);
+                }
+            }
+        }
+    }
+
+    HostMapping Mapping() const
+    {
+        HostMapping m;
+        m.drives[2].type = DRIVE_FIXED;
+        m.drives[2].hostFolder = dir.path();
+        return m;
+    }
+};
+
+Disk& DiskOf(int items)
+{
+    static std::map<int, std::unique_ptr<Disk>> disks;
+    auto& d = disks[items];
+    if (!d)
+        d = std::make_unique<Disk>(items);
+    return *d;
+}
+
+// The folder tree's fill of the levels a load lists; returns the items made.
+size_t TreeFill(const HostWinFs& fs)
+{
+    FolderTree tree(fs);
+    tree.ResetTree(nullptr); // lists the drive's first level
+    FolderNode* drive = tree.FindItemByPath(QStringLiteral("C:"), false);
+    if (!drive)
+        std::abort();
+    size_t items = size_t(drive->ChildCount());
+    for (FolderNode* top : drive->Children()) {
+        tree.ExpandItem(top);
+        items += size_t(top->ChildCount());
+        for (FolderNode* middle : top->Children()) {
+            tree.ExpandItem(middle);
+            items += size_t(middle->ChildCount());
+        }
+    }
+    return items;
+}
+
+// The entries of the folder open as fd, handed to each until it returns false.
+template <class Each> void ForEachRaw(int fd, Each each)
+{
+    alignas(struct dirent64) char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        for (ssize_t pos = 0; pos < n;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buffer + pos);
+            pos += e->d_reclen;
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 && !each(*e))
+                return;
+        }
+    }
+}
+
+size_t BareWalk(int parentFd, const char* name, int depth, int64_t& sum)
+{
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    size_t items = 0;
+    ForEachRaw(fd, [&](const struct dirent64& e) {
+        struct statx st;
+        if (::statx(fd, e.d_name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &st) != 0 ||
+            !S_ISDIR(st.stx_mode))
+            return true;
+        ++items;
+        sum += int64_t(st.stx_mtime.tv_sec);
+        if (depth > 1) {
+            items += BareWalk(fd, e.d_name, depth - 1, sum);
+        } else {
+            const int sub = ::openat(fd, e.d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            bool has = false;
+            ForEachRaw(sub, [&](const struct dirent64& s) { return !(has = s.d_type == DT_DIR); });
+            ::close(sub);
+            sum += has;
+        }
+        return true;
+    });
+    ::close(fd);
+    return items;
+}
+
+double Seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+void BM_FillFromHostDisk(benchmark::State& state)
+{
+    const int items = int(state.range(0));
+    Disk& disk = DiskOf(items);
+    const HostWinFs fs(disk.Mapping());
+    const QByteArray root = QFile::encodeName(disk.dir.path());
+    benchmark::DoNotOptimize(TreeFill(fs));
+    double fillTime = 0;
+    double bareTime = 0;
+    size_t filled = 0;
+    for (auto _ : state) {
+        const auto b0 = Clock::now();
+        int64_t sum = 0;
+        const size_t walked = BareWalk(AT_FDCWD, root.constData(), 3, sum);
+        const auto b1 = Clock::now();
+        benchmark::DoNotOptimize(sum);
+        bareTime += Seconds(b0, b1);
+
+        const auto f0 = Clock::now();
+        filled = TreeFill(fs);
+        const auto f1 = Clock::now();
+        fillTime += Seconds(f0, f1);
+        if (filled != walked || int(filled) != disk.folders)
+            state.SkipWithError("the fill and the walk saw different folders");
+    }
+    const double n = double(state.iterations());
+    state.counters["fill_vs_posix"] = fillTime / bareTime;
+    state.counters["fill_ms"] = fillTime / n * 1e3;
+    state.counters["posix_ms"] = bareTime / n * 1e3;
+    state.counters["fill_us_per_item"] = fillTime / n / double(filled) * 1e6;
+}
+BENCHMARK(BM_FillFromHostDisk)
+    ->ArgName("items")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();
