@@ -6,7 +6,9 @@
 // same facts with the fewest calls: one listing per level, and per entry a
 // status call relative to the open folder and a listing of the entry up to
 // its first sub-folder ("fill_vs_posix").
-// The folders are made once per size in a temporary folder; every timing
+// With files, every listed folder (the drive's top folders and their parts)
+// also holds that many files, which a sub-folder listing passes over.
+// The folders are made once per shape in a temporary folder; every timing
 // runs with the folders in the kernel's caches (one untimed fill first).
 #include "model/FolderTree.h"
 #include "platform/HostWinFs.h"
@@ -28,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -45,7 +48,7 @@ struct Disk {
     QTemporaryDir dir;
     int folders = 0;
 
-    explicit Disk(int items)
+    Disk(int items, int files)
     {
         if (!dir.isValid())
             std::abort();
@@ -55,15 +58,27 @@ struct Disk {
                 std::abort();
             ++folders;
         };
+        auto addFiles = [&](const std::string& folder) {
+            char file[32];
+            for (int f = 0; f < files; ++f) {
+                std::snprintf(file, sizeof file, "/file %04d.txt", f);
+                const int fd = ::open((folder + file).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+                if (fd < 0)
+                    std::abort();
+                ::close(fd);
+            }
+        };
         char name[32];
         for (int t = 0; t < TopFolders(items); ++t) {
             std::snprintf(name, sizeof name, "/Project %03d", t);
             const std::string top = root + name;
             make(top);
+            addFiles(top);
             for (int m = 0; m < kMiddle; ++m) {
                 std::snprintf(name, sizeof name, "/Part %02d", m);
                 const std::string middle = top + name;
                 make(middle);
+                addFiles(middle);
                 for (int l = 0; l < kLeaves; ++l) {
                     std::snprintf(name, sizeof name, "/Leaf %02d", l);
                     make(middle + name);
@@ -81,12 +96,12 @@ struct Disk {
     }
 };
 
-Disk& DiskOf(int items)
+Disk& DiskOf(int items, int files)
 {
-    static std::map<int, std::unique_ptr<Disk>> disks;
-    auto& d = disks[items];
+    static std::map<std::pair<int, int>, std::unique_ptr<Disk>> disks;
+    auto& d = disks[{items, files}];
     if (!d)
-        d = std::make_unique<Disk>(items);
+        d = std::make_unique<Disk>(items, files);
     return *d;
 }
 
@@ -134,6 +149,9 @@ size_t BareWalk(int parentFd, const char* name, int depth, int64_t& sum)
         return 0;
     size_t items = 0;
     ForEachRaw(fd, [&](const struct dirent64& e) {
+        // Neither a folder nor a link that may lead to one.
+        if (e.d_type != DT_DIR && e.d_type != DT_LNK && e.d_type != DT_UNKNOWN)
+            return true;
         struct statx st;
         if (::statx(fd, e.d_name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &st) != 0 ||
             !S_ISDIR(st.stx_mode))
@@ -163,7 +181,7 @@ double Seconds(Clock::time_point a, Clock::time_point b)
 void BM_FillFromHostDisk(benchmark::State& state)
 {
     const int items = int(state.range(0));
-    Disk& disk = DiskOf(items);
+    Disk& disk = DiskOf(items, int(state.range(1)));
     const HostWinFs fs(disk.Mapping());
     const QByteArray root = QFile::encodeName(disk.dir.path());
     benchmark::DoNotOptimize(TreeFill(fs));
@@ -192,9 +210,10 @@ void BM_FillFromHostDisk(benchmark::State& state)
     state.counters["fill_us_per_item"] = fillTime / n / double(filled) * 1e6;
 }
 BENCHMARK(BM_FillFromHostDisk)
-    ->ArgName("items")
-    ->Arg(10'000)
-    ->Arg(100'000)
+    ->ArgNames({"items", "files"})
+    ->Args({10'000, 0})
+    ->Args({100'000, 0})
+    ->Args({10'000, 20})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

@@ -255,8 +255,9 @@ TEST(LockedListsInFrame, RefreshAllThenRemoveAllLeavesNoStaleRow)
     for (int row = 0; row < list->GetItemCount(); ++row) {
         const LockedRowData* r = run.Row(1, row);
         ASSERT_NE(r, nullptr);
-        if (r->m_item && !r->IsSummary())
+        if (r->m_item && !r->IsSummary()) {
             EXPECT_EQ(run.Tree().FindItemByPath(r->m_path, false), r->m_item) << r->m_path.toStdString();
+        }
     }
 
     // The reload chose Default again; bob is chosen on the user bar.
