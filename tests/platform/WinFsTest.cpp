@@ -488,25 +488,38 @@ TEST(HostWinFs, ShowsHostEntriesAsWindowsEntries)
     EXPECT_TRUE(fs.GetTime(u"D:\\top\\ro.txt"_qs).value_or(0) > 0);
 }
 
+// Folders below base that a has-sub-folder test must tell apart, by name:
+// empty, files only, a link to a folder, a link to a file, a dangling link,
+// a folder whose only sub-folder has a name Windows cannot show, and files
+// with a folder. Beside them lie the link targets "target" (a folder with a
+// sub-folder) and "file.txt".
+namespace {
+QStringList MakeSubfolderCases(const QString& base)
+{
+    const QStringList cases = {u"empty"_qs,    u"files"_qs,   u"dirlink"_qs, u"filelink"_qs,
+                               u"dangling"_qs, u"badname"_qs, u"mixed"_qs};
+    EXPECT_TRUE(MakeHostFolder(base + u"/target/sub"_qs));
+    EXPECT_TRUE(MakeHostFile(base + u"/file.txt"_qs, "f"));
+    for (const QString& c : cases)
+        EXPECT_TRUE(MakeHostFolder(base + u"/"_qs + c));
+    EXPECT_TRUE(MakeHostFile(base + u"/files/a.txt"_qs, "a"));
+    EXPECT_TRUE(MakeHostFile(base + u"/files/b.txt"_qs, "b"));
+    EXPECT_TRUE(QFile::link(base + u"/target"_qs, base + u"/dirlink/in"_qs));
+    EXPECT_TRUE(QFile::link(base + u"/file.txt"_qs, base + u"/filelink/in"_qs));
+    EXPECT_TRUE(QFile::link(base + u"/missing"_qs, base + u"/dangling/in"_qs));
+    EXPECT_TRUE(MakeHostFolder(base + u"/badname/bad:name"_qs));
+    EXPECT_TRUE(MakeHostFile(base + u"/mixed/a.txt"_qs, "a"));
+    EXPECT_TRUE(MakeHostFolder(base + u"/mixed/sub"_qs));
+    return cases;
+}
+} // namespace
+
 // The has-sub-folder test stops at the first folder it meets; it must agree
 // with the full listing whatever else the folder holds.
 TEST(HostWinFs, HasSubfoldersAgreesWithTheListing)
 {
     HostFixture f;
-    MakeHostFolder(f.d + u"/target"_qs);
-    ASSERT_TRUE(MakeHostFile(f.d + u"/file.txt"_qs, "f"));
-    const QString cases[] = {u"empty"_qs,    u"files"_qs,   u"dirlink"_qs, u"filelink"_qs,
-                             u"dangling"_qs, u"badname"_qs, u"mixed"_qs};
-    for (const QString& c : cases)
-        MakeHostFolder(f.d + u"/"_qs + c);
-    ASSERT_TRUE(MakeHostFile(f.d + u"/files/a.txt"_qs, "a"));
-    ASSERT_TRUE(MakeHostFile(f.d + u"/files/b.txt"_qs, "b"));
-    ASSERT_TRUE(QFile::link(f.d + u"/target"_qs, f.d + u"/dirlink/in"_qs));
-    ASSERT_TRUE(QFile::link(f.d + u"/file.txt"_qs, f.d + u"/filelink/in"_qs));
-    ASSERT_TRUE(QFile::link(f.d + u"/missing"_qs, f.d + u"/dangling/in"_qs));
-    MakeHostFolder(f.d + u"/badname/bad:name"_qs);
-    ASSERT_TRUE(MakeHostFile(f.d + u"/mixed/a.txt"_qs, "a"));
-    MakeHostFolder(f.d + u"/mixed/sub"_qs);
+    const QStringList cases = MakeSubfolderCases(f.d);
     f.Open();
     for (const QString& c : cases) {
         const QString path = u"D:\\"_qs + c;
@@ -524,19 +537,7 @@ TEST(HostWinFs, HasSubfoldersAgreesWithTheListing)
 TEST(HostWinFs, ListingTellsWhatIsFolderHasSubfoldersSays)
 {
     HostFixture f;
-    MakeHostFolder(f.d + u"/top/target/sub"_qs);
-    ASSERT_TRUE(MakeHostFile(f.d + u"/top/file.txt"_qs, "f"));
-    const QString cases[] = {u"empty"_qs, u"files"_qs, u"dirlink"_qs, u"filelink"_qs, u"dangling"_qs,
-                             u"badname"_qs, u"mixed"_qs, u"locked"_qs};
-    for (const QString& c : cases)
-        MakeHostFolder(f.d + u"/top/"_qs + c);
-    ASSERT_TRUE(MakeHostFile(f.d + u"/top/files/a.txt"_qs, "a"));
-    ASSERT_TRUE(QFile::link(f.d + u"/top/target"_qs, f.d + u"/top/dirlink/in"_qs));
-    ASSERT_TRUE(QFile::link(f.d + u"/top/file.txt"_qs, f.d + u"/top/filelink/in"_qs));
-    ASSERT_TRUE(QFile::link(f.d + u"/missing"_qs, f.d + u"/top/dangling/in"_qs));
-    MakeHostFolder(f.d + u"/top/badname/bad:name"_qs);
-    ASSERT_TRUE(MakeHostFile(f.d + u"/top/mixed/a.txt"_qs, "a"));
-    MakeHostFolder(f.d + u"/top/mixed/sub"_qs);
+    EXPECT_EQ(MakeSubfolderCases(f.d + u"/top"_qs).size(), 7);
     MakeHostFolder(f.d + u"/top/locked/sub"_qs);
     ASSERT_TRUE(QFile::link(f.d + u"/top/target"_qs, f.d + u"/top/link"_qs));
     // Listed from the long folder, the second one's own path is too long.
