@@ -8,6 +8,10 @@
 // its first sub-folder ("fill_vs_posix").
 // With files, every listed folder (the drive's top folders and their parts)
 // also holds that many files, which a sub-folder listing passes over.
+// Beside it, stored items that no longer exist in a folder full of others:
+// each lookup without regard to case lists the folder, against the bare
+// lookup that tries the name as spelled and then compares every entry
+// ("missing_vs_posix").
 // The folders are made once per shape in a temporary folder; every timing
 // runs with the folders in the kernel's caches (one untimed fill first).
 #include "model/FolderTree.h"
@@ -20,6 +24,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +36,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -216,6 +222,89 @@ BENCHMARK(BM_FillFromHostDisk)
     ->Args({10'000, 20})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// A folder of that many sub-folders, made once per size.
+struct FullFolder {
+    QTemporaryDir dir;
+
+    explicit FullFolder(int entries)
+    {
+        const std::string full = QFile::encodeName(dir.path()).toStdString() + "/Full";
+        if (!dir.isValid() || ::mkdir(full.c_str(), 0755) != 0)
+            std::abort();
+        char name[32];
+        for (int i = 0; i < entries; ++i) {
+            std::snprintf(name, sizeof name, "/Folder %05d", i);
+            if (::mkdir((full + name).c_str(), 0755) != 0)
+                std::abort();
+        }
+    }
+};
+
+// The bare lookup of a name without regard to case on a disk that has it:
+// the name as spelled, else a listing of the folder compared entry by entry.
+bool BareFindAnyCase(const char* folder, const char* name)
+{
+    struct stat st;
+    if (::fstatat(AT_FDCWD, (std::string(folder) + '/' + name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return true;
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool found = false;
+    ForEachRaw(fd, [&](const struct dirent64& e) { return !(found = ::strcasecmp(e.d_name, name) == 0); });
+    ::close(fd);
+    return found;
+}
+
+// Stored items that no longer exist, all in one folder that holds as many
+// other sub-folders: each is looked for without regard to case, which lists
+// the folder. Against the bare lookup ("missing_vs_posix").
+void BM_MissingNamesInAFullFolder(benchmark::State& state)
+{
+    const int entries = int(state.range(0));
+    static std::map<int, std::unique_ptr<FullFolder>> folders;
+    auto& folder = folders[entries];
+    if (!folder)
+        folder = std::make_unique<FullFolder>(entries);
+    HostMapping mapping;
+    mapping.drives[2].type = DRIVE_FIXED;
+    mapping.drives[2].hostFolder = folder->dir.path();
+    const HostWinFs fs(mapping);
+    const std::string full = QFile::encodeName(folder->dir.path()).toStdString() + "/Full";
+    std::vector<QString> asked;
+    std::vector<std::string> bareAsked;
+    char name[32];
+    for (int i = 0; i < entries; ++i) {
+        std::snprintf(name, sizeof name, "Gone %05d", i);
+        asked.push_back(QStringLiteral("C:\\Full\\") + QLatin1String(name));
+        bareAsked.emplace_back(name);
+    }
+    double ourTime = 0;
+    double bareTime = 0;
+    for (auto _ : state) {
+        int found = 0;
+        const auto b0 = Clock::now();
+        for (const std::string& n : bareAsked)
+            found += BareFindAnyCase(full.c_str(), n.c_str());
+        const auto b1 = Clock::now();
+        for (const QString& path : asked)
+            found += fs.FolderExists(path);
+        const auto o1 = Clock::now();
+        bareTime += Seconds(b0, b1);
+        ourTime += Seconds(b1, o1);
+        if (found != 0)
+            state.SkipWithError("a missing name was found");
+    }
+    const double n = double(state.iterations());
+    state.counters["missing_vs_posix"] = ourTime / bareTime;
+    state.counters["us_per_lookup"] = ourTime / n / entries * 1e6;
+    state.counters["posix_us_per_lookup"] = bareTime / n / entries * 1e6;
+}
+BENCHMARK(BM_MissingNamesInAFullFolder)
+    ->ArgName("entries")
+    ->Arg(1'000)
+    ->Arg(4'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

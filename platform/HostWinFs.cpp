@@ -38,6 +38,41 @@ QString NameKey(const QString& name)
     return key;
 }
 
+// The key's bytes when it is ASCII only, else nothing.
+QByteArray AsciiBytes(const QString& key)
+{
+    QByteArray bytes;
+    bytes.reserve(key.size());
+    for (const QChar c : key) {
+        if (c.unicode() >= 0x80)
+            return {};
+        bytes.append(char(c.unicode()));
+    }
+    return bytes;
+}
+
+// Whether the raw host name may be another spelling of a name whose listing
+// key is asciiKey (or a key not of ASCII only, when empty). A raw name of
+// ASCII only has its own upper case as its key: it is one exactly when it
+// equals the key but for the case of a to z, which a compare of its bytes
+// tells without decoding it. Any other name is looked at in full, as its
+// upper case may be ASCII. A missing name is looked for in a whole folder,
+// so this keeps a load of many missing items from decoding every name of
+// their folder again for each.
+bool MayBeSpelling(const char* raw, const QByteArray& asciiKey)
+{
+    bool equal = !asciiKey.isEmpty();
+    qsizetype i = 0;
+    for (; raw[i]; ++i) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        if (c >= 0x80)
+            return true;
+        if (equal && (i >= asciiKey.size() || (c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c) != asciiKey[i]))
+            equal = false;
+    }
+    return equal && i == asciiKey.size();
+}
+
 QString Join(const QString& folder, const QString& name)
 {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
@@ -329,8 +364,11 @@ std::optional<HostWinFs::Resolved> HostWinFs::Resolve(const QString& path) const
         // Another spelling of the name; the first in listing order wins.
         QString found;
         const QString key = NameKey(name);
+        const QByteArray asciiKey = AsciiBytes(key);
         if (DIR* dir = ::opendir(QFile::encodeName(cur).constData())) {
             while (const dirent* e = ::readdir(dir)) {
+                if (!MayBeSpelling(e->d_name, asciiKey))
+                    continue;
                 const auto n = WindowsName(e->d_name);
                 if (n && NameKey(*n) == key && (found.isEmpty() || *n < found))
                     found = *n;

@@ -448,6 +448,50 @@ TEST(HostWinFs, SandboxDriveIsMadeOnFirstRun)
     EXPECT_EQ(m.drives[5].hostFolder, home.file(u"sandbox/F"_qs));
 }
 
+// A name the host does not hold as spelled is found in another spelling:
+// each character upper-cased on its own, the first in listing order when
+// several match. Names of ASCII only are compared without being decoded, so
+// the table crosses ASCII and other names both ways.
+TEST(HostWinFs, FindsOtherSpellingsOfAName)
+{
+    HostFixture f;
+    const QString hostNames[] = {
+        u"Alpha"_qs, u"Alphabet"_qs, u"BETA"_qs, u"Beta"_qs, u"\u0131ce"_qs /* dotless i */,
+        u"\u017Fun"_qs /* long s */, u"\u00C9clair"_qs, u"Stra\u00DFe"_qs, u"\u212A"_qs /* Kelvin sign */,
+        u"plain"_qs, u"two words"_qs};
+    for (const QString& n : hostNames)
+        ASSERT_TRUE(MakeHostFolder(f.d + u"/top/"_qs + n));
+    f.Open();
+    const struct {
+        QString asked;
+        QString found; // empty: none
+    } cases[] = {
+        {u"ALPHA"_qs, u"Alpha"_qs},
+        {u"alphabet"_qs, u"Alphabet"_qs},
+        {u"alph"_qs, {}},
+        {u"alphas"_qs, {}},
+        {u"beta"_qs, u"BETA"_qs}, // neither spelled so: the first in listing order
+        {u"Beta"_qs, u"Beta"_qs}, // spelled so
+        {u"ICE"_qs, u"\u0131ce"_qs},
+        {u"ice"_qs, u"\u0131ce"_qs},
+        {u"\u0131CE"_qs, u"\u0131ce"_qs},
+        {u"SUN"_qs, u"\u017Fun"_qs},
+        {u"\u00E9CLAIR"_qs, u"\u00C9clair"_qs},
+        {u"ECLAIR"_qs, {}},
+        {u"STRA\u00DFE"_qs, u"Stra\u00DFe"_qs},
+        {u"STRASSE"_qs, {}},
+        {u"k"_qs, {}}, // the Kelvin sign is not a K
+        {u"PLAIN"_qs, u"plain"_qs},
+        {u"pla\u0131n"_qs, u"plain"_qs}, // an ASCII host name for a name that is not
+        {u"TWO WORDS"_qs, u"two words"_qs},
+        {u"two_words"_qs, {}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<WinFindData> d = f.fs->GetFindData(u"D:\\top\\"_qs + c.asked);
+        EXPECT_EQ(d ? d->cFileName : QString(), c.found) << c.asked.toStdString();
+    }
+}
+
 TEST(HostWinFs, ShowsHostEntriesAsWindowsEntries)
 {
     HostFixture f;
