@@ -23,6 +23,7 @@
 // custom); a master password (argument master 1) or none (0). With missing 1
 // no stored folder exists on the disk: every one is kept as a missing item
 // (goal: no slower per item than with them present, within 1.5).
+#include "ConfigShape.h"
 #include "HeapInUse.h"
 #include "model/AdminSettings.h"
 #include "model/CAdminDoc.h"
@@ -60,15 +61,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMiddle = 50;
-constexpr int kLeaves = 49;
-constexpr int kUsers = 20;
+using namespace configshape;
 
-// Folders below C: for about that many items: top + top*50 + top*50*49.
-int TopFolders(int items)
-{
-    return std::max(1, items / (1 + kMiddle + kMiddle * kLeaves));
-}
+constexpr int kUsers = 20;
 constexpr int kFilters = 50;
 
 const QString kBarePath = QStringLiteral("C:\\ProgramData\\Quorvanta\\bare.QV");

@@ -14,6 +14,7 @@
 // ("missing_vs_posix").
 // The folders are made once per shape in a temporary folder; every timing
 // runs with the folders in the kernel's caches (one untimed fill first).
+#include "ConfigShape.h"
 #include "model/FolderTree.h"
 #include "platform/HostWinFs.h"
 
@@ -42,12 +43,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMiddle = 50;
-constexpr int kLeaves = 49;
+using namespace configshape;
 
-int TopFolders(int items)
+// C: a fixed drive showing the host folder.
+HostMapping DriveC(const QString& hostFolder)
 {
-    return std::max(1, items / (1 + kMiddle + kMiddle * kLeaves));
+    HostMapping m;
+    m.drives[2].type = DRIVE_FIXED;
+    m.drives[2].hostFolder = hostFolder;
+    return m;
 }
 
 struct Disk {
@@ -93,13 +97,7 @@ struct Disk {
         }
     }
 
-    HostMapping Mapping() const
-    {
-        HostMapping m;
-        m.drives[2].type = DRIVE_FIXED;
-        m.drives[2].hostFolder = dir.path();
-        return m;
-    }
+    HostMapping Mapping() const { return DriveC(dir.path()); }
 };
 
 Disk& DiskOf(int items, int files)
@@ -265,10 +263,7 @@ void BM_MissingNamesInAFullFolder(benchmark::State& state)
     auto& folder = folders[entries];
     if (!folder)
         folder = std::make_unique<FullFolder>(entries);
-    HostMapping mapping;
-    mapping.drives[2].type = DRIVE_FIXED;
-    mapping.drives[2].hostFolder = folder->dir.path();
-    const HostWinFs fs(mapping);
+    const HostWinFs fs(DriveC(folder->dir.path()));
     const std::string full = QFile::encodeName(folder->dir.path()).toStdString() + "/Full";
     std::vector<QString> asked;
     std::vector<std::string> bareAsked;
