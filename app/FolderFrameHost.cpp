@@ -222,7 +222,7 @@ void FolderFrameHost::OnUnrestrict()
     m_frame.OnUnrestrict();
 }
 
-void FolderFrameHost::OnDropFile(const QString& hostPath)
+void FolderFrameHost::OnDropFile(const QList<QUrl>& urls)
 {
-    m_frame.OnDropFile({QUrl::fromLocalFile(hostPath)});
+    m_frame.OnDropFile(urls);
 }

@@ -55,7 +55,7 @@ public:
     void OnRemovePasswords() override;
     void OnUpdateUnrestrict(CCmdUI& ui) override;
     void OnUnrestrict() override;
-    void OnDropFile(const QString& hostPath) override;
+    void OnDropFile(const QList<QUrl>& urls) override;
 
 private:
     CMainFrame& m_frame;

@@ -52,7 +52,7 @@ public:
     void OnRemovePasswords() override {}
     void OnUpdateUnrestrict(CCmdUI&) override {}
     void OnUnrestrict() override {}
-    void OnDropFile(const QString&) override {}
+    void OnDropFile(const QList<QUrl>&) override {}
 };
 
 // A tree with kRows locked folders and the locked-folders list over it.

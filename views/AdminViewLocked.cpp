@@ -331,16 +331,16 @@ void CAdminViewLocked::BeginRemoveItems(FolderNode* parent, int first, int last)
 
 void CAdminViewLocked::dragEnterEvent(QDragEnterEvent* e)
 {
-    const QList<QUrl> urls = e->mimeData()->urls();
-    if (!urls.isEmpty() && urls.first().isLocalFile())
+    if (e->mimeData()->hasUrls())
         e->acceptProposedAction();
 }
 
 void CAdminViewLocked::dropEvent(QDropEvent* e)
 {
     const QList<QUrl> urls = e->mimeData()->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile())
+    if (urls.isEmpty())
         return;
     e->acceptProposedAction();
-    m_host.OnDropFile(urls.first().toLocalFile());
+    // Every name goes on: the frame tells when there are too many.
+    m_host.OnDropFile(urls);
 }

@@ -20,6 +20,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 
@@ -60,9 +61,9 @@ public:
     virtual void OnRemovePasswords() = 0;
     virtual void OnUpdateUnrestrict(CCmdUI& ui) = 0;
     virtual void OnUnrestrict() = 0;
-    // One dropped file or folder (a host path): the main frame maps it to a
-    // Windows path and opens the protection wizard on it.
-    virtual void OnDropFile(const QString& hostPath) = 0;
+    // The dropped names (host URLs), all of them: the main frame opens the
+    // protection wizard on one file or folder and refuses several.
+    virtual void OnDropFile(const QList<QUrl>& urls) = 0;
 };
 
 // The data of a row (also the one of the summary row) is a LockedRowData.

@@ -1,4 +1,4 @@
-// Files dropped on the folder tree in the running program over the host file
+// Files dropped on the views of the running program over the host file
 // system reach the main frame: one folder opens the protection wizard on its
 // Windows path, several names only get the message, a name no drive can hold
 // gets its message.
@@ -34,32 +34,42 @@ TEST(FolderTreeDrop, OneFolderOpensTheWizardSeveralGetTheMessage)
     FakeProtectionWizard wizard;
     ScopedProtectionWizardService useWizard(&wizard);
     ASSERT_TRUE(run.Start());
-    auto* view = qobject_cast<CAdminViewFolders*>(run.Frame()->GetView(CMainFrame::FolderTreeView));
-    ASSERT_NE(view, nullptr);
-    run.Frame()->SwitchView(CMainFrame::FolderTreeView);
-    run.Frame()->show();
     ASSERT_TRUE(run.fs.CreateFolder(QStringLiteral("C:\\Dropped")));
     const QString host = run.fs.HostPath(QStringLiteral("C:\\Dropped"));
     ASSERT_FALSE(host.isEmpty());
+    run.Frame()->show();
 
-    Drop(view, {host});
-    ASSERT_EQ(wizard.requests.size(), 1u);
-    EXPECT_EQ(wizard.requests[0].mask, 255u);
-    EXPECT_EQ(wizard.requests[0].path, "C:\\Dropped");
-    EXPECT_EQ(wizard.requests[0].item, nullptr);
-    EXPECT_EQ(wizard.requests[0].slotOrUser, -1);
-    EXPECT_TRUE(run.msgs.Requests().empty());
+    // Every view that takes drops hands all the names to the frame.
+    for (int mode :
+         {CMainFrame::FolderTreeView, CMainFrame::LockedView, CMainFrame::RestrictedView, CMainFrame::FiltersView}) {
+        SCOPED_TRACE(mode);
+        wizard.requests.clear();
+        run.msgs.Clear();
+        run.Frame()->SwitchView(mode);
+        QWidget* view = run.Frame()->GetView(mode);
+        ASSERT_NE(view, nullptr);
 
-    Drop(view, {host, host + QStringLiteral("/x.txt")});
-    EXPECT_EQ(wizard.requests.size(), 1u);
-    ASSERT_EQ(run.msgs.Requests().size(), 1u);
-    EXPECT_EQ(run.msgs.Requests()[0].textId, 1566);
+        Drop(view, {host});
+        ASSERT_EQ(wizard.requests.size(), 1u);
+        EXPECT_EQ(wizard.requests[0].mask, 255u);
+        EXPECT_EQ(wizard.requests[0].path, "C:\\Dropped");
+        EXPECT_EQ(wizard.requests[0].item, nullptr);
+        EXPECT_EQ(wizard.requests[0].slotOrUser, -1);
+        EXPECT_TRUE(run.msgs.Requests().empty());
+
+        Drop(view, {host, host + QStringLiteral("/x.txt")});
+        EXPECT_EQ(wizard.requests.size(), 1u);
+        ASSERT_EQ(run.msgs.Requests().size(), 1u);
+        EXPECT_EQ(run.msgs.Requests()[0].textId, 1566);
+        EXPECT_EQ(run.msgs.Requests()[0].style, MB_ICONINFORMATION | MB_OK);
+    }
 
     // Longer than a Windows path may be: never cut, told instead.
-    Drop(view, {host + u'/' + QString(300, u'n')});
+    run.msgs.Clear();
+    Drop(run.Frame()->GetView(CMainFrame::FolderTreeView), {host + u'/' + QString(300, u'n')});
     EXPECT_EQ(wizard.requests.size(), 1u);
-    ASSERT_EQ(run.msgs.Requests().size(), 2u);
-    EXPECT_EQ(run.msgs.Requests()[1].textId, 7191);
+    ASSERT_EQ(run.msgs.Requests().size(), 1u);
+    EXPECT_EQ(run.msgs.Requests()[0].textId, 7191);
 }
 
 } // namespace

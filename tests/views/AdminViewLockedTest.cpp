@@ -62,7 +62,13 @@ public:
     void OnRemovePasswords() override { Log(QStringLiteral("OnRemovePasswords")); }
     void OnUpdateUnrestrict(CCmdUI& ui) override { ui.Enable(true); }
     void OnUnrestrict() override { Log(QStringLiteral("OnUnrestrict")); }
-    void OnDropFile(const QString& hostPath) override { Log(QStringLiteral("OnDropFile %1").arg(hostPath)); }
+    void OnDropFile(const QList<QUrl>& urls) override
+    {
+        QStringList paths;
+        for (const QUrl& url : urls)
+            paths.append(url.toLocalFile());
+        Log(QStringLiteral("OnDropFile %1").arg(paths.join(u'|')));
+    }
 
     QString Path(const FolderNode* item) const
     {
@@ -382,17 +388,17 @@ TEST_F(AdminViewLockedTest, RemoveUserAttributesOfRows)
     EXPECT_EQ(restricted->RemoveUserAttributesOfRows(1), 0);
 }
 
-TEST_F(AdminViewLockedTest, ADroppedFileGoesToTheFrame)
+TEST_F(AdminViewLockedTest, DroppedFilesGoToTheFrameAllOfThem)
 {
     EXPECT_TRUE(locked->acceptDrops());
     auto* mime = new QMimeData;
-    mime->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/some folder"))});
+    mime->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/some folder")), QUrl::fromLocalFile("/tmp/b.txt")});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(locked, &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(locked, &drop);
-    EXPECT_EQ(host->Take(), QStringList{QStringLiteral("OnDropFile /tmp/some folder")});
+    EXPECT_EQ(host->Take(), QStringList{QStringLiteral("OnDropFile /tmp/some folder|/tmp/b.txt")});
     delete mime;
 }
 
