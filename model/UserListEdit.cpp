@@ -37,6 +37,10 @@ void ModifyUserList(UserList& users, FolderTree& tree, FilterList& filters, cons
     users.RebuildUsers(resolved);
     for (int i = 1; i < users.GetUserCount(); ++i)
         users.GetUser(i)->m_id = int16_t(i);
+    // A removed current user leaves its id current: the user that carries it
+    // now, or Default when none does.
+    if (newCurrent == 0 && current < users.GetUserCount())
+        newCurrent = current;
     users.SetCurrentUser(newCurrent);
 }
 

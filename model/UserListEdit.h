@@ -21,8 +21,9 @@ class FolderTree;
 // are dropped first, in every item (items with passwords included) and every
 // filter, so a new user starts without values and no user inherits a removed
 // one's. Kept users that shared one id each keep the shared values. The
-// current user follows its user; when it was removed, Default becomes
-// current. Nothing is recomputed.
+// current user follows its user; when it was removed, its id stays current:
+// the user that carries the id now, or Default when the id is not below the
+// new count. Nothing is recomputed.
 void ModifyUserList(UserList& users, FolderTree& tree, FilterList& filters, const std::vector<UserEditItem>& items);
 
 // Why a list of names cannot be taken: the string id of the message and the

@@ -255,12 +255,21 @@ TEST(UserManager, EditSequencesEndInTheSavedConfiguration)
              Click(d, 3304);
          },
          "alice=1 bob=2", 2, "1:20 2:03", "1:30", "1:20"},
+        // bob's id stays current, and carol carries it now.
         {"remove the current",
          [](QDialog& d) {
              SelectRow(d, 1);
              Click(d, 3304);
          },
-         "alice=1 carol=2", 0, "1:20 2:33", "1:30 2:22", "1:20 2:30"},
+         "alice=1 carol=2", 2, "1:20 2:33", "1:30 2:22", "1:20 2:30"},
+        {"remove the current, the last id",
+         [](QDialog& d) {
+             SelectRow(d, 2);
+             Click(d, 3304);
+             SelectRow(d, 1);
+             Click(d, 3304);
+         },
+         "alice=1", 0, "1:20", "1:30", "1:20"},
         {"combined",
          [](QDialog& d) {
              SelectRow(d, 0);
