@@ -2,6 +2,7 @@
 
 #include "model/FolderChecks.h"
 #include "model/FolderTree.h"
+#include "model/FolderTreeCommands.h"
 #include "platform/Crypto.h"
 #include "platform/MsgService.h"
 #include "platform/Texts.h"
@@ -181,19 +182,20 @@ bool ProtectionWizardRun::Start(const WizardRequest& request)
         m_state.path = ResolveNetDrivePath(request.path);
         m_state.item = nullptr;
         mask |= kWizSelectFolder;
-    } else if (m_state.item) {
-        m_state.path = Tree().GetItemPath(m_state.item);
-        if (!m_state.path.isEmpty()) {
+    } else {
+        // Without an item, the folder tree's selection is the one.
+        const bool selection = !m_state.item;
+        if (selection)
+            m_state.item = m_host.GetSelectedItem();
+        m_state.path = m_state.item ? Tree().GetItemPath(m_state.item) : QString();
+        if (!m_state.path.isEmpty() && (!selection || SelectionPasses(MethodOfMask(mask)))) {
             m_state.data = FolderTree::GetItemData(m_state.item);
             mask &= ~unsigned(kWizSelectFolder);
             m_state.isFolder = PathIsFolder(m_state.path);
         } else {
+            // The root, or a selection refused: page 524 asks, filled with it.
             mask |= kWizSelectFolder;
         }
-    } else {
-        // No item given: page 524 asks for one (filled with the tree's
-        // selection), so that its checks run.
-        mask |= kWizSelectFolder;
     }
     if ((mask & kWizSelectPassword) && m_state.data && !m_state.data->HasPasswords())
         mask &= ~unsigned(kWizSelectPassword);
@@ -201,14 +203,37 @@ bool ProtectionWizardRun::Start(const WizardRequest& request)
     m_state.slot = request.slotOrUser;
     m_state.user = request.slotOrUser;
     m_state.mask = mask;
+    m_state.method = MethodOfMask(mask);
+    if (m_state.method == WizardMethod::Lock && m_state.data)
+        LoadPasswordSlot();
+    return true;
+}
+
+WizardMethod ProtectionWizardRun::MethodOfMask(unsigned mask)
+{
     const bool passwordPages = mask & (kWizSetPassword | kWizPasswordProps);
     const bool restrictPages = mask & (kWizVisibility | kWizAccess);
-    if (passwordPages && !restrictPages) {
-        m_state.method = WizardMethod::Lock;
-        if (m_state.data)
-            LoadPasswordSlot();
-    } else if (restrictPages && !passwordPages) {
-        m_state.method = WizardMethod::Restrict;
+    if (passwordPages == restrictPages)
+        return WizardMethod::None; // page 532 decides
+    return passwordPages ? WizardMethod::Lock : WizardMethod::Restrict;
+}
+
+bool ProtectionWizardRun::SelectionPasses(WizardMethod method)
+{
+    // No caller checked the selection: it gets the checks of page 524, and
+    // only where none of them would show or ask anything is page 524 left
+    // out; otherwise that page asks them on its Next.
+    FolderNode* item = m_state.item;
+    const FolderItemData* data = FolderTree::GetItemData(item);
+    FolderChecks& checks = Checks();
+    switch (method) {
+    case WizardMethod::Restrict:
+        return checks.CanRestrict(item, data, true) && checks.CanRestrict(item, data, false, &m_state.selectResets);
+    case WizardMethod::Lock:
+        return !data->HasPasswords() && checks.CanLock(item, data, true) &&
+               checks.CanLock(item, data, false, &m_state.selectResets);
+    case WizardMethod::None:
+        break;
     }
     return true;
 }
@@ -302,14 +327,11 @@ void ProtectionWizardRun::LoadPasswordSlot()
 
 FolderNode* ProtectionWizardRun::AddFile(const QString& path)
 {
-    FolderTree& tree = Tree();
-    FolderNode* parent = tree.FindItemByPath(StripBackSlash(StripFileName(path)), true);
-    if (!parent)
-        return nullptr;
-    const QString name = LastComponent(path);
-    if (const std::optional<FolderInsertPos> pos = tree.FindFileInsertPos(parent, name))
-        return tree.InsertFileItem(parent, *pos, name);
-    return tree.FindChildByName(parent, name);
+    // Added as the folder tree's own command adds files: a change of the
+    // document, which stays when the wizard is cancelled.
+    if (AddFileItems(Tree(), {path}).inserted > 0)
+        CheckHost().SetModified(true);
+    return Tree().FindItemByPath(path, false);
 }
 
 QString ProtectionWizardRun::BrowseStartFolder(const QString& comboText) const
@@ -416,6 +438,18 @@ int ProtectionWizardRun::MethodPage(MethodFields& f, bool leaving)
 
 // --- page 540
 
+AttrPair ProtectionWizardRun::ShownUserAttr(uint16_t user) const
+{
+    // The resets agreed to are made when the run finishes; the pages show
+    // the values the item will have by then. Before a restriction the checks
+    // only ever agree to reset the item itself.
+    const ItemResets agreed = AgreedResets();
+    const ItemReset resetItem{m_state.item, ItemReset::Kind::Item};
+    if (!m_state.data || std::find(agreed.begin(), agreed.end(), resetItem) != agreed.end())
+        return AttrPair{};
+    return m_state.data->GetUserAttr(user);
+}
+
 int ProtectionWizardRun::UserPage(UserFields& f, bool leaving)
 {
     if (!leaving) {
@@ -426,7 +460,7 @@ int ProtectionWizardRun::UserPage(UserFields& f, bool leaving)
             UserRow row;
             row.user = id;
             row.text = m_host.GetUserNameById(uint16_t(id)).left(64);
-            const AttrPair pair = m_state.data ? m_state.data->GetUserAttr(uint16_t(id)) : AttrPair{};
+            const AttrPair pair = ShownUserAttr(uint16_t(id));
             if (pair.m_access != 0 || pair.m_visibility != 0) {
                 QString text = FormatMsg(QStringLiteral("%s: "), {row.text});
                 AttrItemData::DescribeAttr(text, 256, id == 0, pair.m_access, pair.m_visibility);
@@ -439,9 +473,8 @@ int ProtectionWizardRun::UserPage(UserFields& f, bool leaving)
             m_state.user = 0;
         return kWizGoOn;
     }
-    // A list loses its selection on a Ctrl+click: nothing chosen keeps the page.
-    if (f.selectedUser < 0)
-        return kWizKeepPage;
+    // No row chosen (a Ctrl+click clears the list's selection) gives -1,
+    // which the value pages take as Default.
     m_state.user = f.selectedUser;
     return kWizGoOn;
 }
@@ -460,7 +493,7 @@ int ProtectionWizardRun::RestrictPage(RestrictFields& f, bool isVisibility, bool
                 FormatMsg(QStringLiteral(" %s '%s':"), {GetLangString(TEXT_USER_SUFFIX), m_host.GetUserNameById(user)});
         f.question =
             (FormatWithPath(isVisibility ? TEXT_VISIBILITY_QUESTION : TEXT_ACCESS_QUESTION) + suffix).left(511);
-        f.value = m_state.data ? Half(m_state.data->GetUserAttr(user), isVisibility) : 0;
+        f.value = Half(ShownUserAttr(user), isVisibility);
         f.emptyEnabled = !isVisibility || m_state.isFolder;
         if (isVisibility && !m_state.isFolder && f.value == 2)
             f.value = 0;

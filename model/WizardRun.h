@@ -5,6 +5,7 @@
 // applied to the folder item. The dialogs show the pages and hand their
 // controls' values in and out; everything that decides lives here.
 #include "model/AttrCommands.h"
+#include "model/AttrItemData.h"
 #include "model/ProtectionWizard.h"
 
 #include <QString>
@@ -216,6 +217,12 @@ private:
     bool PathIsFolder(const QString& path) const;
     bool PathIsFile(const QString& path) const;
     QString ResolveNetDrivePath(const QString& path) const;
+    // The method that a run's pages leave no choice about; None when page
+    // 532 asks.
+    static WizardMethod MethodOfMask(unsigned mask);
+    // The checks of page 524 for the method on the tree's selection, asked
+    // only when the quiet ones pass; false leaves page 524 to ask them.
+    bool SelectionPasses(WizardMethod method);
     // The item of a file path, added to the tree when missing.
     FolderNode* AddFile(const QString& path);
     void RefreshData();
@@ -226,6 +233,8 @@ private:
     bool ApplyRestrict();
     // Every reset agreed to so far in the run.
     ItemResets AgreedResets() const;
+    // The user's own pair of the item as it will be once those resets are made.
+    AttrPair ShownUserAttr(uint16_t user) const;
     void NormaliseSlot();
     int CheckTypedPassword(const QString& first, const QString& second);
     bool PathIsOnNetwork() const;

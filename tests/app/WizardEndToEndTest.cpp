@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -159,6 +160,45 @@ TEST(WizardEndToEnd, RestrictForTheSecondUserThenApply)
     const std::optional<RuleFileContent> alice = run.ReadRules(QStringLiteral("Default.QVD"));
     ASSERT_TRUE(alice.has_value());
     EXPECT_FALSE(alice->m_hiddenFolders.contains(QStringLiteral("C:\\Data"), Qt::CaseInsensitive));
+}
+
+TEST(WizardEndToEnd, ADroppedFileMissingFromTheTreeIsAddedAsAChange)
+{
+    // The file item that page 524 adds is a change of the document, like a
+    // file added in the folder tree: kept when the wizard is cancelled.
+    for (bool finish : {false, true}) {
+        SCOPED_TRACE(finish);
+        WizardRun run;
+        const QString file = QStringLiteral("C:\\Data\\new.txt");
+        ASSERT_TRUE(run.fs.WriteFileAtomic(file, "x"));
+        ASSERT_EQ(run.Tree().FindItemByPath(file, false), nullptr);
+        run.Script([&](CProtectionSheet& s) {
+            ASSERT_EQ(PageOf(s), 524);
+            EXPECT_EQ(Ctl<QComboBox>(s, 3246)->currentText(), file);
+            Next(s);
+            ASSERT_EQ(PageOf(s), 532);
+            if (!finish) {
+                wizscript::Cancel(s);
+                return;
+            }
+            Next(s);
+            ASSERT_EQ(PageOf(s), 525);
+            Click(s, 3249); // hidden
+            Next(s);
+            Click(s, 3254); // read-only
+            Next(s);
+        });
+        EXPECT_EQ(run.Frame()->OnDropFile({QUrl::fromLocalFile(run.fs.HostPath(file))}), finish ? 1 : 0);
+        const FolderNode* item = run.Tree().FindItemByPath(file, false);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->Data().IsFile());
+        EXPECT_EQ(item->Data().GetUserAttr(0), finish ? (AttrPair{2, 3}) : AttrPair{});
+        EXPECT_TRUE(run.Doc()->IsModified());
+
+        // Saved with the configuration.
+        run.Apply();
+        EXPECT_TRUE(run.DocText().contains(QStringLiteral("new.txt")));
+    }
 }
 
 } // namespace

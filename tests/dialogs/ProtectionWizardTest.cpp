@@ -220,11 +220,11 @@ const MaskCase kMaskCases[] = {
     {"24, one user", 24, false, "C:\\Data", nullptr, false, 0, false, {525, 526}, 526, 525},
     {"28, one user drops the user page", 28, false, "C:\\Data", nullptr, false, 0, false, {525, 526}, 0, 0},
     {"28, two users", 28, true, "C:\\Data", nullptr, false, 1, false, {540, 525, 526}, 525, 540},
-    {"29 without an item", 29, true, nullptr, nullptr, false, -1, false, {524, 540, 525, 526}, 540, 524},
+    {"29 without an item: the selection", 29, true, nullptr, nullptr, false, -1, false, {540, 525, 526}, 525, 540},
     {"64 on a locked folder", 64, false, "C:\\Vault", nullptr, true, 0, false, {537}, 0, 0},
     {"128 on a locked folder", 128, false, "C:\\Vault", nullptr, true, 1, false, {538}, 0, 0},
     {"192, a new password", 192, false, "C:\\Data", nullptr, false, 0, false, {537, 538}, 538, 537},
-    {"193 without an item", 193, false, nullptr, nullptr, false, -1, false, {524, 537, 538}, 537, 524},
+    {"193 without an item: the selection", 193, false, nullptr, nullptr, false, -1, false, {537, 538}, 538, 537},
     {"224 on a locked folder", 224, true, "C:\\Vault", nullptr, true, 0, false, {539, 537, 538}, 538, 537},
 };
 
@@ -683,22 +683,68 @@ TEST_F(ProtectionWizardTest, EachCheckShowsItsMessageAndKeepsThePage)
     }
 }
 
-TEST_F(ProtectionWizardTest, TheUserPageWantsARow)
+TEST_F(ProtectionWizardTest, NoRowChosenOnTheUserPageIsDefault)
 {
     AddUser();
     EditData(m_data).SetUserAttr(1, 2, 0); // bob's own read-only
-    Run(Request(28, m_data, 0), [&](CProtectionSheet& s) {
+    const bool applied = Run(Request(28, m_data, 1), [&](CProtectionSheet& s) {
         auto* list = Ctl<QListWidget>(s, 1342);
         ASSERT_EQ(PageOf(s), 540);
         ASSERT_EQ(list->count(), 2);
         EXPECT_EQ(list->item(0)->text(), QStringLiteral("<40107>"));
         EXPECT_EQ(list->item(1)->text(), QStringLiteral("bob: <40105>"));
+        ASSERT_TRUE(list->item(1)->isSelected());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          list->visualItemRect(list->item(0)).center());
+                          list->visualItemRect(list->item(1)).center());
         ASSERT_TRUE(list->selectedItems().isEmpty());
         Next(s);
-        EXPECT_EQ(PageOf(s), 540);
+        ASSERT_EQ(PageOf(s), 525);
+        EXPECT_EQ(Ctl<QLabel>(s, 3269)->text(), QStringLiteral("<40289> <40274> '<40107>':"));
+        Click(s, 3249);
+        Next(s);
+        ASSERT_EQ(PageOf(s), 526);
+        Click(s, 3253);
+        Next(s);
     });
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(m_data->Data().GetUserAttr(0), (AttrPair{3, 3}));
+    EXPECT_EQ(m_data->Data().GetUserAttr(1), (AttrPair{2, 0}));
+    EXPECT_TRUE(m_host.m_modified);
+    EXPECT_TRUE(m_msgs.Requests().empty());
+}
+
+TEST_F(ProtectionWizardTest, ARunWithoutAnItemProtectsTheTreesSelection)
+{
+    AddUser();
+    m_wizHost.m_selection = m_reports;
+    EXPECT_TRUE(Run(Request(29, nullptr), [&](CProtectionSheet& s) {
+        ASSERT_EQ(PageOf(s), 540);
+        auto* list = Ctl<QListWidget>(s, 1342);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        Next(s);
+        ASSERT_EQ(PageOf(s), 525);
+        Click(s, 3249);
+        Next(s);
+        Click(s, 3254);
+        Next(s);
+    }));
+    EXPECT_EQ(m_reports->Data().GetUserAttr(1), (AttrPair{2, 3}));
+    EXPECT_TRUE(m_host.m_modified);
+
+    m_host.m_modified = false;
+    m_wizHost.m_selection = m_vault;
+    EXPECT_TRUE(Run(Request(193, nullptr), [&](CProtectionSheet& s) {
+        ASSERT_EQ(PageOf(s), 537);
+        EXPECT_EQ(Ctl<QLabel>(s, 3243)->text(), QStringLiteral("<b>&lt;40307&gt;</b>"));
+        TypePasswords(s, QStringLiteral("gamma"), QStringLiteral("gamma"));
+        Next(s);
+        ASSERT_EQ(PageOf(s), 538);
+        Next(s);
+    }));
+    ASSERT_TRUE(m_vault->Data().HasPasswords());
+    EXPECT_EQ(m_vault->Data().GetPwList()->GetEntry(0)->GetText(), QStringLiteral("gamma"));
+    EXPECT_EQ(m_vault->Data().GetUserAttr(0), (AttrPair{3, 2}));
+    EXPECT_TRUE(m_host.m_modified);
     EXPECT_TRUE(m_msgs.Requests().empty());
 }
 
@@ -777,6 +823,77 @@ TEST_F(ProtectionWizardTest, RestrictingALockedFolderAsksOnceAndAppliesBoth)
     EXPECT_FALSE(m_vault->Data().HasPasswords());
     EXPECT_EQ(m_vault->Data().GetLegacyLock(), 0u);
     EXPECT_EQ(m_vault->Data().GetUserAttr(0), (AttrPair{3, 3}));
+}
+
+TEST_F(ProtectionWizardTest, ASelectionTheAdviceRefusesIsAskedForOnThePathPage)
+{
+    // Nobody checked the selection: its advice is asked before the pages,
+    // and a No leaves the choice to the path page, filled with it.
+    m_wizHost.m_selection = m_windows;
+    EXPECT_FALSE(Run(Request(193, nullptr), [&](CProtectionSheet& s) {
+        ASSERT_EQ(PageOf(s), 524);
+        EXPECT_EQ(Ctl<QComboBox>(s, 3246)->currentText(), QStringLiteral("C:\\Windows"));
+        Next(s);
+        EXPECT_EQ(PageOf(s), 524);
+        Cancel(s);
+    }));
+    EXPECT_EQ(AdviceIds(), (std::vector<unsigned>{40342, 40342}));
+    EXPECT_FALSE(m_windows->Data().HasPasswords());
+    EXPECT_FALSE(m_host.m_modified);
+}
+
+TEST_F(ProtectionWizardTest, TheValuePagesShowWhatTheAgreedResetLeaves)
+{
+    // Restricting a locked folder resets it once the wizard finishes: its
+    // passwords and every pair go, so the pages offer Default for everyone.
+    struct Case {
+        const char* name;
+        bool throughMethodPage;
+    };
+    for (const Case& c : {Case{"restrict command", false}, Case{"method page", true}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        AddUser();
+        SetPasswords(m_vault, {Pw("alpha")});
+        EditData(m_vault).SetUserAttr(0, 3, 2); // the lock's no access, empty
+        EditData(m_vault).SetUserAttr(1, 2, 3); // bob's read-only, hidden
+        m_msgs.QueueAnswer(IDYES);              // 40132
+        auto script = [&](CProtectionSheet& s) {
+            if (c.throughMethodPage) {
+                ASSERT_EQ(PageOf(s), 532);
+                Click(s, 1292);
+                Next(s);
+            }
+            ASSERT_EQ(PageOf(s), 540);
+            auto* list = Ctl<QListWidget>(s, 1342);
+            ASSERT_EQ(list->count(), 2);
+            EXPECT_EQ(list->item(0)->text(), QStringLiteral("<40107>"));
+            EXPECT_EQ(list->item(1)->text(), QStringLiteral("bob"));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+            Next(s);
+            ASSERT_EQ(PageOf(s), 525);
+            EXPECT_TRUE(Ctl<QRadioButton>(s, 3248)->isChecked());
+            Next(s);
+            ASSERT_EQ(PageOf(s), 526);
+            EXPECT_TRUE(Ctl<QRadioButton>(s, 3252)->isChecked());
+            Next(s);
+        };
+        bool applied = false;
+        if (c.throughMethodPage) {
+            applied = Run(Request(255, m_vault), script);
+        } else {
+            m_wizard.QueueFinish([&](const WizardRequest& r) { return Run(r, script); });
+            applied = m_checks.RestrictItem(m_vault, nullptr, -1);
+        }
+        EXPECT_TRUE(applied);
+        EXPECT_EQ(MsgIds(), std::vector<int>{40132});
+        EXPECT_FALSE(m_vault->Data().HasPasswords());
+        EXPECT_EQ(m_vault->Data().GetUserAttr(0), (AttrPair{0, 0}));
+        EXPECT_EQ(m_vault->Data().GetUserAttr(1), (AttrPair{0, 0}));
+        EXPECT_TRUE(m_host.m_modified);
+        TearDown();
+        m_msgs.Clear();
+    }
 }
 
 TEST_F(ProtectionWizardTest, ACallerWithoutAnItemKeepsThePathPageAndItsChecks)
