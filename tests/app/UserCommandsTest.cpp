@@ -228,6 +228,14 @@ TEST(UserManager, EditSequencesEndInTheSavedConfiguration)
         const char* locked;
         const char* filter;
     };
+    auto removeRows = [](std::vector<int> rows) {
+        return [rows](QDialog& d) {
+            for (int row : rows) {
+                SelectRow(d, row);
+                Click(d, 3304);
+            }
+        };
+    };
     const std::vector<Case> cases = {
         {"add",
          [](QDialog& d) {
@@ -249,27 +257,10 @@ TEST(UserManager, EditSequencesEndInTheSavedConfiguration)
              Click(d, 3305);
          },
          "carol=1 alice=2 bob=3", 3, "1:33 2:20 3:03", "1:22 2:30", "1:30 2:20"},
-        {"remove the last",
-         [](QDialog& d) {
-             SelectRow(d, 2);
-             Click(d, 3304);
-         },
-         "alice=1 bob=2", 2, "1:20 2:03", "1:30", "1:20"},
+        {"remove the last", removeRows({2}), "alice=1 bob=2", 2, "1:20 2:03", "1:30", "1:20"},
         // bob's id stays current, and carol carries it now.
-        {"remove the current",
-         [](QDialog& d) {
-             SelectRow(d, 1);
-             Click(d, 3304);
-         },
-         "alice=1 carol=2", 2, "1:20 2:33", "1:30 2:22", "1:20 2:30"},
-        {"remove the current, the last id",
-         [](QDialog& d) {
-             SelectRow(d, 2);
-             Click(d, 3304);
-             SelectRow(d, 1);
-             Click(d, 3304);
-         },
-         "alice=1", 0, "1:20", "1:30", "1:20"},
+        {"remove the current", removeRows({1}), "alice=1 carol=2", 2, "1:20 2:33", "1:30 2:22", "1:20 2:30"},
+        {"remove the current, the last id", removeRows({2, 1}), "alice=1", 0, "1:20", "1:30", "1:20"},
         {"combined",
          [](QDialog& d) {
              SelectRow(d, 0);

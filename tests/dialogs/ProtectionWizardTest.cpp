@@ -825,23 +825,6 @@ TEST_F(ProtectionWizardTest, RestrictingALockedFolderAsksOnceAndAppliesBoth)
     EXPECT_EQ(m_vault->Data().GetUserAttr(0), (AttrPair{3, 3}));
 }
 
-TEST_F(ProtectionWizardTest, ASelectionTheAdviceRefusesIsAskedForOnThePathPage)
-{
-    // Nobody checked the selection: its advice is asked before the pages,
-    // and a No leaves the choice to the path page, filled with it.
-    m_wizHost.m_selection = m_windows;
-    EXPECT_FALSE(Run(Request(193, nullptr), [&](CProtectionSheet& s) {
-        ASSERT_EQ(PageOf(s), 524);
-        EXPECT_EQ(Ctl<QComboBox>(s, 3246)->currentText(), QStringLiteral("C:\\Windows"));
-        Next(s);
-        EXPECT_EQ(PageOf(s), 524);
-        Cancel(s);
-    }));
-    EXPECT_EQ(AdviceIds(), (std::vector<unsigned>{40342, 40342}));
-    EXPECT_FALSE(m_windows->Data().HasPasswords());
-    EXPECT_FALSE(m_host.m_modified);
-}
-
 TEST_F(ProtectionWizardTest, TheValuePagesShowWhatTheAgreedResetLeaves)
 {
     // Restricting a locked folder resets it once the wizard finishes: its
@@ -896,33 +879,55 @@ TEST_F(ProtectionWizardTest, TheValuePagesShowWhatTheAgreedResetLeaves)
     }
 }
 
-TEST_F(ProtectionWizardTest, ACallerWithoutAnItemKeepsThePathPageAndItsChecks)
+TEST_F(ProtectionWizardTest, ASelectionTheChecksRefuseIsAskedForOnThePathPage)
 {
-    SetPasswords(m_vault, {Pw("alpha")});
-    m_wizHost.m_selection = m_vault;
-    // Restrict a locked folder: the path page asks; No keeps the page.
-    m_msgs.QueueAnswer(IDNO);
-    EXPECT_FALSE(Run(Request(29, nullptr), [&](CProtectionSheet& s) {
-        ASSERT_EQ(PageOf(s), 524);
-        EXPECT_EQ(Ctl<QComboBox>(s, 3246)->currentText(), QStringLiteral("C:\\Vault"));
-        Next(s);
-        EXPECT_EQ(PageOf(s), 524);
-        Cancel(s);
-    }));
-    EXPECT_EQ(MsgIds(), std::vector<int>{40132});
-    // A folder inside a locked one gets no passwords of its own.
-    m_msgs.Clear();
-    m_wizHost.m_selection = m_inner;
-    EXPECT_FALSE(Run(Request(193, nullptr), [&](CProtectionSheet& s) {
-        ASSERT_EQ(PageOf(s), 524);
-        EXPECT_EQ(Ctl<QLabel>(s, 3243)->text(), QStringLiteral("<b>&lt;40278&gt;</b>"));
-        EXPECT_FALSE(Ctl<QPushButton>(s, 3248)->isVisible());
-        Next(s);
-        EXPECT_EQ(PageOf(s), 524);
-    }));
-    EXPECT_EQ(MsgIds(), std::vector<int>{40133});
-    EXPECT_FALSE(m_inner->Data().HasPasswords());
-    EXPECT_EQ(m_vault->Data().GetPwList()->GetEntry(0)->GetText(), QStringLiteral("alpha"));
+    // Nobody checked the tree's selection before the run: when a check of the
+    // path page refuses it, that page shows it, and its Next asks again.
+    struct Case {
+        const char* name;
+        const char* selection;
+        unsigned mask;
+        int answer;                   // to the question, if any
+        std::vector<int> msgs;        // on the page's Next
+        std::vector<unsigned> advice; // before the run and on Next
+    };
+    const Case cases[] = {
+        // Restricting a locked folder asks first; No keeps the page.
+        {"a locked folder restricted", "C:\\Vault", 29, IDNO, {40132}, {}},
+        // A folder inside a locked one gets no passwords of its own.
+        {"below a locked folder", "C:\\Vault\\Inner", 193, IDOK, {40133}, {}},
+        // The system folder's advice, answered No both times.
+        {"the Windows folder", "C:\\Windows", 193, IDOK, {}, {40342, 40342}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        m_advisor.calls.clear();
+        SetPasswords(m_vault, {Pw("alpha")});
+        m_host.m_modified = false;
+        m_wizHost.m_selection = Item(c.selection);
+        m_msgs.QueueAnswer(c.answer);
+        EXPECT_FALSE(Run(Request(c.mask, nullptr), [&](CProtectionSheet& s) {
+            ASSERT_EQ(PageOf(s), 524);
+            EXPECT_EQ(Ctl<QComboBox>(s, 3246)->currentText(), QString::fromLatin1(c.selection));
+            if (c.mask == 193) {
+                EXPECT_EQ(Ctl<QLabel>(s, 3243)->text(), QStringLiteral("<b>&lt;40278&gt;</b>"));
+                EXPECT_FALSE(Ctl<QPushButton>(s, 3248)->isVisible());
+            }
+            Next(s);
+            EXPECT_EQ(PageOf(s), 524);
+            Cancel(s);
+        }));
+        EXPECT_EQ(MsgIds(), c.msgs);
+        EXPECT_EQ(AdviceIds(), c.advice);
+        EXPECT_EQ(m_vault->Data().GetPwList()->GetCount(), 1u);
+        EXPECT_EQ(m_vault->Data().GetPwList()->GetEntry(0)->GetText(), QStringLiteral("alpha"));
+        EXPECT_FALSE(m_inner->Data().HasPasswords());
+        EXPECT_FALSE(m_windows->Data().HasPasswords());
+        EXPECT_FALSE(m_host.m_modified);
+        TearDown();
+        m_msgs.Clear();
+    }
 }
 
 TEST_F(ProtectionWizardTest, ResetsAgreedToAreMadeOnlyWhenTheRunFinishes)
