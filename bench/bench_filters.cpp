@@ -170,6 +170,26 @@ struct Peer {
     }
 };
 
+// Seconds of both sides summed over rounds, the side that goes first taking
+// turns.
+struct Turns {
+    double ours = 0;
+    double bare = 0;
+    bool oursFirst = true;
+
+    template <typename Ours, typename Bare> void Run(Ours&& timeOurs, Bare&& timeBare)
+    {
+        if (oursFirst) {
+            ours += timeOurs();
+            bare += timeBare();
+        } else {
+            bare += timeBare();
+            ours += timeOurs();
+        }
+        oursFirst = !oursFirst;
+    }
+};
+
 void Report(benchmark::State& state, const char* name, double ours, double bare)
 {
     state.counters["ours_ms"] = 1000 * ours / double(state.iterations());
@@ -202,19 +222,10 @@ void BM_ShowView(benchmark::State& state)
         view.viewport()->repaint();
         return Seconds(a, BenchClock::now());
     };
-    double ours = 0, bare = 0;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        if (oursFirst) {
-            ours += showOurs();
-            bare += showBare();
-        } else {
-            bare += showBare();
-            ours += showOurs();
-        }
-        oursFirst = !oursFirst;
-    }
-    Report(state, "show_vs_bare", ours, bare);
+    Turns turns;
+    for (auto _ : state)
+        turns.Run(showOurs, showBare);
+    Report(state, "show_vs_bare", turns.ours, turns.bare);
 }
 BENCHMARK(BM_ShowView)->Unit(benchmark::kMillisecond)->Iterations(6);
 
@@ -301,8 +312,7 @@ void BM_ResetFilterList(benchmark::State& state)
         peer.view.viewport()->repaint();
         return Seconds(a, BenchClock::now());
     };
-    double ours = 0, bare = 0;
-    bool oursFirst = true;
+    Turns turns;
     for (auto _ : state) {
         state.PauseTiming();
         w.Fill();
@@ -310,16 +320,9 @@ void BM_ResetFilterList(benchmark::State& state)
         shown.view.ListCtrl()->viewport()->repaint();
         peer.view.viewport()->repaint();
         state.ResumeTiming();
-        if (oursFirst) {
-            ours += resetOurs();
-            bare += resetBare();
-        } else {
-            bare += resetBare();
-            ours += resetOurs();
-        }
-        oursFirst = !oursFirst;
+        turns.Run(resetOurs, resetBare);
     }
-    Report(state, "reset_vs_bare", ours, bare);
+    Report(state, "reset_vs_bare", turns.ours, turns.bare);
 }
 BENCHMARK(BM_ResetFilterList)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -9,6 +9,7 @@
 // elements, 3 many elements with one short attribute each; 4 a document
 // over the element and attribute limit (one element with that many
 // attributes), which is refused: "refused_ms" says when.
+#include "HeapInUse.h"
 #include "platform/XmlTree.h"
 
 #include <benchmark/benchmark.h>
@@ -22,34 +23,8 @@
 #include <malloc.h>
 
 #include <chrono>
-#include <fstream>
-#include <string>
 
 namespace {
-
-struct Resident {
-    double now = 0;
-    double peak = 0;
-};
-
-Resident ReadResident()
-{
-    Resident r;
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            r.now = std::stod(line.substr(6)) * 1024;
-        else if (line.rfind("VmHWM:", 0) == 0)
-            r.peak = std::stod(line.substr(6)) * 1024;
-    }
-    return r;
-}
-
-void ResetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 QByteArray MakeDocument(int shape)
 {
@@ -73,16 +48,10 @@ QByteArray MakeDocument(int shape)
         break;
     }
     case 2:
-        doc += "<r>";
-        for (int i = 0; i < 4'000'000; ++i)
-            doc += "<a/>";
-        doc += "</r>\n";
+        doc += "<r>" + QByteArray("<a/>").repeated(4'000'000) + "</r>\n";
         break;
     case 3:
-        doc += "<r>";
-        for (int i = 0; i < 2'000'000; ++i)
-            doc += "<a b=\"1\"/>";
-        doc += "</r>\n";
+        doc += "<r>" + QByteArray("<a b=\"1\"/>").repeated(2'000'000) + "</r>\n";
         break;
     }
     return doc;
