@@ -4,7 +4,8 @@
 // 1.5:
 // - show: make the view over the rows and show it painted, against a bare
 //   table model over the same texts, held in plain vectors made before the
-//   timing, shown in its tree view ("show_vs_bare");
+//   timing, shown in its tree view ("show_vs_bare"); each side's posted
+//   layout is done before its paint, so that both paint their rows;
 // - refresh: the rows computed for another user and repainted, against
 //   setting every row's picture of a QStandardItemModel and repainting
 //   ("refresh_vs_standard");
@@ -170,6 +171,14 @@ struct Peer {
     }
 };
 
+// What the view has posted (its layout, its header's sections) done, then a
+// repaint: each side shows its rows painted, not an empty frame.
+void PaintNow(QTreeView* view)
+{
+    QCoreApplication::processEvents();
+    view->viewport()->repaint();
+}
+
 // Seconds of both sides summed over rounds, the side that goes first taking
 // turns.
 struct Turns {
@@ -193,7 +202,7 @@ struct Turns {
 void Report(benchmark::State& state, const char* name, double ours, double bare)
 {
     state.counters["ours_ms"] = 1000 * ours / double(state.iterations());
-    state.counters["standard_ms"] = 1000 * bare / double(state.iterations());
+    state.counters["peer_ms"] = 1000 * bare / double(state.iterations());
     state.counters[name] = ours / bare;
 }
 
@@ -210,7 +219,7 @@ void BM_ShowView(benchmark::State& state)
         CAdminViewFilters view(w.settings->m_filters, w.host);
         view.resize(kWidth, kHeight);
         view.show();
-        view.ListCtrl()->viewport()->repaint();
+        PaintNow(view.ListCtrl());
         return Seconds(a, BenchClock::now());
     };
     auto showBare = [&] {
@@ -219,7 +228,7 @@ void BM_ShowView(benchmark::State& state)
         ReportForm(view);
         view.setModel(&rows);
         view.show();
-        view.viewport()->repaint();
+        PaintNow(&view);
         return Seconds(a, BenchClock::now());
     };
     Turns turns;
@@ -302,14 +311,14 @@ void BM_ResetFilterList(benchmark::State& state)
     auto resetOurs = [&] {
         const auto a = BenchClock::now();
         shown.view.ResetToBuiltIn();
-        shown.view.ListCtrl()->viewport()->repaint();
+        PaintNow(shown.view.ListCtrl());
         return Seconds(a, BenchClock::now());
     };
     auto resetBare = [&] {
         const auto a = BenchClock::now();
         peer.model.Replace(
             int(builtIn.size()), [&](int i) { return builtIn[size_t(i)].m_texts; }, [](int) { return 0; });
-        peer.view.viewport()->repaint();
+        PaintNow(&peer.view);
         return Seconds(a, BenchClock::now());
     };
     Turns turns;
@@ -317,8 +326,8 @@ void BM_ResetFilterList(benchmark::State& state)
         state.PauseTiming();
         w.Fill();
         peer.model.Replace(kRows, RowTexts, [](int) { return 0; });
-        shown.view.ListCtrl()->viewport()->repaint();
-        peer.view.viewport()->repaint();
+        PaintNow(shown.view.ListCtrl());
+        PaintNow(&peer.view);
         state.ResumeTiming();
         turns.Run(resetOurs, resetBare);
     }
