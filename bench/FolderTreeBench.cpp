@@ -1,6 +1,6 @@
 // Folder tree: recomputing the effective pairs of a large tree for one user,
 // against a bare depth-first walk over the same nodes, and the memory that one
-// node takes with a 12-character name.
+// node takes with names of 12, 20 and 40 characters.
 #include "HeapInUse.h"
 #include "TreeShape.h"
 #include "model/FolderTree.h"
@@ -21,11 +21,12 @@ struct BigTree {
     MemWinFs fs; // no drives: the reset gives the root alone
     FolderTree tree{fs};
     int nodes = 0;
+    int nameLength = 12;
 
     void Grow(FolderNode* parent, int level)
     {
         for (int i = 0; i < kFanOut; ++i) {
-            FolderNode* child = tree.InsertFolderItem(parent, FolderInsertPos::AtLast(), TwelveCharName(nodes));
+            FolderNode* child = tree.InsertFolderItem(parent, FolderInsertPos::AtLast(), SerialName(nodes, nameLength));
             ++nodes;
             // Some settings spread over the tree, as a real configuration has.
             if (nodes % 97 == 0)
@@ -36,7 +37,7 @@ struct BigTree {
                 Grow(child, level + 1);
         }
     }
-    BigTree()
+    explicit BigTree(int nameChars = 12) : nameLength(nameChars)
     {
         tree.ResetTree(nullptr);
         Grow(tree.GetRootItem(), 0);
@@ -93,14 +94,15 @@ void BM_MemoryPerNode(benchmark::State& state)
     for (auto _ : state) {
         malloc_trim(0);
         const size_t before = HeapInUse();
-        auto t = std::make_unique<BigTree>();
+        auto t = std::make_unique<BigTree>(int(state.range(0)));
         const size_t after = HeapInUse();
         state.counters["nodes"] = t->nodes;
         state.counters["bytes_per_node"] = double(after - before) / t->nodes;
         state.counters["sizeof_FolderNode"] = double(sizeof(FolderNode));
+        state.counters["name_chars"] = double(state.range(0));
     }
 }
-BENCHMARK(BM_MemoryPerNode)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPerNode)->Arg(12)->Arg(20)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

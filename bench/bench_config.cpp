@@ -206,30 +206,6 @@ double Seconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
-// Bytes of the process's resident memory: now, and the peak since the last
-// ResetPeakResident.
-struct Resident {
-    double now = 0;
-    double peak = 0;
-};
-Resident ReadResident()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    Resident r;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            r.now = std::stod(line.substr(6)) * 1024;
-        else if (line.rfind("VmHWM:", 0) == 0)
-            r.peak = std::stod(line.substr(6)) * 1024;
-    }
-    return r;
-}
-void ResetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // The bare parse: the file read from the same file system and parsed by
 // pugixml with its default flags.
 bool PugiParse(const MemWinFs& fs, const QString& path, pugi::xml_document& doc)

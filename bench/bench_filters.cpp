@@ -1,16 +1,19 @@
-// The filters view with 1,000 filters of eight texts, each job against a
-// bare QTreeView over a QStandardItemModel holding the same texts (with the
-// same 32x16 pictures in column 0), measured in the same run under the
-// offscreen platform; goal for each ratio at most 1.5:
-// - show: make the view over the rows and show it painted, against filling
-//   the item model and showing its tree view ("show_vs_standard");
+// The filters view with 1,000 filters of eight texts, measured in the same
+// run under the offscreen platform against a bare QTreeView with the same
+// settings (the same 32x16 pictures in column 0); goal for each ratio at most
+// 1.5:
+// - show: make the view over the rows and show it painted, against a bare
+//   table model over the same texts, held in plain vectors made before the
+//   timing, shown in its tree view ("show_vs_bare"); each side's posted
+//   layout is done before its paint, so that both paint their rows;
 // - refresh: the rows computed for another user and repainted, against
-//   setting every row's picture and repainting ("refresh_vs_standard");
-// - scroll: painting page by page from the top to the bottom
-//   ("scroll_vs_standard");
+//   setting every row's picture of a QStandardItemModel and repainting
+//   ("refresh_vs_standard");
+// - scroll: painting page by page from the top to the bottom, against the
+//   same QStandardItemModel ("scroll_vs_standard");
 // - reset: the 1,000 rows replaced by the built-in filters and repainted,
-//   against the same rows removed and the built-in texts put in
-//   ("reset_vs_standard").
+//   against the bare table model's rows replaced by the built-in texts
+//   behind one model reset ("reset_vs_bare").
 #include "WidgetBench.h"
 #include "model/AdminSettings.h"
 #include "model/AttrItemData.h"
@@ -18,6 +21,7 @@
 #include "views/AdminViewFilters.h"
 #include "views/FilterListModel.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -77,23 +81,79 @@ World& TheWorld()
     return world;
 }
 
-// The bare peer: a tree view in report form over an item model.
+// The pictures of the four access values, as ours draws them.
+std::vector<QPixmap> AccessPictures(const FilterListModel& ours)
+{
+    std::vector<QPixmap> pictures;
+    for (int a = 0; a < 4; ++a)
+        pictures.push_back(ours.Decoration(a));
+    return pictures;
+}
+
+// A tree view in report form, as ours is set up.
+void ReportForm(QTreeView& view)
+{
+    view.setRootIsDecorated(false);
+    view.setUniformRowHeights(true);
+    view.setAllColumnsShowFocus(true);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setIconSize(QSize(32, 16));
+    view.resize(kWidth, kHeight);
+}
+
+// The bare peer of show and reset: a table model over rows that exist, held
+// in plain vectors, with the picture of each row's access in column 0.
+class BareRowModel final : public QAbstractTableModel {
+public:
+    explicit BareRowModel(std::vector<QPixmap> pictures) : m_pictures(std::move(pictures)) {}
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(m_texts.size()); }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(FC_Count); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto row = size_t(index.row());
+        if (role == Qt::DisplayRole)
+            return m_texts[row][size_t(index.column())];
+        if (role == Qt::DecorationRole && index.column() == 0)
+            return m_pictures[m_access[row]];
+        return {};
+    }
+    // The rows replaced behind one reset.
+    void Replace(int count, const std::function<FilterTexts(int)>& texts, const std::function<int(int)>& access)
+    {
+        beginResetModel();
+        m_texts.clear();
+        m_access.clear();
+        m_texts.reserve(size_t(count));
+        m_access.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            m_texts.push_back(texts(i));
+            m_access.push_back(uint8_t(access(i)));
+        }
+        endResetModel();
+    }
+
+private:
+    std::vector<QPixmap> m_pictures;
+    std::vector<FilterTexts> m_texts;
+    std::vector<uint8_t> m_access;
+};
+
+struct BarePeer {
+    BareRowModel model;
+    QTreeView view;
+
+    explicit BarePeer(const FilterListModel& ours) : model(AccessPictures(ours)) { ReportForm(view); }
+};
+
+// The peer of refresh and scroll: a tree view in report form over an item
+// model.
 struct Peer {
     QStandardItemModel model;
     QTreeView view;
     std::vector<QPixmap> pictures;
 
-    explicit Peer(const FilterListModel& ours)
-    {
-        for (int a = 0; a < 4; ++a)
-            pictures.push_back(ours.Decoration(a));
-        view.setRootIsDecorated(false);
-        view.setUniformRowHeights(true);
-        view.setAllColumnsShowFocus(true);
-        view.setSelectionBehavior(QAbstractItemView::SelectRows);
-        view.setIconSize(QSize(32, 16));
-        view.resize(kWidth, kHeight);
-    }
+    explicit Peer(const FilterListModel& ours) : pictures(AccessPictures(ours)) { ReportForm(view); }
     void PutRows(int count, const std::function<FilterTexts(int)>& texts, const std::function<int(int)>& access)
     {
         model.setColumnCount(FC_Count);
@@ -111,10 +171,38 @@ struct Peer {
     }
 };
 
+// What the view has posted (its layout, its header's sections) done, then a
+// repaint: each side shows its rows painted, not an empty frame.
+void PaintNow(QTreeView* view)
+{
+    QCoreApplication::processEvents();
+    view->viewport()->repaint();
+}
+
+// Seconds of both sides summed over rounds, the side that goes first taking
+// turns.
+struct Turns {
+    double ours = 0;
+    double bare = 0;
+    bool oursFirst = true;
+
+    template <typename Ours, typename Bare> void Run(Ours&& timeOurs, Bare&& timeBare)
+    {
+        if (oursFirst) {
+            ours += timeOurs();
+            bare += timeBare();
+        } else {
+            bare += timeBare();
+            ours += timeOurs();
+        }
+        oursFirst = !oursFirst;
+    }
+};
+
 void Report(benchmark::State& state, const char* name, double ours, double bare)
 {
     state.counters["ours_ms"] = 1000 * ours / double(state.iterations());
-    state.counters["standard_ms"] = 1000 * bare / double(state.iterations());
+    state.counters["peer_ms"] = 1000 * bare / double(state.iterations());
     state.counters[name] = ours / bare;
 }
 
@@ -122,33 +210,33 @@ void BM_ShowView(benchmark::State& state)
 {
     World& w = TheWorld();
     w.settings->m_filters.RefreshAllRows(1);
-    double ours = 0, bare = 0;
-    for (auto _ : state) {
+    FilterListModel pictures(w.settings->m_filters);
+    // The peer's rows exist before the timing, as ours do.
+    BareRowModel rows(AccessPictures(pictures));
+    rows.Replace(kRows, RowTexts, [&](int i) { return w.settings->m_filters.GetRowItemData(i)->GetEffectiveAccess(); });
+    auto showOurs = [&] {
         const auto a = BenchClock::now();
-        {
-            CAdminViewFilters view(w.settings->m_filters, w.host);
-            view.resize(kWidth, kHeight);
-            view.show();
-            view.ListCtrl()->viewport()->repaint();
-            const auto b = BenchClock::now();
-            ours += Seconds(a, b);
-        }
-        FilterListModel pictures(w.settings->m_filters);
-        const auto c = BenchClock::now();
-        {
-            Peer peer(pictures);
-            peer.PutRows(kRows, RowTexts,
-                         [&](int i) { return w.settings->m_filters.GetRowItemData(i)->GetEffectiveAccess(); });
-            peer.view.setModel(&peer.model);
-            peer.view.show();
-            peer.view.viewport()->repaint();
-            const auto d = BenchClock::now();
-            bare += Seconds(c, d);
-        }
-    }
-    Report(state, "show_vs_standard", ours, bare);
+        CAdminViewFilters view(w.settings->m_filters, w.host);
+        view.resize(kWidth, kHeight);
+        view.show();
+        PaintNow(view.ListCtrl());
+        return Seconds(a, BenchClock::now());
+    };
+    auto showBare = [&] {
+        const auto a = BenchClock::now();
+        QTreeView view;
+        ReportForm(view);
+        view.setModel(&rows);
+        view.show();
+        PaintNow(&view);
+        return Seconds(a, BenchClock::now());
+    };
+    Turns turns;
+    for (auto _ : state)
+        turns.Run(showOurs, showBare);
+    Report(state, "show_vs_bare", turns.ours, turns.bare);
 }
-BENCHMARK(BM_ShowView)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ShowView)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // Our view and the peer, both shown; the peer holds the rows when asked.
 struct Shown {
@@ -213,30 +301,37 @@ void BM_ResetFilterList(benchmark::State& state)
 {
     World& w = TheWorld();
     Shown shown(w, false);
+    BarePeer peer(*shown.view.Model());
+    peer.view.setModel(&peer.model);
+    for (int c = 0; c < FC_Count; ++c)
+        peer.view.header()->resizeSection(c, shown.view.ListCtrl()->header()->sectionSize(c));
+    peer.view.show();
     w.settings->m_filters.BuildBuiltInList();
     const std::vector<BuiltInFilter>& builtIn = w.settings->m_filters.BuiltInList();
-    double ours = 0, bare = 0;
+    auto resetOurs = [&] {
+        const auto a = BenchClock::now();
+        shown.view.ResetToBuiltIn();
+        PaintNow(shown.view.ListCtrl());
+        return Seconds(a, BenchClock::now());
+    };
+    auto resetBare = [&] {
+        const auto a = BenchClock::now();
+        peer.model.Replace(
+            int(builtIn.size()), [&](int i) { return builtIn[size_t(i)].m_texts; }, [](int) { return 0; });
+        PaintNow(&peer.view);
+        return Seconds(a, BenchClock::now());
+    };
+    Turns turns;
     for (auto _ : state) {
         state.PauseTiming();
         w.Fill();
-        shown.peer.model.clear();
-        shown.peer.PutRows(kRows, RowTexts, [](int) { return 0; });
-        shown.view.ListCtrl()->viewport()->repaint();
-        shown.peer.view.viewport()->repaint();
+        peer.model.Replace(kRows, RowTexts, [](int) { return 0; });
+        PaintNow(shown.view.ListCtrl());
+        PaintNow(&peer.view);
         state.ResumeTiming();
-        const auto a = BenchClock::now();
-        shown.view.ResetToBuiltIn();
-        shown.view.ListCtrl()->viewport()->repaint();
-        const auto b = BenchClock::now();
-        shown.peer.model.removeRows(0, shown.peer.model.rowCount());
-        shown.peer.PutRows(
-            int(builtIn.size()), [&](int i) { return builtIn[size_t(i)].m_texts; }, [](int) { return 0; });
-        shown.peer.view.viewport()->repaint();
-        const auto c = BenchClock::now();
-        ours += Seconds(a, b);
-        bare += Seconds(b, c);
+        turns.Run(resetOurs, resetBare);
     }
-    Report(state, "reset_vs_standard", ours, bare);
+    Report(state, "reset_vs_bare", turns.ours, turns.bare);
 }
 BENCHMARK(BM_ResetFilterList)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -6,7 +6,8 @@
 //                 the two sides taking turns to go first, after one untimed
 //                 show of each (the process-wide first-window costs fall on
 //                 neither side);
-//   expandAll   - every folder opened and the view painted;
+//   expandAll   - every folder opened and the view painted, the side that
+//                 goes first taking turns between rounds;
 //   scroll      - 1,000 page scrolls, each repainted at once;
 //   setattr     - a value set on a folder with 111,110 nodes below (guards,
 //                 store, recompute, the model's change reports, the repaint),
@@ -184,14 +185,14 @@ struct Ratios {
 class NoHost : public FolderViewHost {};
 class QuietChecksHost : public FolderCheckHost {};
 
-Ratios MeasureOnce(OurTree& ours, BareTree& bare)
+Ratios MeasureOnce(OurTree& ours, BareTree& bare, bool oursFirst)
 {
     Ratios r;
     NoHost viewHost;
     QuietChecksHost checkHost;
 
-    // Show.
-    BareModel bareModel(bare.root);
+    // Show. The bare model goes with its view at the end, as ours does.
+    auto bareModel = std::make_unique<BareModel>(bare.root);
     auto makeOurs = [&] {
         auto view = std::make_unique<CAdminViewFolders>(ours.tree, viewHost);
         SameSettings(*view->TreeCtrl());
@@ -201,7 +202,7 @@ Ratios MeasureOnce(OurTree& ours, BareTree& bare)
     auto makeBare = [&] {
         auto view = std::make_unique<QTreeView>();
         SameSettings(*view);
-        view->setModel(&bareModel);
+        view->setModel(bareModel.get());
         return view;
     };
     auto showOurs = [&](CAdminViewFolders& view) {
@@ -238,15 +239,28 @@ Ratios MeasureOnce(OurTree& ours, BareTree& bare)
     auto bareView = makeBare();
     showBare(*bareView);
 
-    // Expand all.
-    const double ourExpand = Seconds([&] {
-        ourView->TreeCtrl()->expandAll();
-        Paint(*ourView->TreeCtrl());
-    });
-    const double bareExpand = Seconds([&] {
-        bareView->expandAll();
-        Paint(*bareView);
-    });
+    // Expand all, the side that goes first taking turns between rounds (the
+    // first expansion warms the allocator and the caches for the second).
+    auto expandOurs = [&] {
+        return Seconds([&] {
+            ourView->TreeCtrl()->expandAll();
+            Paint(*ourView->TreeCtrl());
+        });
+    };
+    auto expandBare = [&] {
+        return Seconds([&] {
+            bareView->expandAll();
+            Paint(*bareView);
+        });
+    };
+    double ourExpand = 0, bareExpand = 0;
+    if (oursFirst) {
+        ourExpand = expandOurs();
+        bareExpand = expandBare();
+    } else {
+        bareExpand = expandBare();
+        ourExpand = expandOurs();
+    }
     r.expand = ourExpand / bareExpand;
 
     // Page scrolls.
@@ -281,12 +295,14 @@ Ratios MeasureOnce(OurTree& ours, BareTree& bare)
     r.setattr = ourSet / bareSet;
 
     // Heap per node: each side's model and view, measured by taking them
-    // down again.
+    // down again (a model keeps the table of its persistent indexes, the
+    // view's expanded items, until it goes).
     size_t before = HeapInUse();
     ourView.reset();
     r.ourBytesPerNode = double(before - HeapInUse()) / kNodes;
     before = HeapInUse();
     bareView.reset();
+    bareModel.reset();
     r.bareBytesPerNode = double(before - HeapInUse()) / kNodes;
     return r;
 }
@@ -310,7 +326,7 @@ void BM_FolderView(benchmark::State& state)
     Ratios sum;
     int runs = 0;
     for (auto _ : state) {
-        const Ratios r = MeasureOnce(ours, bare);
+        const Ratios r = MeasureOnce(ours, bare, runs % 2 == 0);
         sum.show += r.show;
         sum.expand += r.expand;
         sum.scroll += r.scroll;
@@ -326,7 +342,7 @@ void BM_FolderView(benchmark::State& state)
     state.counters["ours_view_bytes_per_node"] = sum.ourBytesPerNode / runs;
     state.counters["bare_view_bytes_per_node"] = sum.bareBytesPerNode / runs;
 }
-BENCHMARK(BM_FolderView)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderView)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 // A QTreeView that can put its layout off, as the folder tree's can.
 class DeferringTreeView final : public QTreeView {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 void SetOrClearBits(uint32_t* word, uint32_t bits, bool set)
 {
@@ -24,7 +25,27 @@ void AttrItemData::ClearAll()
 {
     m_default.m_access = 0;
     m_default.m_visibility = 0;
-    m_users.reset();
+    if (m_side) {
+        std::vector<AttrUserEntry>().swap(m_side->m_users);
+        DropUsersIfEmpty();
+    }
+}
+
+std::vector<AttrUserEntry>& AttrItemData::Users()
+{
+    if (!m_side)
+        m_side = std::make_unique<Side>();
+    return m_side->m_users;
+}
+
+void AttrItemData::DropUsersIfEmpty()
+{
+    if (!m_side || !m_side->m_users.empty())
+        return;
+    if (m_side->m_reserved)
+        std::vector<AttrUserEntry>().swap(m_side->m_users);
+    else
+        m_side.reset();
 }
 
 void AttrItemData::ApplyCaps(uint8_t& access, uint8_t& visibility) const
@@ -40,9 +61,7 @@ void AttrItemData::AddNewUser(uint16_t user, uint8_t access, uint8_t visibility)
     ApplyCaps(access, visibility);
     if (access == 0 && visibility == 0)
         return;
-    if (!m_users)
-        m_users = std::make_unique<std::vector<AttrUserEntry>>();
-    m_users->push_back({user, access, visibility});
+    Users().push_back({user, access, visibility});
 }
 
 void AttrItemData::SetUserAttr(uint16_t user, uint8_t access, uint8_t visibility)
@@ -54,33 +73,31 @@ void AttrItemData::SetUserAttr(uint16_t user, uint8_t access, uint8_t visibility
         return;
     }
     const bool clear = access == 0 && visibility == 0;
-    if (m_users) {
-        auto it = std::find_if(m_users->begin(), m_users->end(),
-                               [user](const AttrUserEntry& e) { return e.m_userId == user; });
-        if (it != m_users->end()) {
+    if (std::vector<AttrUserEntry>* users = UsersIfAny()) {
+        auto it =
+            std::find_if(users->begin(), users->end(), [user](const AttrUserEntry& e) { return e.m_userId == user; });
+        if (it != users->end()) {
             if (!clear) {
                 it->m_access = access;
                 it->m_visibility = visibility;
                 return;
             }
-            m_users->erase(it);
-            if (m_users->empty())
-                m_users.reset();
+            users->erase(it);
+            DropUsersIfEmpty();
             return;
         }
     }
     if (clear)
         return;
-    if (!m_users)
-        m_users = std::make_unique<std::vector<AttrUserEntry>>();
-    m_users->push_back({user, access, visibility});
+    Users().push_back({user, access, visibility});
 }
 
 void AttrItemData::ReplaceUserId(uint16_t oldId, uint16_t newId)
 {
-    if (!m_users)
+    std::vector<AttrUserEntry>* users = UsersIfAny();
+    if (!users)
         return;
-    for (AttrUserEntry& e : *m_users)
+    for (AttrUserEntry& e : *users)
         if (e.m_userId == oldId)
             e.m_userId = newId;
 }
@@ -99,9 +116,10 @@ void UserIdMap::Add(uint16_t oldId, uint16_t newId)
 
 void AttrItemData::RemapUserIds(const UserIdMap& map)
 {
-    if (!m_users)
+    std::vector<AttrUserEntry>* users = UsersIfAny();
+    if (!users)
         return;
-    std::vector<AttrUserEntry>& v = *m_users;
+    std::vector<AttrUserEntry>& v = *users;
     const size_t n = v.size();
     std::vector<AttrUserEntry> copies;
     if (map.HasCopies())
@@ -122,14 +140,14 @@ void AttrItemData::RemapUserIds(const UserIdMap& map)
     }
     v.resize(kept);
     v.insert(v.end(), copies.begin(), copies.end());
-    if (v.empty())
-        m_users.reset();
+    DropUsersIfEmpty();
 }
 
 const std::vector<AttrUserEntry>& AttrItemData::GetUserEntries() const
 {
     static const std::vector<AttrUserEntry> none;
-    return m_users ? *m_users : none;
+    const std::vector<AttrUserEntry>* users = UsersIfAny();
+    return users ? *users : none;
 }
 
 void AttrItemData::CopyAttributes(const AttrItemData* from)
@@ -151,10 +169,14 @@ void AttrItemData::SetPresetAttr(uint8_t access, uint8_t visibility)
 
 void AttrItemData::SetReserved(const QByteArray& blob)
 {
-    if (blob.isEmpty())
-        m_reserved.reset();
-    else
-        m_reserved = std::make_unique<QByteArray>(blob);
+    if (!blob.isEmpty()) {
+        if (!m_side)
+            m_side = std::make_unique<Side>();
+        m_side->m_reserved = std::make_unique<QByteArray>(blob);
+    } else if (m_side) {
+        m_side->m_reserved.reset();
+        DropUsersIfEmpty();
+    }
 }
 
 // --- byte form
@@ -203,9 +225,7 @@ uint32_t AttrItemData::ReadBaseData(const uint8_t* data, size_t size)
         if (pos + 2 > size)
             break;
         // Appended as read: the form was made by GetData of a sound object.
-        if (!m_users)
-            m_users = std::make_unique<std::vector<AttrUserEntry>>();
-        m_users->push_back({id, data[pos], data[pos + 1]});
+        Users().push_back({id, data[pos], data[pos + 1]});
         pos += 2;
     }
     AttrItemData::ClearAll(); // cut short
@@ -328,28 +348,58 @@ bool AttrItemData::ParseAttrText(QStringView view)
     const qsizetype n = view.size();
     // Room for every entry the text may add, taken at once rather than grown
     // entry by entry; an entry list left empty goes again at the end.
-    if (!m_users) {
+    if (!UsersIfAny()) {
         const qsizetype pieces = std::count(text, text + n, u';');
-        if (pieces > 0) {
-            m_users = std::make_unique<std::vector<AttrUserEntry>>();
-            m_users->reserve(size_t(pieces));
-        }
+        if (pieces > 0)
+            Users().reserve(size_t(pieces));
     }
     const bool ok = ApplyAttrText(text, n);
-    if (m_users && m_users->empty())
-        m_users.reset();
+    DropUsersIfEmpty();
     return ok;
 }
 
-bool AttrItemData::ApplyAttrText(const char16_t* text, qsizetype n)
+namespace {
+
+// Where each user's entry stands in an entry list, by user id (open
+// addressing, at most half full): for texts with more users than the 64-bit
+// mask below tells apart.
+class UserEntryIndex {
+public:
+    // Room for entries users.
+    explicit UserEntryIndex(size_t entries)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * entries)
+            capacity *= 2;
+        m_slots.resize(capacity);
+        m_mask = capacity - 1;
+    }
+    // The position + 1 of user's entry; 0 when it has none, and then the
+    // place to store its position once it has one.
+    uint32_t& Position(uint16_t user)
+    {
+        for (size_t i = (uint32_t(user) * 2654435761u >> 7) & m_mask;; i = (i + 1) & m_mask) {
+            Slot& s = m_slots[i];
+            if (s.position == 0 || s.user == user) {
+                s.user = user;
+                return s.position;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        uint16_t user = 0;
+        uint32_t position = 0;
+    };
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
+// Reads the pieces of an attribute text in turn, calling apply(user, access,
+// visibility, end of the piece) for each; false at a malformed one.
+template <typename Apply> bool ApplyPieces(const char16_t* text, qsizetype n, Apply&& apply)
 {
-    // The ids in the entry list by their low six bits: an id whose bit is
-    // clear has no entry yet and is appended without a search.
-    auto bit = [](uint16_t id) { return uint64_t(1) << (id & 63); };
-    uint64_t present = 0;
-    if (m_users)
-        for (const AttrUserEntry& e : *m_users)
-            present |= bit(e.m_userId);
     uint16_t user = 0;
     qsizetype pos = 0;
     auto isValue = [](char16_t c) { return c >= u'0' && c <= u'3'; };
@@ -375,12 +425,7 @@ bool AttrItemData::ApplyAttrText(const char16_t* text, qsizetype n)
             if (!ReadPairValue(text, comma + 1, visEnd, visibility))
                 return false;
         }
-        if (user != 0 && !(present & bit(user))) {
-            AddNewUser(user, access, visibility);
-            present |= bit(user);
-        } else {
-            SetUserAttr(user, access, visibility);
-        }
+        apply(user, access, visibility, semi < 0 ? n : semi);
         if (semi < 0 || semi == n - 1)
             return true;
         const qsizetype colon = FindUnit(text, semi + 1, n, u':');
@@ -390,6 +435,81 @@ bool AttrItemData::ApplyAttrText(const char16_t* text, qsizetype n)
             return false;
         pos = colon + 1;
     }
+}
+
+} // namespace
+
+bool AttrItemData::ApplyAttrText(const char16_t* text, qsizetype n)
+{
+    // Most texts name few users: the ids in the entry list by their low six
+    // bits, and an id whose bit is clear has no entry yet and is appended
+    // without a search. At the first id whose bit is taken, the entries are
+    // indexed by id, and from then on an entry that goes is only marked
+    // (0,0, which no entry holds otherwise) and the marks are swept at the
+    // end, in one pass that keeps the order. A list that held a 0,0 entry or
+    // one id twice before the text is searched entry by entry instead, as
+    // SetUserAttr does, so that the first entry of an id is the one changed.
+    auto bit = [](uint16_t id) { return uint64_t(1) << (id & 63); };
+    uint64_t present = 0;
+    if (const std::vector<AttrUserEntry>* users = UsersIfAny())
+        for (const AttrUserEntry& e : *users)
+            present |= bit(e.m_userId);
+    std::optional<UserEntryIndex> index;
+    bool searchEach = false;
+    bool marked = false;
+    auto buildIndex = [&](qsizetype from) {
+        const std::vector<AttrUserEntry>& users = Users();
+        const size_t have = users.size();
+        index.emplace(have + 1 + size_t(std::count(text + from, text + n, u';')));
+        for (size_t i = 0; i < have; ++i) {
+            const AttrUserEntry& e = users[i];
+            uint32_t& position = index->Position(e.m_userId);
+            if (position != 0 || (e.m_access == 0 && e.m_visibility == 0)) {
+                index.reset();
+                searchEach = true;
+                return;
+            }
+            position = uint32_t(i + 1);
+        }
+    };
+    auto apply = [&](uint16_t user, uint8_t access, uint8_t visibility, qsizetype rest) {
+        if (user == 0 || searchEach) {
+            SetUserAttr(user, access, visibility);
+            return;
+        }
+        if (!index) {
+            if (!(present & bit(user))) {
+                AddNewUser(user, access, visibility);
+                present |= bit(user);
+                return;
+            }
+            buildIndex(rest);
+            if (searchEach) {
+                SetUserAttr(user, access, visibility);
+                return;
+            }
+        }
+        ApplyCaps(access, visibility);
+        uint32_t& position = index->Position(user);
+        if (position != 0) {
+            AttrUserEntry& e = Users()[position - 1];
+            if (e.m_access != 0 || e.m_visibility != 0) {
+                e.m_access = access;
+                e.m_visibility = visibility;
+                marked = marked || (access == 0 && visibility == 0);
+                return;
+            }
+        }
+        if (access == 0 && visibility == 0)
+            return;
+        std::vector<AttrUserEntry>& users = Users();
+        users.push_back({user, access, visibility});
+        position = uint32_t(users.size());
+    };
+    const bool ok = ApplyPieces(text, n, apply);
+    if (marked)
+        std::erase_if(Users(), [](const AttrUserEntry& e) { return e.m_access == 0 && e.m_visibility == 0; });
+    return ok;
 }
 
 void AttrItemData::DescribeAttr(QString& buffer, int capacity, bool always, uint8_t access, uint8_t visibility)

@@ -106,10 +106,10 @@ public:
     // of dropped ids go, copies for shared ids are appended in map order.
     // The Default pair stays.
     void RemapUserIds(const UserIdMap& map);
-    bool IsEmpty() const { return m_default.m_access == 0 && m_default.m_visibility == 0 && !m_users; }
-    bool HasUserEntries() const { return m_users && !m_users->empty(); }
+    bool IsEmpty() const { return m_default.m_access == 0 && m_default.m_visibility == 0 && !HasUserEntries(); }
+    bool HasUserEntries() const { return UsersIfAny() != nullptr; }
     // The per-user entries' holder, or null when the item has none.
-    const std::vector<AttrUserEntry>* UserEntriesIfAny() const { return m_users.get(); }
+    const std::vector<AttrUserEntry>* UserEntriesIfAny() const { return UsersIfAny(); }
     // The per-user entries in the order they were first set (empty when none).
     const std::vector<AttrUserEntry>& GetUserEntries() const;
     // ClearAll, then the byte form of from read into this object.
@@ -165,14 +165,20 @@ public:
     static void DescribeAttr(QString& buffer, int capacity, bool always, uint8_t access, uint8_t visibility);
 
     // --- the reserved blob (filled only by the legacy import)
-    QByteArray GetReserved() const { return m_reserved ? *m_reserved : QByteArray(); }
+    QByteArray GetReserved() const { return m_side && m_side->m_reserved ? *m_side->m_reserved : QByteArray(); }
     void SetReserved(const QByteArray& blob);
 
 protected:
+    // The entry list, or null when there is no entry.
+    const std::vector<AttrUserEntry>* UsersIfAny() const
+    {
+        return m_side && !m_side->m_users.empty() ? &m_side->m_users : nullptr;
+    }
+    std::vector<AttrUserEntry>* UsersIfAny() { return m_side && !m_side->m_users.empty() ? &m_side->m_users : nullptr; }
     const AttrUserEntry* FindEntry(uint16_t user) const
     {
-        if (m_users)
-            for (const AttrUserEntry& e : *m_users)
+        if (const std::vector<AttrUserEntry>* users = UsersIfAny())
+            for (const AttrUserEntry& e : *users)
                 if (e.m_userId == user)
                     return &e;
         return nullptr;
@@ -187,6 +193,11 @@ private:
     void ApplyCaps(uint8_t& access, uint8_t& visibility) const;
     // SetUserAttr for a user (not 0) that has no entry.
     void AddNewUser(uint16_t user, uint8_t access, uint8_t visibility);
+    // The entry list, made when there is none.
+    std::vector<AttrUserEntry>& Users();
+    // Frees the entry list once it is empty (and the side with it when it
+    // holds nothing else).
+    void DropUsersIfEmpty();
 
     // Layout kept tight: a folder-tree node carries one of these per folder.
     AttrUserEntry m_default;
@@ -197,9 +208,13 @@ private:
     uint8_t m_presetAccess = 0;
     uint8_t m_presetVisibility = 0;
     uint32_t m_flags = 0;
-    // Exists only while it holds an entry.
-    std::unique_ptr<std::vector<AttrUserEntry>> m_users;
-    std::unique_ptr<QByteArray> m_reserved;
+    // What few items carry, apart: the per-user entries and the reserved
+    // blob. It exists only while it holds an entry or a blob.
+    struct Side {
+        std::vector<AttrUserEntry> m_users;
+        std::unique_ptr<QByteArray> m_reserved;
+    };
+    std::unique_ptr<Side> m_side;
 };
 
 // One filter row's item data; the filters use the access values only.

@@ -6,9 +6,14 @@
 #include "platform/WinPath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+// Every node is this small (the data 64 bytes, the links 24): with the
+// allocator's 8 bytes it takes a 96-byte block.
+static_assert(sizeof(void*) != 8 || sizeof(FolderNode) == 88);
 
 namespace {
 
@@ -64,15 +69,22 @@ QString BuildPathOf(const FolderNode* item, std::vector<const FolderNode*>& chai
 
 // --- FolderChildren
 
+uint32_t FolderChildren::CapacityFor(uint32_t size)
+{
+    if (size <= 2)
+        return size == 0 ? 0 : 2;
+    const uint32_t p = std::bit_floor(size);
+    return size == p ? p : size <= p + p / 2 ? p + p / 2 : 2 * p;
+}
+
 void FolderChildren::Insert(int pos, std::unique_ptr<FolderNode> node)
 {
-    if (m_size == m_capacity) {
-        const uint32_t capacity = m_capacity < 2 ? 2 : m_capacity * 2;
+    if (m_size == CapacityFor(m_size)) {
+        const uint32_t capacity = CapacityFor(m_size + 1);
         auto* items = static_cast<FolderNode**>(std::realloc(m_items, capacity * sizeof(FolderNode*)));
         if (!items)
             throw std::bad_alloc();
         m_items = items;
-        m_capacity = capacity;
     }
     std::memmove(m_items + pos + 1, m_items + pos, (m_size - uint32_t(pos)) * sizeof(FolderNode*));
     m_items[pos] = node.release();
@@ -96,23 +108,18 @@ void FolderChildren::Clear()
         delete m_items[i];
     std::free(m_items);
     m_items = nullptr;
-    m_size = m_capacity = 0;
+    m_size = 0;
 }
 
 void FolderChildren::ShrinkToFit()
 {
-    if (m_capacity == m_size)
-        return;
     if (m_size == 0) {
         std::free(m_items);
         m_items = nullptr;
-        m_capacity = 0;
         return;
     }
-    if (auto* items = static_cast<FolderNode**>(std::realloc(m_items, m_size * sizeof(FolderNode*)))) {
+    if (auto* items = static_cast<FolderNode**>(std::realloc(m_items, CapacityFor(m_size) * sizeof(FolderNode*))))
         m_items = items;
-        m_capacity = m_size;
-    }
 }
 
 void FolderChildren::Renumber(int from)
@@ -233,6 +240,8 @@ FolderNode* FolderTree::InsertNode(FolderNode* parent, FolderInsertPos pos, std:
         Notify([](FolderTreeObserver* o) { o->EndInsertItems(); });
         return m_root.get();
     }
+    if (parent->ChildCount() >= FolderNode::kMaxChildren)
+        return nullptr;
     int row = 0;
     switch (pos.m_kind) {
     case FolderInsertPos::First:

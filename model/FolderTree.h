@@ -39,8 +39,9 @@ struct FolderInsertPos {
     friend bool operator==(const FolderInsertPos&, const FolderInsertPos&) = default;
 };
 
-// Owned children of a node in sibling order. Kept to 16 bytes: every node has
-// one, and a tree may hold millions of nodes.
+// Owned children of a node in sibling order. Kept to 12 bytes (its node keeps
+// its row in the rest): every node has one, and a tree may hold millions of
+// nodes.
 class FolderChildren {
 public:
     FolderChildren() = default;
@@ -61,9 +62,12 @@ private:
     void Clear();
     void ShrinkToFit();
     void Renumber(int from);
+    // The room the array has for size items: a size rounded up to a step of
+    // growth (2, 3, 4, 6, 8, 12, 16, ...), so that it need not be stored.
+    // The array may be larger after items were taken out, never smaller.
+    static uint32_t CapacityFor(uint32_t size);
     FolderNode** m_items = nullptr;
     uint32_t m_size = 0;
-    uint32_t m_capacity = 0;
 };
 
 class FolderNode {
@@ -104,11 +108,18 @@ private:
     // Its sub-folders are being read; a second fill of it waits its turn.
     static constexpr uint8_t kFilling = 8;
 
+public:
+    // Most children one node can have: the row shares its word with the
+    // flags.
+    static constexpr int kMaxChildren = (1 << 28) - 1;
+
+private:
     FolderItemData m_data;
     FolderNode* m_parent = nullptr;
-    FolderChildren m_children;
-    uint32_t m_row = 0;
-    uint8_t m_flags = 0;
+    // The row and the flags lie in the end of the children's 16 bytes.
+    [[no_unique_address]] FolderChildren m_children;
+    uint32_t m_row : 28 = 0;
+    uint32_t m_flags : 4 = 0;
 };
 
 // Asks for the memory that reading these items touches, so that the loads

@@ -54,6 +54,69 @@ QString Located(const char* data, size_t size, size_t offset, const QString& wha
     return QStringLiteral("line %1, column %2: %3").arg(line).arg(offset - lineStart + 1).arg(what);
 }
 
+// ---------------------------------------------------------------- counting
+
+// The place of the element or attribute past limit, counted without reading
+// the text, or SIZE_MAX when there are not that many: a document over the
+// bound is refused before any of it is built. A start tag counts one, and
+// each '=' in it outside quoted values one more; end tags, comments, CDATA
+// sections, processing instructions and declarations count nothing. The
+// count is exact for a well-formed text (a malformed one is refused by the
+// reading anyway). No element takes fewer than four bytes ("<a/>") and no
+// attribute fewer than five (" a=''"), so a text too short to hold more is
+// not looked at, and one that holds fewer '<' and '=' bytes than the bound
+// is passed over in a plain count.
+size_t PastNodeLimit(const char* data, size_t size, qint64 limit)
+{
+    if (static_cast<qint64>(size / 4) <= limit)
+        return SIZE_MAX;
+    qint64 marks = 0;
+    for (size_t i = 0; i < size; ++i)
+        marks += (data[i] == '<') + (data[i] == '=');
+    if (marks <= limit)
+        return SIZE_MAX;
+    const char* p = data;
+    const char* const end = data + size;
+    auto skipPast = [&](const char* from, std::string_view close) -> const char* {
+        const std::string_view rest(from, static_cast<size_t>(end - from));
+        const size_t at = rest.find(close);
+        return at == std::string_view::npos ? end : from + at + close.size();
+    };
+    qint64 nodes = 0;
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+        if (!p || end - p < 2)
+            break;
+        const std::string_view at(p, static_cast<size_t>(end - p));
+        if (p[1] == '/' || p[1] == '!') {
+            if (at.starts_with("<!--"))
+                p = skipPast(p + 4, "-->");
+            else if (at.starts_with("<![CDATA["))
+                p = skipPast(p + 9, "]]>");
+            else
+                p += 2;
+            continue;
+        }
+        if (p[1] == '?') {
+            p = skipPast(p + 2, "?>");
+            continue;
+        }
+        if (++nodes > limit)
+            return static_cast<size_t>(p - data);
+        for (++p; p < end && *p != '>'; ++p) {
+            if (*p == '"' || *p == '\'') {
+                const auto* close = static_cast<const char*>(std::memchr(p + 1, *p, static_cast<size_t>(end - p - 1)));
+                if (!close)
+                    return SIZE_MAX;
+                p = close;
+            } else if (*p == '=' && ++nodes > limit) {
+                return static_cast<size_t>(p - data);
+            }
+        }
+    }
+    return SIZE_MAX;
+}
+
 // ---------------------------------------------------------------- reading
 
 // Decodes one raw text of n bytes (a value or a piece of element text as it
@@ -205,7 +268,13 @@ uint32_t HashBytes(const unsigned char* p, size_t n)
     } else {
         h = ((n > 0 ? p[0] | p[n / 2] << 8 | p[n - 1] << 16 : 0) ^ n) * kMul;
     }
-    return static_cast<uint32_t>((h >> 32) ^ h);
+    // The table takes the low bits, and a product's low bits hear only the
+    // input's low bits: mixed once more, so that names that differ only in
+    // their last bytes ("a1000000", "a1000001", ...) do not fall on one run
+    // of slots.
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return static_cast<uint32_t>(h >> 32);
 }
 
 // Whether two slices of n bytes are equal; short names and values are
@@ -965,6 +1034,11 @@ bool XmlTreeIo::Read(XmlTree& tree, const char* data, size_t size, QString& what
     where = SIZE_MAX;
     if (size > static_cast<size_t>(XMLTREE_MAX_SIZE)) {
         what = QStringLiteral("the text is larger than %1 bytes").arg(XMLTREE_MAX_SIZE);
+        return false;
+    }
+    if (const size_t past = PastNodeLimit(data, size, XMLTREE_MAX_NODES); past != SIZE_MAX) {
+        what = QStringLiteral("too many elements and attributes");
+        where = past;
         return false;
     }
     Reader reader(tree, data, size);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <vector>
+
 namespace {
 
 TEST(AttrItemDataTest, PerUserPairsKeepFirstSetOrderAndZeroPairRemoves)
@@ -148,6 +151,119 @@ TEST(AttrItemDataTest, ParseAppliesOverWhatIsThere)
     capped.SetCaps(2, 1);
     ASSERT_TRUE(capped.ParseAttrText(u"3,3;4:3,3;68:1,0"));
     EXPECT_EQ(capped.FormatAttrText(), "2,1;4:2,1;68:1,0");
+}
+
+// A text of many users is applied as setting each piece in turn would
+// apply it: the same entries in the same order.
+TEST(AttrItemDataTest, TextsOfManyUsersApplyAsEachPieceInTurn)
+{
+    // "id:a,v" pieces after the Default pair.
+    struct Piece {
+        int id;
+        int access;
+        int visibility;
+    };
+    auto textOf = [](const std::vector<Piece>& pieces) {
+        QString t = QStringLiteral("1,2");
+        for (const Piece& p : pieces)
+            t += QStringLiteral(";%1:%2,%3").arg(p.id).arg(p.access).arg(p.visibility);
+        return t;
+    };
+    auto range = [](int first, int count, int step, int access, int visibility) {
+        std::vector<Piece> v;
+        for (int i = 0; i < count; ++i)
+            v.push_back({first + i * step, access, visibility});
+        return v;
+    };
+    auto join = [](std::initializer_list<std::vector<Piece>> parts) {
+        std::vector<Piece> v;
+        for (const auto& p : parts)
+            v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Piece> before; // set on the item before the text
+        std::vector<Piece> pieces;
+        uint8_t accessCap = 0;
+    };
+    const std::vector<Case> cases = {
+        {"800 users in order", {}, range(1, 800, 1, 2, 1)},
+        {"ids alike in their low bits, each set twice", {}, join({range(3, 200, 64, 1, 1), range(3, 200, 64, 3, 2)})},
+        {"cleared then set again: the entry moves to the end",
+         {},
+         join({range(1, 100, 1, 1, 1), range(1, 100, 2, 0, 0), range(99, 50, -2, 2, 3)})},
+        {"cleared twice and ids that never had an entry",
+         {},
+         join({range(64, 90, 64, 1, 0), range(64, 90, 128, 0, 0), range(64, 90, 128, 0, 0), range(5000, 30, 7, 0, 0)})},
+        {"the highest ids",
+         {},
+         join({range(65535, 70, -1, 3, 3), range(65535, 35, -2, 1, 0), range(65472, 5, 1, 0, 0)})},
+        {"over entries that were there: changed in place, cleared, added", range(10, 40, 3, 3, 3),
+         join({range(1, 150, 1, 1, 2), range(10, 40, 6, 0, 0), range(10, 10, 6, 2, 2)})},
+        {"caps lower new and changed entries", range(1, 30, 1, 1, 1),
+         join({range(1, 120, 1, 3, 0), range(200, 70, 1, 1, 1)}), 2},
+        {"a Default pair among the pieces", {}, join({range(1, 70, 1, 1, 1), {{0, 3, 3}}, range(71, 10, 1, 2, 2)})},
+    };
+    for (const Case& c : cases) {
+        AttrItemData parsed;
+        AttrItemData stepped;
+        for (AttrItemData* d : {&parsed, &stepped}) {
+            d->SetCaps(c.accessCap, 0);
+            for (const Piece& p : c.before)
+                d->SetUserAttr(uint16_t(p.id), uint8_t(p.access), uint8_t(p.visibility));
+        }
+        stepped.SetUserAttr(0, 1, 2);
+        for (const Piece& p : c.pieces)
+            stepped.SetUserAttr(uint16_t(p.id), uint8_t(p.access), uint8_t(p.visibility));
+        ASSERT_TRUE(parsed.ParseAttrText(textOf(c.pieces))) << c.what;
+        EXPECT_EQ(parsed.FormatAttrText(), stepped.FormatAttrText()) << c.what;
+        EXPECT_EQ(parsed.HasUserEntries(), stepped.HasUserEntries()) << c.what;
+    }
+}
+
+// An id held twice before the text (the byte form keeps entries as read):
+// the text changes or clears the first of them, as SetUserAttr would, also
+// among many users.
+TEST(AttrItemDataTest, ManyUsersOverAnIdHeldTwice)
+{
+    QByteArray bytes("\x01\x01", 2);
+    for (uint16_t id : {uint16_t(70), uint16_t(6), uint16_t(70)})
+        bytes.append(char(id & 0xFF)).append(char(id >> 8)).append('\x02').append('\x02');
+    bytes.append(2, '\0');
+    QString text = QStringLiteral("1,1");
+    for (int id = 100; id < 200; ++id)
+        text += QStringLiteral(";%1:1,1").arg(id);
+    QString tail;
+    for (int id = 200; id < 203; ++id)
+        tail += QStringLiteral(";%1:1,1").arg(id);
+
+    AttrItemData d;
+    ASSERT_EQ(d.SetData(bytes), uint32_t(bytes.size()));
+    ASSERT_TRUE(d.ParseAttrText(text + QStringLiteral(";70:3,0;70:0,0;70:1,3") + tail));
+    QString expected = QStringLiteral("1,1;6:2,2;70:1,3");
+    for (int id = 100; id < 203; ++id)
+        expected += QStringLiteral(";%1:1,1").arg(id);
+    EXPECT_EQ(d.FormatAttrText(), expected);
+}
+
+// A malformed piece after many users: the pieces before it stay, and the
+// entries they cleared are gone.
+TEST(AttrItemDataTest, ManyUsersThenAMalformedPiece)
+{
+    QString text = QStringLiteral("0,1");
+    QString expected = QStringLiteral("0,1");
+    for (int id = 1; id <= 130; ++id)
+        text += QStringLiteral(";%1:1,1").arg(id);
+    for (int id = 1; id <= 130; ++id) {
+        if (id % 2 == 0)
+            text += QStringLiteral(";%1:0,0").arg(id);
+        else
+            expected += QStringLiteral(";%1:1,1").arg(id);
+    }
+    AttrItemData d;
+    EXPECT_FALSE(d.ParseAttrText(text + QStringLiteral(";7:4,0;9:0,0")));
+    EXPECT_EQ(d.FormatAttrText(), expected);
 }
 
 TEST(AttrItemDataTest, ByteFormSizesAndRoundTrip)

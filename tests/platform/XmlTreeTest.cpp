@@ -493,6 +493,51 @@ TEST(XmlTree, MalformedTextFails)
     EXPECT_TRUE(ReadTreeFromBuffer(deepest, nested(XMLTREE_MAX_DEPTH), &error)) << error.toStdString();
 }
 
+// A tree that counts the items the reading asks it for.
+class CountingTree final : public XmlTree {
+public:
+    XmlTreeItem* CreateItem(const QString& name, const QString& body) override
+    {
+        ++m_created;
+        return XmlTree::CreateItem(name, body);
+    }
+    int m_created = 0;
+};
+
+// A document over the bound of elements and attributes is refused before
+// any of it is built; one full of '<' and '=' where they make no element or
+// attribute (comments, CDATA, values) is counted exactly and read.
+TEST(XmlTree, NodeBoundIsCheckedBeforeBuilding)
+{
+    // <a b=""/> makes two nodes; the root one more.
+    const qint64 pairs = XMLTREE_MAX_NODES / 2 + 50'000;
+    QByteArray over = "<r>" + QByteArray("<a b=\"\"/>").repeated(pairs) + "</r>";
+    CountingTree tree;
+    QString error;
+    EXPECT_FALSE(ReadTreeFromBuffer(tree, over, &error));
+    EXPECT_TRUE(error.contains(u"too many elements and attributes"_qs)) << error.toStdString();
+    EXPECT_EQ(tree.m_created, 0);
+    EXPECT_EQ(tree.Count(), 0);
+    over.clear();
+
+    const QByteArray marks = QByteArray("<=").repeated(XMLTREE_MAX_NODES / 2 + 1);
+    const QByteArray equals = QByteArray("=").repeated(XMLTREE_MAX_NODES + 1);
+    const struct {
+        const char* why;
+        QByteArray text;
+    } cases[] = {
+        {"comment", "<r><!--" + marks + "--><a b=\"1\"/></r>"},
+        {"CDATA", "<r><![CDATA[" + marks + "]]><a b='1'/></r>"},
+        {"processing instruction", "<r><?pi " + marks + "?><a/></r>"},
+        {"values", "<r x=\"" + equals + "\"><a b='" + equals + "'/></r>"},
+    };
+    for (const auto& c : cases) {
+        CountingTree read;
+        EXPECT_TRUE(ReadTreeFromBuffer(read, c.text, &error)) << c.why << ": " << error.toStdString();
+        EXPECT_EQ(read.Count(), 1) << c.why;
+    }
+}
+
 TEST(XmlTree, BodyPiecesAndDeclarations)
 {
     struct Case {
