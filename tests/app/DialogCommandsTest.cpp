@@ -2,10 +2,9 @@
 // through the router as a menu item gives it: a change made in the dialog
 // and OK leave the document modified (the settings sheet changes only the
 // options); Cancel takes nothing and leaves it unmodified.
-// Also covers MainFrameUsers.cpp and FiltersFrameHost.h: the commands'
-// hand-over of the lists to the dialogs and back.
 #include "CommandRun.h"
 
+#include "support/FakeBrowseService.h"
 #include "views/AdminViewFilters.h"
 
 #include <QAbstractButton>
@@ -134,6 +133,42 @@ TEST(DialogCommands, OkMarksTheDocumentCancelLeavesItAsItWas)
             EXPECT_TRUE(shown);
             EXPECT_EQ(run.Doc()->IsModified(), ok && c.modifies);
             EXPECT_EQ(c.taken(run), ok);
+            EXPECT_EQ(run.MsgIds(), std::vector<int>{});
+        }
+    }
+}
+
+// The commands whose dialog is a browser: a choice that adds an item marks
+// the document, a cancelled browser leaves it.
+TEST(DialogCommands, ABrowsedItemMarksTheDocumentACancelledBrowserDoesNot)
+{
+    struct Case {
+        const char* what;
+        int command;
+        QString path;
+    };
+    const Case cases[] = {
+        {"add files", ID_ADD_FILES, QStringLiteral("C:\\Data\\tool.exe")},
+        {"add network location", ID_ADD_NETWORK_LOCATION, QStringLiteral("\\\\srv\\share")},
+    };
+    for (const Case& c : cases) {
+        for (const bool chosen : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (chosen ? " chosen" : " cancelled"));
+            FakeBrowseService browse;
+            ScopedBrowseService useBrowse(&browse);
+            CommandRun run;
+            run.fs.CreateFolder(QStringLiteral("C:\\Data"));
+            run.fs.WriteFileAtomic(QStringLiteral("C:\\Data\\tool.exe"), "x");
+            run.Frame()->SwitchView(CMainFrame::FolderTreeView);
+            if (chosen) {
+                browse.multi = {QStringList{c.path}};
+                browse.folders = {c.path};
+            }
+            run.Doc()->SetModifiedFlag(false);
+            EXPECT_EQ(run.Run(c.command), CmdResult::Ran);
+            EXPECT_EQ(browse.multiStarts.size() + browse.folderRequests.size(), 1u);
+            EXPECT_EQ(run.Settings().m_tree.FindItemByPath(c.path, false) != nullptr, chosen);
+            EXPECT_EQ(run.Doc()->IsModified(), chosen);
             EXPECT_EQ(run.MsgIds(), std::vector<int>{});
         }
     }
