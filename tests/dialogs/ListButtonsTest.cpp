@@ -18,8 +18,6 @@
 
 namespace {
 
-using ListButtonsTest = DialogTest;
-
 QListWidget* List(QDialog& d, int id)
 {
     return d.findChild<QListWidget*>(QString::number(id));
@@ -33,9 +31,12 @@ void ClickRow(QListWidget* list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
-// The names of the enabled buttons among (name, object path) pairs; a path
-// "3212/up" is the child "up" of the control 3212.
-std::string Enabled(QDialog& d, const std::vector<std::pair<const char*, const char*>>& buttons)
+// Buttons as (name, object path) pairs; a path "3212/up" is the child "up"
+// of the control 3212.
+using Buttons = std::vector<std::pair<const char*, const char*>>;
+
+// The names of the enabled buttons.
+std::string Enabled(QDialog& d, const Buttons& buttons)
 {
     QStringList on;
     for (const auto& [name, path] : buttons) {
@@ -50,12 +51,28 @@ std::string Enabled(QDialog& d, const std::vector<std::pair<const char*, const c
     return on.join(u' ').toStdString();
 }
 
+class ListButtonsTest;
 struct Case {
     const char* what;
     int rows;
     std::function<void(ListButtonsTest&, QDialog&)> steps;
     int current;
     const char* enabled;
+};
+class ListButtonsTest : public DialogTest {
+public:
+    // The next dialog runs the case's steps, shows its current row in the
+    // list and its enabled buttons, and is cancelled.
+    void QueueCheck(const Case& c, int list, const Buttons& buttons)
+    {
+        m_runner.Queue([this, &c, list, &buttons](QDialog& d) {
+            if (c.steps)
+                c.steps(*this, d);
+            EXPECT_EQ(List(d, list)->currentRow(), c.current);
+            EXPECT_EQ(Enabled(d, buttons), c.enabled);
+            Click(d, IDCANCEL);
+        });
+    }
 };
 
 void TypeName(QDialog& d, const char* name)
@@ -68,12 +85,20 @@ void TypeName(QDialog& d, const char* name)
 TEST_F(ListButtonsTest, UserManagerByRow)
 {
     constexpr int kList = 3301;
-    const std::vector<std::pair<const char*, const char*>> buttons = {
-        {"add", "3302"}, {"rename", "3303"}, {"remove", "3304"}, {"up", "3305"}, {"down", "3306"}};
+    const Buttons buttons = {{"add", "3302"}, {"rename", "3303"}, {"remove", "3304"}, {"up", "3305"}, {"down", "3306"}};
     auto row = [](int r) { return [r](ListButtonsTest&, QDialog& d) { ClickRow(List(d, kList), r); }; };
     auto then = [](int r, int id) {
         return [r, id](ListButtonsTest&, QDialog& d) {
             ClickRow(List(d, kList), r);
+            Click(d, id);
+        };
+    };
+    // The row clicked (none for -1), then a name typed and the button pressed.
+    auto named = [](int r, const char* name, int id) {
+        return [r, name, id](ListButtonsTest&, QDialog& d) {
+            if (r >= 0)
+                ClickRow(List(d, kList), r);
+            TypeName(d, name);
             Click(d, id);
         };
     };
@@ -97,26 +122,9 @@ TEST_F(ListButtonsTest, UserManagerByRow)
         {"removing the first makes the next current and first", 3, then(0, 3304), 0, "add rename remove down"},
         {"removing the middle of three", 3, then(1, 3304), 1, "add rename remove up"},
         {"removing the only row", 1, then(0, 3304), -1, "add"},
-        {"renaming keeps the row", 3,
-         [](ListButtonsTest&, QDialog& d) {
-             ClickRow(List(d, kList), 1);
-             TypeName(d, "renamed");
-             Click(d, 3303);
-         },
-         1, "add rename remove up down"},
-        {"a name added to an empty list is current", 0,
-         [](ListButtonsTest&, QDialog& d) {
-             TypeName(d, "eve");
-             Click(d, 3302);
-         },
-         0, "add rename remove"},
-        {"a name added below the first is the new last", 3,
-         [](ListButtonsTest&, QDialog& d) {
-             ClickRow(List(d, kList), 0);
-             TypeName(d, "eve");
-             Click(d, 3302);
-         },
-         3, "add rename remove up"},
+        {"renaming keeps the row", 3, named(1, "renamed", 3303), 1, "add rename remove up down"},
+        {"a name added to an empty list is current", 0, named(-1, "eve", 3302), 0, "add rename remove"},
+        {"a name added below the first is the new last", 3, named(0, "eve", 3302), 3, "add rename remove up"},
     };
     MemWinFs fs;
     for (const int mode : {int(DlgUserMgr::UsersMode), int(DlgUserMgr::TrustedUsersMode)}) {
@@ -125,13 +133,7 @@ TEST_F(ListButtonsTest, UserManagerByRow)
             std::vector<UserEditItem> in;
             for (int i = 0; i < c.rows; ++i)
                 in.push_back({QStringLiteral("user%1").arg(i + 1), i + 1});
-            m_runner.Queue([&](QDialog& d) {
-                if (c.steps)
-                    c.steps(*this, d);
-                EXPECT_EQ(List(d, kList)->currentRow(), c.current);
-                EXPECT_EQ(Enabled(d, buttons), c.enabled);
-                Click(d, IDCANCEL);
-            });
+            QueueCheck(c, kList, buttons);
             DlgUserMgr::Do(nullptr, mode, in, fs);
             EXPECT_EQ(MsgIds(), std::vector<int>{});
         }
@@ -143,9 +145,8 @@ TEST_F(ListButtonsTest, UserManagerByRow)
 TEST_F(ListButtonsTest, TrustedProgramsByRow)
 {
     constexpr int kList = 3205;
-    const std::vector<std::pair<const char*, const char*>> buttons = {{"task", "3206"},      {"file", "3207"},
-                                                                      {"remove", "3209"},    {"up", "3212/up"},
-                                                                      {"down", "3212/down"}, {"defaults", "3215"}};
+    const Buttons buttons = {{"task", "3206"},  {"file", "3207"},      {"remove", "3209"},
+                             {"up", "3212/up"}, {"down", "3212/down"}, {"defaults", "3215"}};
     auto row = [](int r) { return [r](ListButtonsTest&, QDialog& d) { ClickRow(List(d, kList), r); }; };
     const char* const all = "task file remove up down defaults";
     const std::vector<Case> cases = {
@@ -182,13 +183,7 @@ TEST_F(ListButtonsTest, TrustedProgramsByRow)
         for (int i = 0; i < c.rows; ++i)
             dlg.m_programs.append(QStringLiteral("C:\\p%1.exe").arg(i + 1));
         dlg.m_listMode = 0;
-        m_runner.Queue([&](QDialog& d) {
-            if (c.steps)
-                c.steps(*this, d);
-            EXPECT_EQ(List(d, kList)->currentRow(), c.current);
-            EXPECT_EQ(Enabled(d, buttons), c.enabled);
-            Click(d, IDCANCEL);
-        });
+        QueueCheck(c, kList, buttons);
         dlg.DoModal();
     }
 }
