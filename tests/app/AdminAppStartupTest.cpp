@@ -1,6 +1,9 @@
 // The start-up sequence read as one call log: the normal start, each early
 // end, the first run, the legacy document, the command line, and an end
 // after the driver was loaded.
+// Also covers AdminApp.cpp and StartupServices.cpp. The real run's wiring
+// (RunAdminApp.cpp, QtMsgService.cpp, main.cpp) is run by the start-up
+// benchmark and the screenshot scripts, not here.
 #include "AdminAppFixture.h"
 
 #include "platform/ConfigFileSync.h"

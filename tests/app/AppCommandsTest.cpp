@@ -1,6 +1,8 @@
 // The application's commands on the whole program, triggered as a user
 // does (toolbar buttons, menu commands through the router, keys), ending on
 // the saved configuration, the rule files, the driver and the option store.
+// Also covers AdminAppCommands.cpp, HostHtmlHelp.cpp and
+// dialogs/DlgAbout.cpp.
 #include "CommandRun.h"
 
 #include "app/HostHtmlHelp.h"

@@ -3,6 +3,7 @@
 // current. A filter is made through the properties dialog, renamed in
 // place, moved with the keyboard, restricted through its state icon's
 // popup, saved and compiled into alice's rule file, and read back.
+// Also covers MainFrameFilters.cpp (the filters view's frame host).
 #include "ProgramFixture.h"
 #include "controls/MenuService.h"
 #include "controls/WindowHelpers.h"

@@ -2,6 +2,8 @@
 // in an empty data folder: the first start, Apply changes with the rule-file
 // build and the driver's check of what it applies, and the close with
 // unsaved changes. Only the questions are scripted.
+// Also covers AdminDocTemplate.cpp, AdminDocHost.cpp, SMainFrame.cpp (the
+// first placement) and dialogs/EnableProtectionDlg.cpp.
 #include "ProgramFixture.h"
 #include "app/SMainFrame.h"
 #include "dialogs/EnableProtectionDlg.h"

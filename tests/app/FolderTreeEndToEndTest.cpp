@@ -4,6 +4,7 @@
 // (scripted) wizard, shown with its new icon, saved and compiled into the
 // rule files; a locked folder keeps its passwords when the wizard is
 // cancelled after the question.
+// Also covers FolderFrameHost.cpp.
 #include "ProgramFixture.h"
 #include "controls/MenuData.h"
 #include "controls/MenuService.h"

@@ -1,6 +1,7 @@
 // The main frame's commands on the whole program: the selection's password
 // and unrestrict commands by view, stealth mode, deactivate-and-exit, the
 // network-location forwarding and the names dropped on the window.
+// Also covers MainFrameCommands.cpp and dialogs/DlgStealth.cpp.
 #include "CommandRun.h"
 
 #include "controls/ModalRunner.h"

@@ -1,5 +1,7 @@
 // Help pages by help id, and a dialog's help reaching its page through the
 // application object.
+// Also covers controls/HelpService.cpp and controls/HtmlHelp.cpp (the seams
+// the requests pass).
 #include "AdminAppFixture.h"
 
 #include "controls/HelpService.h"

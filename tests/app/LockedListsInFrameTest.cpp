@@ -4,6 +4,7 @@
 // frame, the added password is saved into the configuration and the
 // driver's password file, a user's value shows in the restricted list, a
 // right click shows the folder tree's menu, and no row outlives its item.
+// Also covers MainFrameLists.cpp.
 #include "ProgramFixture.h"
 #include "controls/DrawHTML.h"
 #include "controls/MenuService.h"

@@ -2,6 +2,7 @@
 // order with their texts and sizes, the view bar's buttons, the user bar
 // and its option bit, the bars' shortcut menus, tool tips and prompts, and
 // the localised menu.
+// Also covers MainMenu.cpp.
 #include "AdminAppFixture.h"
 
 #include "app/MainBars.h"

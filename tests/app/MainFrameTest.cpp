@@ -1,6 +1,7 @@
 // The main window under the offscreen platform: caption, view switching and
 // cycling, the Filter popup, accelerators, placement and the end of the
 // session.
+// Also covers PlaceholderView.cpp.
 #include "app/MainFrame.h"
 #include "app/MainFrameHost.h"
 #include "app/PlaceholderView.h"

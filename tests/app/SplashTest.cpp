@@ -1,5 +1,7 @@
 // The splash on the main thread: its window, its keys and timer, who closes
 // it and what that brings forward, and start-up with the splash shown.
+// SplashPreview.cpp, the splash alone for its picture, is run by
+// scripts/screenshot-splash.
 #include "AdminAppFixture.h"
 
 #include "app/Splash.h"

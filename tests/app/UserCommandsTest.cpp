@@ -1,6 +1,7 @@
 // The user bar's list and the commands of the user list and the trusted
 // lists, on the whole program: real dialogs driven through the modal-run
 // seam, ending on the saved configuration.
+// Also covers MainFrameUsers.cpp.
 #include "ProgramFixture.h"
 #include "support/FolderTreeTestAccess.h"
 

@@ -1,6 +1,7 @@
 // The protection wizard in the running program: the real wizard over the
 // real frame, driven through the modal seam, then Apply changes; the test
 // ends on the saved configuration read back, Qvanta.QVP and the rule files.
+// Also covers WizardFrameHost.cpp.
 #include "ProgramFixture.h"
 #include "app/WizardFrameHost.h"
 #include "dialogs/ProtectionWizardDlg.h"

@@ -1,5 +1,6 @@
 // The check-box list, the combo box that keeps the typed text and the
 // history combo box, driven through their widgets.
+// Also covers CheckListCtrl.cpp, ComboBox2.cpp and HistComboBox.cpp.
 #include "controls/CheckListCtrl.h"
 #include "controls/ComboBox2.h"
 #include "controls/HistComboBox.h"

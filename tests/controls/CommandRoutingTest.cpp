@@ -1,5 +1,6 @@
 // The command router: order, the enabled check for every way a command
 // comes in, and what update handlers give menu items.
+// Also covers FrameWnd.cpp, View.cpp, WinApp.cpp and DocTemplate.cpp.
 #include "controls/DocTemplate.h"
 #include "controls/FrameWnd.h"
 #include "controls/MenuService.h"

@@ -1,6 +1,7 @@
 // Control bars on a frame under the offscreen platform: the idle update of
 // bar buttons and dialog-bar controls, the bar toggles, the saved bar state,
 // the prompts while the pointer is over a button and the tool tips.
+// Also covers ToolBar2.cpp, DialogBar.cpp, FlatBar.cpp and StatusBar.cpp.
 #include "controls/ControlBar.h"
 #include "controls/DialogBar.h"
 #include "controls/FrameWnd.h"

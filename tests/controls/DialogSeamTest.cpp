@@ -1,4 +1,5 @@
 // The modal-run seam, the framework dialog and popup menus built item by item.
+// Also covers ModalRunner.cpp, Dialog.cpp, IconMenu.cpp and MenuService.cpp.
 #include "controls/Dialog.h"
 #include "controls/IconMenu.h"
 #include "controls/MenuService.h"

@@ -1,6 +1,8 @@
 // A customisable toolbar: its full list from a toolbar resource, the
 // button information it gives, and the customise dialog on its real
 // widgets with the notifications it sends and the layout it stores.
+// Also covers ToolbarCustomizeDlg.cpp (the customise dialog) and
+// ToolbarResource.cpp (the toolbar resource the full list comes from).
 #include "controls/FrameBar.h"
 #include "controls/FrameWnd.h"
 #include "controls/ToolbarCustomizeDlg.h"
@@ -199,6 +201,61 @@ TEST(CustomizeDialog, HelpAndReset)
     // Closing saves what the bar shows: the default now.
     EXPECT_EQ(f.bar->CurrentLayout(), (std::vector<uint16_t>{132, 133, 134, 0, 32907, 34205, 32901, 0, 34103}));
     EXPECT_EQ(Stored(), LayoutBytes(f.bar->CurrentLayout()));
+}
+
+// Which of the dialog's buttons are enabled by the place that is current in
+// the bar's list: the first, a middle and the last button, the end row (a
+// place to add at, nothing to move or remove), and after the edits that
+// move the current place.
+TEST(CustomizeDialog, ButtonsFollowTheCurrentPlace)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> layout;
+        int click;  // the place clicked in the bar's list
+        int button; // then pressed, or 0
+        int current;
+        const char* enabled;
+    };
+    const std::vector<uint16_t> three = {132, 133, 134};
+    const std::vector<Case> cases = {
+        {"the first button", three, 0, 0, 0, "add remove down"},
+        {"a middle button", three, 1, 0, 1, "add remove up down"},
+        {"the last button", three, 2, 0, 2, "add remove up"},
+        {"the end row", three, 3, 0, 3, "add"},
+        {"the only button", {132}, 0, 0, 0, "add remove"},
+        {"the middle moved down is last", three, 1, IDC_MOVE_DOWN, 2, "add remove up"},
+        {"the middle moved up is first", three, 1, IDC_MOVE_UP, 0, "add remove down"},
+        {"removing the last button leaves the end row current", three, 2, IDC_REMOVE_BUTTON, 2, "add"},
+        {"removing the only button", {132}, 0, IDC_REMOVE_BUTTON, 0, "add"},
+        {"adding before the first makes the new one first", three, 0, IDC_ADD_BUTTON, 0, "add remove down"},
+    };
+    const std::vector<std::pair<const char*, int>> buttons = {
+        {"add", IDC_ADD_BUTTON}, {"remove", IDC_REMOVE_BUTTON}, {"up", IDC_MOVE_UP}, {"down", IDC_MOVE_DOWN}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        RegKey(GetMyProductInfo().GetAppRootKey()).SetBinary(kValue, LayoutBytes(c.layout));
+        f.bar->SetupLayout(kValue, kDefault, 0);
+        ASSERT_EQ(f.bar->CurrentLayout(), c.layout);
+        f.runner.Queue([&](QDialog& d) {
+            auto* current = d.findChild<QListWidget*>(QString::number(IDC_CURRENT_BUTTONS));
+            ASSERT_NE(current, nullptr);
+            QListWidgetItem* item = current->item(c.click);
+            ASSERT_NE(item, nullptr);
+            QTest::mouseClick(current->viewport(), Qt::LeftButton, {}, current->visualItemRect(item).center());
+            if (c.button)
+                Fixture::Click(d, c.button);
+            EXPECT_EQ(current->currentRow(), c.current);
+            QStringList on;
+            for (const auto& [name, id] : buttons)
+                if (d.findChild<QPushButton*>(QString::number(id))->isEnabled())
+                    on.append(QString::fromLatin1(name));
+            EXPECT_EQ(on.join(u' ').toStdString(), c.enabled);
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        f.bar->Customize();
+    }
 }
 
 TEST(CustomizeDialog, DoubleClickOpensItOnlyOnAnAdjustableBar)

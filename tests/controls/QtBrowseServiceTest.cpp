@@ -1,5 +1,7 @@
 // The browsers of a real run over a mapped host folder, driven through the
 // modal-run seam.
+// Also covers BrowseService.cpp, the seam the dialogs reach the browsers
+// through (the dialog tests install their fake there).
 #include "controls/QtBrowseService.h"
 #include "platform/HostWinFs.h"
 #include "platform/MsgService.h"

@@ -1,4 +1,5 @@
 // The caption composer, the path and text helpers and the image lists.
+// Also covers TitleBar.cpp (the caption composer) and MenuData.cpp.
 #include "controls/WindowHelpers.h"
 #include "controls/FrameWnd.h"
 #include "controls/MenuData.h"

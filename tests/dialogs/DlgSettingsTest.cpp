@@ -1,5 +1,6 @@
 // The settings dialog on its real widgets: tabs, enabling rules, checks,
 // confirmations and what OK and Cancel hand back.
+// Also covers controls/HotKeyCtrl.cpp (the hot-key page's control).
 #include "dialogs/DlgSettings.h"
 #include "controls/HotKeyCtrl.h"
 #include "controls/WindowHelpers.h"

@@ -1,5 +1,6 @@
 // The text prompt and the settings-file dialog, driven through their
 // widgets by the modal-run seam.
+// Also covers DlgStrPrompt.cpp and DlgSaveCFG.cpp.
 #include "dialogs/DlgSaveCFG.h"
 #include "dialogs/DlgStrPrompt.h"
 #include "support/FakeBrowseService.h"

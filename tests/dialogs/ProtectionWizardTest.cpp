@@ -3,6 +3,7 @@
 // C:\Data\notes.txt and the locked-to-be C:\Vault. Each test ends on the
 // folder item (its pairs, passwords, legacy lock value and bytes) or on the
 // messages shown.
+// Also covers ProtectionWizardDlg.cpp.
 #include "dialogs/ProtectionWizardDlg.h"
 #include "model/CheckFixture.h"
 #include "platform/Crypto.h"

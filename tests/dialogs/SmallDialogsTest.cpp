@@ -1,4 +1,6 @@
 // The copy-user, filter-properties and missing-item dialogs.
+// Also covers DlgCopyUser.cpp, DlgFilterProp.cpp, DlgFindFolder.cpp and
+// controls/FilterTextEditor.cpp (the editor behind the "..." buttons).
 #include "DialogTestHelpers.h"
 
 #include "controls/FilterTextEditor.h"

@@ -1,6 +1,7 @@
 // The filters view over a filter list: its rows, command states, menus,
 // questions, in-place renaming and keys, driven through the real list
 // widget inside a frame that asks the view's accelerators first.
+// Also covers FilterListModel.cpp (the rows the list widget shows).
 #include "views/AdminViewFilters.h"
 
 #include "controls/FrameWnd.h"

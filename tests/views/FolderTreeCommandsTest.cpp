@@ -1,6 +1,8 @@
 // The folder tree view's commands through its widgets: the shortcut menu and
 // its position, renaming with F2, the value commands, added files, expand and
 // compact, the per-user operations, opening and the special folders.
+// Also covers AdminViewFoldersCmds.cpp (the view's command handlers) and
+// controls/SpecialFolderService.cpp (the chooser's seam).
 #include "model/FolderTreeCommands.h"
 #include "controls/MenuService.h"
 #include "model/AttrCommands.h"
