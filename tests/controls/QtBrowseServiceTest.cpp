@@ -3,6 +3,7 @@
 #include "controls/QtBrowseService.h"
 #include "platform/HostWinFs.h"
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 #include "support/ScriptedModalRunner.h"
 
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -190,9 +192,16 @@ TEST_F(QtBrowseServiceTest, TheNetworkBrowserOffersTheMappedSharesOrATypedOne)
     QtBrowseService browse(fs);
     BrowseFolderRequest request;
     request.networkOnly = true;
+    request.title = "&Add network location...";
     m_runner.Queue([](QDialog& d) {
         auto* combo = d.findChild<QComboBox*>("NetworkLocation");
         ASSERT_NE(combo, nullptr);
+        // Its own title, and a label that says what to type.
+        EXPECT_EQ(d.windowTitle(), "Add network location");
+        auto* label = d.findChild<QLabel*>("NetworkLocationLabel");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), LoadString(IDS_NETWORK_LOCATION_LABEL));
+        EXPECT_EQ(label->buddy(), combo);
         ASSERT_EQ(combo->count(), 1);
         EXPECT_EQ(combo->itemText(0), "\\\\srv\\docs");
         combo->setCurrentIndex(0);
