@@ -3,6 +3,8 @@
 #include "controls/ModalRunner.h"
 #include "platform/MsgService.h"
 #include "platform/RegKey.h"
+#include "platform/Resource.h"
+#include "platform/Texts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +30,7 @@ QString ValueName(unsigned textId)
 AdvisorDialog::AdvisorDialog(const QString& text, bool question, bool offerDontShow, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Advisor"));
-    setWindowTitle(QCoreApplication::applicationName());
+    setWindowTitle(LoadString(AFX_IDS_APP_TITLE));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     auto* icon = new QLabel(this);

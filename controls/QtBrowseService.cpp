@@ -1,6 +1,8 @@
 #include "controls/QtBrowseService.h"
 
+#include "controls/FolderBrowserDlg.h"
 #include "controls/ModalRunner.h"
+#include "controls/WindowHelpers.h"
 #include "platform/HostWinFs.h"
 #include "platform/MsgService.h"
 #include "platform/Resource.h"
@@ -12,12 +14,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kWinPathMax = 259;
+constexpr int kShareChars = 30;
 } // namespace
 
 std::optional<QString> QtBrowseService::MapChoice(QWidget* owner, const HostMapping& mapping, const QString& hostPath)
@@ -54,7 +58,7 @@ QString QtBrowseService::HostStart(const QString& windowsPath) const
 std::optional<QString> QtBrowseService::BrowseForFile(QWidget* owner, const BrowseFileRequest& r)
 {
     QString start = HostStart(r.path.isEmpty() ? r.startFolder : r.path);
-    QFileDialog dlg(owner, r.title, start, QtNameFilter(r.filter));
+    QFileDialog dlg(owner, PlainWindowTitle(r.title), start, QtNameFilter(r.filter));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -70,10 +74,16 @@ std::optional<QString> QtBrowseService::BrowseForNetworkLocation(QWidget* owner,
     // The shares the mapping knows, or one typed as "\\server\share".
     QDialog dlg(owner);
     dlg.setObjectName(QStringLiteral("NetworkBrowser"));
-    dlg.setWindowTitle(r.title);
+    dlg.setWindowTitle(PlainWindowTitle(r.title));
     auto* combo = new QComboBox(&dlg);
     combo->setObjectName(QStringLiteral("NetworkLocation"));
     combo->setEditable(true);
+    KeepComboWidth(combo, kShareChars);
+    auto* label = new QLabel(LoadString(IDS_NETWORK_LOCATION_LABEL), &dlg);
+    label->setObjectName(QStringLiteral("NetworkLocationLabel"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setBuddy(combo);
     for (const HostMapping::Share& share : m_fs.Mapping().shares)
         combo->addItem(share.unc);
     combo->setCurrentText(r.path);
@@ -81,6 +91,7 @@ std::optional<QString> QtBrowseService::BrowseForNetworkLocation(QWidget* owner,
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dlg);
+    layout->addWidget(label);
     layout->addWidget(combo);
     layout->addWidget(buttons);
     dlg.setMinimumWidth(360);
@@ -96,13 +107,11 @@ std::optional<QString> QtBrowseService::BrowseForFolder(QWidget* owner, const Br
 {
     if (r.networkOnly)
         return BrowseForNetworkLocation(owner, r);
-    QFileDialog dlg(owner, r.title, HostStart(r.path));
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setFileMode(QFileDialog::Directory);
-    dlg.setOption(QFileDialog::ShowDirsOnly);
-    if (RunModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    // The program's own drives and paths, never the host folders behind them.
+    FolderBrowserDlg dlg(m_fs, r.title.isEmpty() ? GetLangString(50023) : r.title, r.path, owner);
+    if (RunModal(dlg) != QDialog::Accepted || dlg.SelectedPath().isEmpty())
         return std::nullopt;
-    return MapChoice(owner, m_fs.Mapping(), dlg.selectedFiles().front());
+    return dlg.SelectedPath();
 }
 
 std::optional<QStringList> QtBrowseService::BrowseForFilesMulti(QWidget* owner, const QString& startFolder)
@@ -124,16 +133,26 @@ std::optional<QStringList> QtBrowseService::BrowseForFilesMulti(QWidget* owner, 
 
 QStringList QtBrowseService::RunningModules(const HostMapping& mapping, const QString& moduleFilter)
 {
-    const QStringList own = moduleFilter.split(u'|', Qt::SkipEmptyParts);
-    QStringList out;
+    QStringList executables;
     const QDir proc(QStringLiteral("/proc"));
     for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool number = false;
         pid.toInt(&number);
-        if (!number)
-            continue;
-        const QString exe = QFileInfo(proc.filePath(pid + QStringLiteral("/exe"))).symLinkTarget();
-        if (exe.isEmpty())
+        if (number)
+            executables.append(QFileInfo(proc.filePath(pid + QStringLiteral("/exe"))).symLinkTarget());
+    }
+    return ProgramsOfExecutables(mapping, moduleFilter, executables);
+}
+
+QStringList QtBrowseService::ProgramsOfExecutables(const HostMapping& mapping, const QString& moduleFilter,
+                                                   const QStringList& executables)
+{
+    const QStringList own = moduleFilter.split(u'|', Qt::SkipEmptyParts);
+    QStringList out;
+    for (const QString& exe : executables) {
+        // A program run from memory or deleted since ("/memfd:x (deleted)")
+        // is no file on a drive.
+        if (exe.isEmpty() || !QFileInfo(exe).isFile())
             continue;
         const QString path = WindowsPathOfHost(mapping, exe);
         if (path.isEmpty() || path.size() > kWinPathMax)

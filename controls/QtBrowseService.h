@@ -26,6 +26,10 @@ public:
     // The running processes' executables with a Windows path, without the
     // filtered modules, sorted without regard to case, each once.
     static QStringList RunningModules(const HostMapping& mapping, const QString& moduleFilter);
+    // The same for the host executables given: those that are files on a
+    // drive, by their Windows paths.
+    static QStringList ProgramsOfExecutables(const HostMapping& mapping, const QString& moduleFilter,
+                                             const QStringList& executables);
     // "Text (*.x)|*.x|Other|*.y" as a Qt name filter "Text (*.x);;Other (*.y)".
     static QString QtNameFilter(const QString& filter);
 

@@ -15,6 +15,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 void CDataExchange::Fail(int controlId)
 {
     m_failed = true;
@@ -181,17 +183,41 @@ bool CTabSheet::SetActivePage(int index)
     m_activePage = page;
     page->setEnabled(true);
     if (!tabsHadFocus) {
-        // The first control that takes the Tab key.
-        for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
-            if (!page->isAncestorOf(w))
-                break;
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) {
-                w->setFocus(Qt::TabFocusReason);
-                break;
-            }
-        }
+        if (QWidget* first = FirstTabStop(page))
+            first->setFocus(Qt::TabFocusReason);
     }
     return true;
+}
+
+QWidget* CTabSheet::FirstTabStop(QWidget* page)
+{
+    // The page's controls sit in the dialog's Tab order, not after the page.
+    QWidget* top = page->window();
+    for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page))
+            return w;
+    }
+    return nullptr;
+}
+
+bool CTabSheet::OnCtrlKey(const QKeyEvent* key)
+{
+    if (!(key->modifiers() & Qt::ControlModifier))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Tab:
+        ActivateNextPage(!(key->modifiers() & Qt::ShiftModifier));
+        return true;
+    case Qt::Key_Backtab:
+    case Qt::Key_PageUp:
+        ActivateNextPage(false);
+        return true;
+    case Qt::Key_PageDown:
+        ActivateNextPage(true);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CTabSheet::OnTabChanged(int index)
@@ -281,26 +307,8 @@ bool CTabSheet::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() != QEvent::KeyPress)
         return QTabWidget::eventFilter(watched, e);
-    auto* key = static_cast<QKeyEvent*>(e);
-    const bool ctrl = key->modifiers() & Qt::ControlModifier;
-    if (ctrl) {
-        switch (key->key()) {
-        case Qt::Key_Tab:
-            ActivateNextPage(!(key->modifiers() & Qt::ShiftModifier));
-            return true;
-        case Qt::Key_Backtab:
-            ActivateNextPage(false);
-            return true;
-        case Qt::Key_PageUp:
-            ActivateNextPage(false);
-            return true;
-        case Qt::Key_PageDown:
-            ActivateNextPage(true);
-            return true;
-        default:
-            break;
-        }
-    }
+    if (OnCtrlKey(static_cast<QKeyEvent*>(e)))
+        return true;
     return QTabWidget::eventFilter(watched, e);
 }
 
@@ -335,6 +343,43 @@ bool CTabDlg::OnInitDialog()
     }
     if (m_nActiveIndex != 0)
         m_sheet.SetActivePage(m_nActiveIndex);
+    return true;
+}
+
+void CTabDlg::keyPressEvent(QKeyEvent* e)
+{
+    if (m_sheet.OnCtrlKey(e)) {
+        e->accept();
+        return;
+    }
+    CDialog::keyPressEvent(e);
+}
+
+bool CTabDlg::focusNextPrevChild(bool next)
+{
+    const auto reachable = [](QWidget* w) {
+        return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+    };
+    std::vector<QWidget*> ring;
+    if (reachable(m_sheet.tabBar()))
+        ring.push_back(m_sheet.tabBar());
+    if (CPropertyPage* page = m_sheet.GetActivePage()) {
+        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+            if (page->isAncestorOf(w) && reachable(w))
+                ring.push_back(w);
+        }
+    }
+    for (QAbstractButton* b : m_buttons->buttons()) {
+        if (reachable(b))
+            ring.push_back(b);
+    }
+    QWidget* focus = focusWidget();
+    const auto at = std::find(ring.begin(), ring.end(), focus);
+    if (at == ring.end())
+        return CDialog::focusNextPrevChild(next);
+    const size_t n = ring.size();
+    const size_t i = size_t(at - ring.begin());
+    ring[next ? (i + 1) % n : (i + n - 1) % n]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -94,6 +94,12 @@ public:
     // every page's OnOK runs in the same order.
     virtual bool OnOKAllPages();
 
+    // Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+Page Up and Ctrl+Page Down change the
+    // page, wherever the focus is in the dialog; true when key was one.
+    bool OnCtrlKey(const QKeyEvent* key);
+    // The page's first control that the Tab key reaches; null when none.
+    static QWidget* FirstTabStop(QWidget* page);
+
     // Tab titles hold at most this many characters.
     static constexpr int kMaxTitle = 39;
 
@@ -126,6 +132,11 @@ protected:
     bool OnInitDialog() override;
     bool OnOK() override;
     void OnCancel() override;
+    // The page keys reach the dialog from its buttons.
+    void keyPressEvent(QKeyEvent* e) override;
+    // Tab goes round the tab strip, the shown page's controls and the
+    // buttons, and back to the strip.
+    bool focusNextPrevChild(bool next) override;
     // The dialog's button row; derived dialogs may change its texts and ids.
     class QDialogButtonBox* m_buttons = nullptr;
 

@@ -4,9 +4,13 @@
 #include "controls/StatusBar.h"
 #include "platform/CmdTarget.h"
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
+#include "platform/Texts.h"
 #include "platform/WinPath.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
@@ -19,6 +23,8 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QResource>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QToolBar>
 #include <QWidget>
 
@@ -143,6 +149,74 @@ void SetWindowTextFmt(QWidget* window, const QString& format, const QStringList&
         window->setWindowTitle(text);
     else
         window->setProperty("text", text);
+}
+
+QString PlainWindowTitle(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&')
+            out.append(text[i]);
+        else if (i + 1 < text.size() && text[i + 1] == u'&')
+            out.append(text[++i]);
+    }
+    out = out.trimmed();
+    if (out.endsWith(QLatin1String("...")))
+        out.chop(3);
+    out = out.trimmed();
+    return out.isEmpty() ? LoadString(AFX_IDS_APP_TITLE) : out;
+}
+
+namespace {
+// Keeps the tool tip on the entry shown, which may be drawn elided.
+class ComboToolTips final : public QObject {
+public:
+    static constexpr const char* kName = "comboToolTips";
+    explicit ComboToolTips(QComboBox* combo) : QObject(combo)
+    {
+        setObjectName(QLatin1String(kName));
+        const auto update = [combo] { combo->setToolTip(combo->currentText()); };
+        connect(combo, &QComboBox::currentTextChanged, this, update);
+        update();
+        combo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* combo = static_cast<QComboBox*>(watched);
+        if (e->type() == QEvent::Paint && !combo->isEditable()) {
+            // The closed list's entry, elided in the middle to fit.
+            QStylePainter painter(combo);
+            QStyleOptionComboBox opt;
+            opt.initFrom(combo);
+            opt.editable = false;
+            opt.frame = true;
+            opt.currentText = combo->currentText();
+            opt.currentIcon = combo->itemIcon(combo->currentIndex());
+            opt.iconSize = combo->iconSize();
+            if (combo->view() && combo->view()->isVisible())
+                opt.state |= QStyle::State_On;
+            painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+            const QRect text =
+                combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+            opt.currentText = combo->fontMetrics().elidedText(opt.currentText, Qt::ElideMiddle, text.width() - 4);
+            painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+} // namespace
+
+void KeepComboWidth(QComboBox* combo, int minChars)
+{
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(minChars);
+    combo->view()->setTextElideMode(Qt::ElideMiddle);
+    if (!combo->findChild<QObject*>(QLatin1String(ComboToolTips::kName), Qt::FindDirectChildrenOnly))
+        new ComboToolTips(combo);
 }
 
 QString NMTTDISPINFO::Text() const

@@ -42,6 +42,16 @@ bool SendToDlgItem(QWidget* parent, int id, QEvent* event);
 // argument is never read as a format), cut at 1023 characters.
 void SetWindowTextFmt(QWidget* window, const QString& format, const QStringList& args = {});
 
+// A window title made of a command or button text: without its access-key
+// marks ("&&" keeps one '&') and a trailing "...". An empty result is the
+// program's name.
+QString PlainWindowTitle(const QString& text);
+
+// A drop-down list that keeps a sensible width however long its entries
+// are: it is sized for minChars characters, a longer entry is shown elided
+// in the middle, and the tool tip holds the whole entry.
+void KeepComboWidth(class QComboBox* combo, int minChars);
+
 // A tool tip's request for its text. The buffers hold 79 characters and the
 // terminating 0; TTN_NEEDTEXTA asks for 8-bit text in szTextA.
 constexpr int TTN_NEEDTEXTA = -520;

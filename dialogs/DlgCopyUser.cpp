@@ -9,11 +9,18 @@
 #include <QGridLayout>
 #include <QLabel>
 
+namespace {
+constexpr int kComboChars = 20;
+}
+
 DlgCopyUser::DlgCopyUser(QWidget* parent)
     : CDialog(IDD_COPY_USER, parent), m_targetList(new QComboBox(this)), m_sourceList(new QComboBox(this))
 {
     SetDlgItemId(m_targetList, 3192);
     SetDlgItemId(m_sourceList, 3191);
+    // A long user name is elided, never a reason to widen the dialog.
+    KeepComboWidth(m_sourceList, kComboChars);
+    KeepComboWidth(m_targetList, kComboChars);
     auto* from = new QLabel(this);
     SetDlgItemId(from, 1387);
     from->setBuddy(m_sourceList);

@@ -2,6 +2,8 @@
 
 #include "controls/BrowseService.h"
 #include "controls/WindowHelpers.h"
+#include "platform/MsgService.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 #include "platform/WinFs.h"
 
@@ -76,6 +78,7 @@ bool DlgFindFolder::OnInitDialog()
     static const std::pair<int, int> texts[] = {{1389, 40455}, {3004, 40456},  {3006, 40457}, {3005, 40458},
                                                 {3007, 40459}, {1352, 40460},  {3002, 40461}, {3008, 40462},
                                                 {IDOK, 50002}, {IDHELP, 50005}};
+    setWindowTitle(LoadString(AFX_IDS_APP_TITLE));
     GetDlgItem(1353)->setProperty("text", GetLangString(m_isFile ? 40454 : 40453));
     for (const auto& [id, text] : texts)
         GetDlgItem(id)->setProperty("text", GetLangString(text));
@@ -85,7 +88,15 @@ bool DlgFindFolder::OnInitDialog()
 
 bool DlgFindFolder::OnOK()
 {
-    m_path = m_edit->text();
+    const QString typed = m_edit->text();
+    // Asking again unchanged would not say what was wrong.
+    if (!(m_isFile ? m_fs.FileExists(typed) : m_fs.FolderExists(typed))) {
+        MsgFmt(this, MB_OK | MB_ICONEXCLAMATION, IDS_ITEM_PATH_MISSING, {typed});
+        m_edit->setFocus();
+        m_edit->selectAll();
+        return false;
+    }
+    m_path = typed;
     return true;
 }
 

@@ -5,8 +5,10 @@
 #include "model/TrustedLists.h"
 #include "platform/Advisor.h"
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 #include "platform/WinFs.h"
+#include "platform/WinPathParts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -147,6 +149,12 @@ void DlgTrusted::UpdateButtons()
 
 void DlgTrusted::AddProgram(const QString& path)
 {
+    // A name Windows refuses would reach the configuration and the rule
+    // files as a program no computer can run.
+    if (!WinPathParts::Parse(path)) {
+        MsgFmt(this, MB_OK | MB_ICONEXCLAMATION, IDS_PROGRAM_NAME_BAD, {path});
+        return;
+    }
     for (int i = 0; i < m_list->count(); ++i) {
         if (m_list->item(i)->text().compare(path, Qt::CaseInsensitive) == 0) {
             MsgFmt(this, MB_OK | MB_ICONEXCLAMATION, 40475, {path});

@@ -27,8 +27,8 @@ DlgUserMgr::DlgUserMgr(int mode, const std::vector<UserEditItem>& items, const Q
     SetDlgItemId(m_list, 3301);
     SetDlgItemId(m_name, 3307);
     m_name->setEditable(true);
-    // Room for a "DOMAIN\account" name.
-    m_name->setMinimumWidth(m_name->fontMetrics().horizontalAdvance(QStringLiteral("OFFICE\\account-name")) + 40);
+    // Room for a "DOMAIN\account" name; a longer account is elided.
+    KeepComboWidth(m_name, int(QStringLiteral("OFFICE\\account-name").size()));
     m_name->setInsertPolicy(QComboBox::NoInsert);
     m_name->addItems(accounts);
     m_name->setCurrentIndex(-1);
@@ -79,6 +79,7 @@ DlgUserMgr::DlgUserMgr(int mode, const std::vector<UserEditItem>& items, const Q
             m_name->setEditText(m_list->item(row)->text());
         UpdateButtons();
     });
+    connect(m_name, &QComboBox::editTextChanged, this, [this] { UpdateDefaultButton(); });
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);
     UpdateButtons();
@@ -118,6 +119,21 @@ void DlgUserMgr::UpdateButtons()
     GetDlgItem(3304)->setEnabled(row >= 0);
     GetDlgItem(3305)->setEnabled(row > 0);
     GetDlgItem(3306)->setEnabled(row >= 0 && row < m_list->count() - 1);
+    UpdateDefaultButton();
+}
+
+void DlgUserMgr::UpdateDefaultButton()
+{
+    // Enter adds a name typed into the field; once the field holds a listed
+    // name (or nothing), Enter is OK again.
+    const QString name = m_name->currentText().trimmed();
+    const bool adds = !name.isEmpty() && !Names().contains(name, Qt::CaseInsensitive);
+    auto* add = static_cast<QPushButton*>(GetDlgItem(3302));
+    auto* ok = static_cast<QPushButton*>(GetDlgItem(IDOK));
+    if (add->isDefault() == adds)
+        return;
+    (adds ? ok : add)->setDefault(false);
+    (adds ? add : ok)->setDefault(true);
 }
 
 void DlgUserMgr::OnAdd()
@@ -143,6 +159,7 @@ void DlgUserMgr::OnRename()
     if (!Check(names))
         return;
     m_list->item(row)->setText(name);
+    UpdateDefaultButton();
 }
 
 void DlgUserMgr::OnRemove()

@@ -48,6 +48,8 @@ private:
     bool Check(const QStringList& names);
     QStringList Names() const;
     void UpdateButtons();
+    // Add is the default button while the field holds a name not listed yet.
+    void UpdateDefaultButton();
 
     int m_mode;
     QListWidget* m_list;

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kPathComboChars = 40;
 constexpr int IDC_HEADER = 3243;
 constexpr int IDC_PATH_COMBO = 3246;
 constexpr int IDC_BROWSE_FOLDER = 3247;
@@ -186,6 +187,8 @@ void QSWPageCommon::BuildControls()
         m_combo = new CHistComboBox(this);
         SetDlgItemId(m_combo, IDC_PATH_COMBO);
         m_combo->setEditable(true);
+        // A long path of the history is no reason to widen the wizard.
+        KeepComboWidth(m_combo, kPathComboChars);
         m_combo->Init(QString::fromLatin1(kHistoryName), CHistComboBox::HCB_IGNORECASE);
         m_combo->SetWindowText(QString());
         lay->addWidget(m_combo);

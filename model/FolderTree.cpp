@@ -615,7 +615,10 @@ FolderNode* FolderTree::FindItemByPath(const QString& fullPath, bool create)
     FolderNode* root = m_root.get();
     if (!root)
         return nullptr;
-    const QString path = fullPath.left(kPathMax);
+    QString path = fullPath.left(kPathMax);
+    // "C:\" and "\\srv\share\" name the same item as "C:" and "\\srv\share".
+    if (IsRootFolder(path) && IsSep(path.back()))
+        path.chop(1);
     const qsizetype n = path.size();
     FolderNode* current = root;
     qsizetype pos = 0;

@@ -282,8 +282,9 @@ public:
     QString GetItemPath(const FolderNode* item) const { return BuildItemPath(item); }
     QString BuildItemFullPath(const FolderNode* item) const;
     // The item of a full path; with create, the levels that exist on disk are
-    // inserted on the way. Null for an empty path, one ending with a
-    // separator, and a UNC path whose prefix is no well-formed network
+    // inserted on the way. A root names its drive or network location with
+    // or without its separator. Null for an empty path, a folder path ending
+    // with a separator, and a UNC path whose prefix is no well-formed network
     // location (then nothing is inserted).
     FolderNode* FindItemByPath(const QString& path, bool create);
 

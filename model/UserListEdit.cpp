@@ -44,6 +44,32 @@ void ModifyUserList(UserList& users, FolderTree& tree, FilterList& filters, cons
     users.SetCurrentUser(newCurrent);
 }
 
+namespace {
+// An account name as Windows allows it: none of " / \ [ ] : ; | = , + * ? < >
+// or a control character, not only dots and blanks; "DOMAIN\account" holds
+// one backslash between two such names.
+bool IsAccountNamePart(QStringView part)
+{
+    if (part.isEmpty())
+        return false;
+    bool onlyDotsAndBlanks = true;
+    for (QChar c : part) {
+        if (c.unicode() < 0x20 || QStringView(u"\"/\\[]:;|=,+*?<>").contains(c))
+            return false;
+        onlyDotsAndBlanks = onlyDotsAndBlanks && (c == u'.' || c == u' ');
+    }
+    return !onlyDotsAndBlanks;
+}
+
+bool IsAccountName(const QString& name)
+{
+    const qsizetype slash = name.indexOf(u'\\');
+    if (slash < 0)
+        return IsAccountNamePart(name);
+    return IsAccountNamePart(QStringView(name).left(slash)) && IsAccountNamePart(QStringView(name).mid(slash + 1));
+}
+} // namespace
+
 UserNameProblem CheckUserNames(const QStringList& names, bool forUsers)
 {
     const QString defaultText = GetLangString(IDL_DEFAULT_USER);
@@ -56,6 +82,8 @@ UserNameProblem CheckUserNames(const QStringList& names, bool forUsers)
         if (name.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0 ||
             name.compare(defaultText, Qt::CaseInsensitive) == 0)
             return {IDS_USER_NAME_DEFAULT, name, {}, i};
+        if (!IsAccountName(name))
+            return {IDS_USER_NAME_BAD_CHARS, name, {}, i};
         const QString folded = name.toCaseFolded();
         if (const auto it = seen.constFind(folded); it != seen.constEnd())
             return {IDS_USER_NAME_TWICE, name, names[*it], i};

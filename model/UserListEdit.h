@@ -35,7 +35,9 @@ struct UserNameProblem {
     int m_index = -1; // the offending item
 };
 
-// The checks of the user manager: a name is not empty, differs (ignoring
+// The checks of the user manager, for the users with restrictions and the
+// trusted users alike: a name is not empty, is a name Windows allows for an
+// account ("DOMAIN\account" included), differs (ignoring
 // case) from every other name and from "Default" and language text 40107;
 // for the user list (forUsers) it must also name a rule file of its own.
 UserNameProblem CheckUserNames(const QStringList& names, bool forUsers);

@@ -5,6 +5,7 @@
 #include "RegStore.h"
 #include "StandardLayout.h"
 #include "WinPath.h"
+#include "WinPathParts.h"
 
 #include <QDir>
 #include <QFile>
@@ -886,6 +887,14 @@ QString WindowsPathOfHost(const HostMapping& mapping, const QString& hostPath)
     }
     if (best < 0)
         return {};
+    // A host name Windows cannot hold ("a\\b", "x:y") names no Windows path,
+    // least of all the other one its backslash would make.
+    if (!bestRelative.isEmpty()) {
+        for (const QString& name : bestRelative.split(u'/')) {
+            if (!WinPathParts::IsValidName(name))
+                return {};
+        }
+    }
     return QChar(u'A' + best) + QStringLiteral(":\\") + QString(bestRelative).replace(u'/', u'\\');
 }
 

@@ -120,8 +120,7 @@ private:
     std::optional<WinFindData> DataOf(const QString& hostPath, const QString& name) const;
     // The same for the entry named entry in the folder open as dirFd (or at
     // the host path entry with AT_FDCWD); hostPath is the entry's own.
-    std::optional<WinFindData> DataAt(int dirFd, const char* entry, const QString& hostPath,
-                                      const QString& name) const;
+    std::optional<WinFindData> DataAt(int dirFd, const char* entry, const QString& hostPath, const QString& name) const;
     // What IsFolderHasSubfolders answers for the folder entry (named as with
     // DataAt): stops at the first folder among its entries, without sorting
     // them and without a status call for entries the listing says are
@@ -149,5 +148,6 @@ private:
 };
 
 // The Windows path that shows hostPath through the drive mapping (the drive
-// with the longest host folder holding it wins); empty when none holds it.
+// with the longest host folder holding it wins); empty when none holds it or
+// a name on the way is one Windows cannot hold.
 QString WindowsPathOfHost(const HostMapping& mapping, const QString& hostPath);

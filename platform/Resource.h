@@ -201,6 +201,10 @@ constexpr int IDS_USER_NAME_TWICE = 7161;     // "'%s' is in the list already."
 constexpr int IDS_USER_NAME_DEFAULT = 7162;   // "'%s' is the name of the Default entry."
 constexpr int IDS_USER_NAME_NO_FILE = 7163;   // "'%s' cannot name a data file."
 constexpr int IDS_USER_NAME_SAME_FILE = 7164; // "'%s' and '%s' would have the same data file."
+constexpr int IDS_USER_NAME_BAD_CHARS = 7185; // "'%s' cannot be the name of an account: ..."
+constexpr int IDS_PROGRAM_NAME_BAD = 7186;    // "'%s' cannot be a program: ..."
+constexpr int IDS_ITEM_PATH_MISSING = 7187;   // "'%s' does not exist. ..."
+constexpr int IDS_NETWORK_LOCATION_LABEL = 7188;
 constexpr int IDS_REFRESH_FAILED = 7074;
 // The file browser.
 constexpr int IDS_BROWSE_OUTSIDE = 7175;   // a choice outside the mapped folders

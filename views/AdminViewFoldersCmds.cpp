@@ -506,6 +506,7 @@ void CAdminViewFolders::AddNetworkLocation()
 {
     BrowseFolderRequest request;
     request.networkOnly = true;
+    request.title = GetLangString(40229); // the command's own name
     for (;;) {
         const std::optional<QString> chosen = GetBrowseService()->BrowseForFolder(window(), request);
         if (!chosen)

@@ -21,6 +21,11 @@ TEST(WindowsPathOfHost, Table)
         // part of the sandbox.
         {"/data/sandbox/Cx/a.QV", "Z:\\data\\sandbox\\Cx\\a.QV"},
         {"/etc/a.QV", "Z:\\etc\\a.QV"},
+        // Names Windows cannot hold name no Windows path: never another one.
+        {"/data/sandbox/C/back\\slash.exe", ""},
+        {"/data/sandbox/C/col:on/a.exe", ""},
+        {"/data/sandbox/C/star*q?.exe", ""},
+        {"/memfd:sealed-x (deleted)", ""},
     };
     for (const auto& row : rows)
         EXPECT_EQ(WindowsPathOfHost(mapping, QString::fromUtf8(row.host)), QString::fromUtf8(row.windows)) << row.host;

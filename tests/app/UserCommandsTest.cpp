@@ -320,6 +320,49 @@ TEST(UserManager, BadNamesKeepItOpenAndCancelChangesNothing)
     EXPECT_FALSE(run.Doc()->IsModified());
 }
 
+// Enter in the account field adds the typed user; it never ends the dialog
+// with the name thrown away.
+TEST(UserManager, EnterInTheAccountFieldAddsTheUser)
+{
+    UsersRun run;
+    run.runner.Queue([&](QDialog& d) {
+        TypeName(d, "dave");
+        QTest::keyClick(d.findChild<QComboBox*>("3307")->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(RunCommand(*run.Frame(), kModifyUsers), CmdResult::Ran);
+    EXPECT_EQ(run.Names(), "alice=1 bob=2 carol=3 dave=4");
+    run.ApplyAndReload();
+    EXPECT_EQ(run.Names(), "alice=1 bob=2 carol=3 dave=4");
+}
+
+// A name no account can have is refused with its reason, as in the user
+// manager, and never reaches the configuration.
+TEST(TrustedUsers, ANameNoAccountCanHaveIsRefused)
+{
+    UsersRun run;
+    const QStringList before = run.Settings().m_trusted.m_users;
+    bool stayedOpen = false;
+    run.runner.Queue([&](QDialog& d) {
+        TypeName(d, "a<b>&\"c");
+        Click(d, 3302);
+        stayedOpen = d.isVisible();
+        TypeName(d, "Bob");
+        Click(d, 3302);
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(RunCommand(*run.Frame(), kTrustedUsers), CmdResult::Ran);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(run.msgs.Requests().size(), 1u);
+    EXPECT_EQ(run.msgs.Requests()[0].textId, IDS_USER_NAME_BAD_CHARS);
+    EXPECT_EQ(run.msgs.Requests()[0].args.value(0), "a<b>&\"c");
+    EXPECT_EQ(run.Settings().m_trusted.m_users, QStringList(before) << "Bob");
+    run.ApplyAndReload();
+    EXPECT_EQ(run.Settings().m_trusted.m_users, QStringList(before) << "Bob");
+    EXPECT_FALSE(run.DocText().contains("a&lt;b"));
+}
+
 TEST(TrustedUsers, AddedUserShowsTheLabelAndIsSaved)
 {
     UsersRun run;
@@ -378,6 +421,42 @@ TEST(TrustedPrograms, ListModeOneNeedsTheAdvisorAndEndsInDefaultQvd)
     run.runner.QueueReject();
     EXPECT_EQ(RunCommand(*run.Frame(), kTrustedPrograms), CmdResult::Ran);
     EXPECT_FALSE(run.Doc()->IsModified());
+}
+
+// A path no Windows program can have is refused with a message, whichever
+// browser it came from, and reaches neither the configuration nor the rules.
+TEST(TrustedPrograms, NamesWindowsForbidsAreRefused)
+{
+    UsersRun run;
+    FakeBrowseService browse;
+    ScopedBrowseService useBrowse(&browse);
+    const QStringList bad = {"C:\\Data\\a<b>c.exe", "C:\\Data\\col:on.exe", "C:\\Data\\star*q?.exe",
+                             "C:\\Data\\pipe|d.exe", "Z:\\memfd:sealed-1 (deleted)"};
+    browse.files = {bad[0], bad[1], bad[2], bad[3], QStringLiteral("C:\\Data\\good.exe")};
+    browse.modules = {bad[4]};
+    const QStringList before = run.Settings().m_trusted.m_programs;
+    run.runner.Queue([&](QDialog& d) {
+        d.findChild<QListWidget*>("3205")->setCurrentRow(-1);
+        for (int i = 0; i < 5; ++i)
+            Click(d, 3207);
+        Click(d, 3206);
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(RunCommand(*run.Frame(), kTrustedPrograms), CmdResult::Ran);
+    ASSERT_EQ(run.msgs.Requests().size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(run.msgs.Requests()[i].textId, IDS_PROGRAM_NAME_BAD) << i;
+        EXPECT_EQ(run.msgs.Requests()[i].args.value(0), i < 4 ? bad[i] : bad[4]) << i;
+    }
+    EXPECT_EQ(run.Settings().m_trusted.m_programs, QStringList(before) << "C:\\Data\\good.exe");
+    run.ApplyAndReload();
+    EXPECT_EQ(run.Settings().m_trusted.m_programs, QStringList(before) << "C:\\Data\\good.exe");
+    const std::optional<RuleFileContent> rules = run.ReadRules("Default.QVD");
+    ASSERT_TRUE(rules);
+    const QString all = rules->m_trustedPrograms.join(u'|');
+    for (const char* part : {"a<b>c", "col:on", "star*q", "pipe|d", "memfd"})
+        EXPECT_FALSE(all.contains(QLatin1String(part), Qt::CaseInsensitive)) << part;
+    EXPECT_TRUE(all.contains(QLatin1String("good.exe"), Qt::CaseInsensitive));
 }
 
 TEST(CopyAll, EqualUsersAreRefusedOtherwiseTheTargetGetsTheSourceValues)

@@ -5,6 +5,7 @@
 #include "controls/QtBrowseService.h"
 #include "platform/HostWinFs.h"
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 #include "support/ScriptedModalRunner.h"
 
@@ -15,9 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,8 @@ TEST_F(QtBrowseServiceTest, ChoicesNoDriveHoldsOrTooLongAreACancelWithAMessage)
         {m_dir.file("C"), "C:\\"},
         {"/elsewhere/x", std::nullopt},
         {longName, std::nullopt},
+        {m_dir.file("C/Tools/back\\slash.exe"), std::nullopt}, // never C:\Tools\back\slash.exe
+        {m_dir.file("C/Tools/a<b>c.exe"), std::nullopt},
     };
     for (const Case& c : cases) {
         m_msgs = FakeMsgService();
@@ -100,12 +105,34 @@ TEST_F(QtBrowseServiceTest, ChoicesNoDriveHoldsOrTooLongAreACancelWithAMessage)
 TEST_F(QtBrowseServiceTest, FolderAndSeveralFiles)
 {
     QtBrowseService browse(*m_fs);
+    // The folder browser shows the program's drives and paths, never the
+    // host folders behind them, and opens where it was asked to.
+    QStringList tops;
+    QString opened;
     m_runner.Queue([&](QDialog& d) {
-        auto& fd = static_cast<QFileDialog&>(d);
-        EXPECT_EQ(fd.fileMode(), QFileDialog::Directory);
-        Choose(d, m_dir.file("C/Tools"));
+        auto* tree = d.findChild<QTreeWidget*>("folders");
+        ASSERT_NE(tree, nullptr);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            tops << tree->topLevelItem(i)->text(0);
+        opened = tree->currentItem() ? tree->currentItem()->text(0) : QString();
+        EXPECT_EQ(d.windowTitle(), "t");
+        d.accept();
     });
-    EXPECT_EQ(browse.BrowseForFolder(nullptr, {"t", "C:\\", false}), std::optional<QString>("C:\\Tools"));
+    EXPECT_EQ(browse.BrowseForFolder(nullptr, {"t", "c:\\tools\\a.exe", false}), std::optional<QString>("C:\\Tools"));
+    EXPECT_EQ(tops, QStringList{"C:\\"});
+    EXPECT_EQ(opened, "Tools");
+    m_runner.Queue([&](QDialog& d) {
+        auto* tree = d.findChild<QTreeWidget*>("folders");
+        ASSERT_NE(tree, nullptr);
+        tree->topLevelItem(0)->setExpanded(true);
+        ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        EXPECT_EQ(d.findChild<QLineEdit*>("path")->text(), "C:\\Tools");
+        d.accept();
+    });
+    EXPECT_EQ(browse.BrowseForFolder(nullptr, {"", "", false}), std::optional<QString>("C:\\Tools"));
+    m_runner.QueueReject();
+    EXPECT_EQ(browse.BrowseForFolder(nullptr, {"", "C:\\Tools", false}), std::nullopt);
     m_runner.Queue([&](QDialog& d) {
         auto& fd = static_cast<QFileDialog&>(d);
         EXPECT_EQ(fd.fileMode(), QFileDialog::ExistingFiles);
@@ -113,6 +140,29 @@ TEST_F(QtBrowseServiceTest, FolderAndSeveralFiles)
     });
     EXPECT_EQ(browse.BrowseForFilesMulti(nullptr, "C:\\Tools"),
               std::optional<QStringList>(QStringList{"C:\\Tools\\a.exe"}));
+}
+
+// What runs from memory, was deleted since it started, or has a name Windows
+// cannot hold is no program on a drive.
+TEST_F(QtBrowseServiceTest, RunningProgramsAreFilesOnADrive)
+{
+    HostMapping mapping = m_fs->Mapping();
+    mapping.drives['Z' - 'A'] = {DRIVE_FIXED, "/", {}};
+    for (const char* name : {"C/Tools/back\\slash.exe", "C/Tools/col:on.exe"}) {
+        QFile f(m_dir.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name;
+    }
+    const QStringList executables = {
+        m_dir.file("C/Tools/a.exe"),
+        "/memfd:sealed-x (deleted)",
+        m_dir.file("C/Tools/gone.exe") + " (deleted)",
+        m_dir.file("C/Tools/back\\slash.exe"),
+        m_dir.file("C/Tools/col:on.exe"),
+        m_dir.file("C/Tools"), // a folder
+        QString(),
+        m_dir.file("C/Tools/a.exe"),
+    };
+    EXPECT_EQ(QtBrowseService::ProgramsOfExecutables(mapping, "QV64", executables), QStringList{"C:\\Tools\\a.exe"});
 }
 
 TEST_F(QtBrowseServiceTest, RunningModulesHaveWindowsPathsAndLeaveOutTheFilter)
@@ -144,9 +194,16 @@ TEST_F(QtBrowseServiceTest, TheNetworkBrowserOffersTheMappedSharesOrATypedOne)
     QtBrowseService browse(fs);
     BrowseFolderRequest request;
     request.networkOnly = true;
+    request.title = "&Add network location...";
     m_runner.Queue([](QDialog& d) {
         auto* combo = d.findChild<QComboBox*>("NetworkLocation");
         ASSERT_NE(combo, nullptr);
+        // Its own title, and a label that says what to type.
+        EXPECT_EQ(d.windowTitle(), "Add network location");
+        auto* label = d.findChild<QLabel*>("NetworkLocationLabel");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), LoadString(IDS_NETWORK_LOCATION_LABEL));
+        EXPECT_EQ(label->buddy(), combo);
         ASSERT_EQ(combo->count(), 1);
         EXPECT_EQ(combo->itemText(0), "\\\\srv\\docs");
         combo->setCurrentIndex(0);

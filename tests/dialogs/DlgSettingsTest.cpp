@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -152,6 +154,74 @@ TEST(DlgSettings, HotKeyWithoutModifierIsRefusedAndCtrlAltKIsTaken)
     EXPECT_EQ(s.hot.m_wVirtualKey, 0x4B);
     EXPECT_EQ(s.hot.m_wModifiers, HOTKEYF_CONTROL | HOTKEYF_ALT);
     EXPECT_EQ(s.dlg.m_nActiveIndex, 1);
+}
+
+// Keys typed where the focus is, as a person types them.
+QWidget* Type(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget* at = QApplication::focusWidget();
+    EXPECT_NE(at, nullptr);
+    if (at)
+        QTest::keyClick(at, key, mods);
+    return QApplication::focusWidget();
+}
+
+// Ctrl+Tab, Ctrl+Page Down and Ctrl+Page Up change the page from wherever the
+// focus is and put it on the new page's first control; Tab goes round the
+// tab strip, the page and the buttons and comes back.
+TEST(DlgSettings, KeyboardChangesPagesAndTabGoesRound)
+{
+    Settings s;
+    CTabSheet& sheet = s.dlg.GetSheet();
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int page; // the active page afterwards
+    };
+    std::vector<std::pair<int, bool>> seen; // active page, focus on its first control
+    std::vector<QWidget*> round;
+    QWidget* backFromStrip = nullptr;
+    s.runner.Queue([&](QDialog& d) {
+        d.activateWindow();
+        sheet.tabBar()->setFocus(Qt::OtherFocusReason);
+        Type(Qt::Key_Tab); // into the page
+        const Step steps[] = {
+            {Qt::Key_Tab, Qt::ControlModifier, 1},    {Qt::Key_PageDown, Qt::ControlModifier, 2},
+            {Qt::Key_PageUp, Qt::ControlModifier, 1}, {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+            {Qt::Key_PageUp, Qt::ControlModifier, 3},
+        };
+        for (const Step& step : steps) {
+            QWidget* focus = Type(step.key, step.mods);
+            seen.emplace_back(sheet.GetActiveIndex(),
+                              focus && focus == CTabSheet::FirstTabStop(sheet.GetPage(step.page)));
+        }
+        // From the buttons too.
+        GetDlgItem(&d, IDOK)->setFocus(Qt::TabFocusReason);
+        QWidget* focus = Type(Qt::Key_Tab, Qt::ControlModifier);
+        seen.emplace_back(sheet.GetActiveIndex(), focus && focus == CTabSheet::FirstTabStop(sheet.GetPage(0)));
+        // Tab all the way round from the tab strip.
+        sheet.tabBar()->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 40 && (round.empty() || round.back() != sheet.tabBar()); ++i)
+            round.push_back(Type(Qt::Key_Tab));
+        backFromStrip = Type(Qt::Key_Backtab, Qt::ShiftModifier);
+    });
+    s.dlg.DoModal();
+    const std::vector<std::pair<int, bool>> expected = {{1, true}, {2, true}, {1, true},
+                                                        {0, true}, {3, true}, {0, true}};
+    EXPECT_EQ(seen, expected);
+    ASSERT_FALSE(round.empty());
+    EXPECT_EQ(round.back(), sheet.tabBar());
+    EXPECT_EQ(round.front(), CTabSheet::FirstTabStop(sheet.GetPage(0)));
+    QStringList buttons;
+    for (QWidget* w : round) {
+        ASSERT_NE(w, nullptr);
+        if (w->parentWidget() && qobject_cast<QDialogButtonBox*>(w->parentWidget()))
+            buttons << w->objectName();
+        else if (w != sheet.tabBar())
+            EXPECT_TRUE(sheet.GetPage(0)->isAncestorOf(w)) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(buttons, (QStringList{"1", "2", "57670"}));
+    EXPECT_EQ(backFromStrip, GetDlgItem(&s.dlg, 57670));
 }
 
 TEST(DlgSettings, ConfirmationsOfSafeModeAndHistory)

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 
 namespace {
 
@@ -68,9 +69,13 @@ TEST_F(DlgUserMgrTest, BadNamesKeepTheDialogOpen)
         {DlgUserMgr::UsersMode, "ALICE", IDS_USER_NAME_TWICE},
         {DlgUserMgr::UsersMode, "default", IDS_USER_NAME_DEFAULT},
         {DlgUserMgr::UsersMode, "<40107>", IDS_USER_NAME_DEFAULT},
-        {DlgUserMgr::UsersMode, "a*b", IDS_USER_NAME_NO_FILE},
+        {DlgUserMgr::UsersMode, "a*b", IDS_USER_NAME_BAD_CHARS},
+        {DlgUserMgr::UsersMode, "CON", IDS_USER_NAME_NO_FILE},
         {DlgUserMgr::UsersMode, "DOM.x", IDS_USER_NAME_SAME_FILE},
         {DlgUserMgr::TrustedUsersMode, "DOM.x", 0},
+        // The trusted users follow the same rules for an account's name.
+        {DlgUserMgr::TrustedUsersMode, "a<b>&\"c", IDS_USER_NAME_BAD_CHARS},
+        {DlgUserMgr::TrustedUsersMode, "ALICE", IDS_USER_NAME_TWICE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,6 +101,32 @@ TEST_F(DlgUserMgrTest, BadNamesKeepTheDialogOpen)
             EXPECT_EQ(out->size(), 3u);
         }
     }
+}
+
+// Enter in the name field adds the typed name and leaves the dialog open;
+// with nothing new typed, Enter is OK.
+TEST_F(DlgUserMgrTest, EnterInTheNameFieldAddsTheName)
+{
+    MemWinFs fs;
+    bool openAfterAdd = false;
+    bool addIsDefault = false;
+    bool okIsDefault = false;
+    m_runner.Queue([&](QDialog& d) {
+        auto* combo = d.findChild<QComboBox*>(QStringLiteral("3307"));
+        okIsDefault = Item<QPushButton>(d, IDOK)->isDefault();
+        TypeName(d, QStringLiteral("carol"));
+        addIsDefault = Item<QPushButton>(d, 3302)->isDefault() && !Item<QPushButton>(d, IDOK)->isDefault();
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        openAfterAdd = d.isVisible();
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Enter); // the field shows the new row: OK
+    });
+    const auto out = DlgUserMgr::Do(nullptr, DlgUserMgr::TrustedUsersMode, {{QStringLiteral("alice"), 1}}, fs);
+    EXPECT_TRUE(okIsDefault);
+    EXPECT_TRUE(addIsDefault);
+    EXPECT_TRUE(openAfterAdd);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(Describe(*out), QStringLiteral("alice#1 carol#new"));
+    EXPECT_TRUE(m_msgs.Requests().empty());
 }
 
 TEST_F(DlgUserMgrTest, CancelGivesNothing)

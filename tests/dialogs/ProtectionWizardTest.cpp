@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -681,6 +682,44 @@ TEST_F(ProtectionWizardTest, EachCheckShowsItsMessageAndKeepsThePage)
         }
         TearDown();
         m_msgs.Clear();
+    }
+}
+
+// A drive typed with or without its separator, or handed back by Browse,
+// is the same item of the tree: each spelling meets what the drive meets
+// (the advice on the Windows drive, the page kept), never "cannot be found".
+TEST_F(ProtectionWizardTest, ADriveRootIsFoundInEverySpelling)
+{
+    for (const unsigned mask : {193u, 29u}) {
+        std::set<std::string> outcomes;
+        for (const char* typed : {"C:", "C:\\", "c:/", "browse C:\\"}) {
+            SCOPED_TRACE(std::to_string(mask) + " " + typed);
+            SetUp();
+            m_advisor.calls.clear();
+            const bool browse = QByteArray(typed).startsWith("browse");
+            if (browse)
+                m_browse.folders.push_back(QStringLiteral("C:\\"));
+            int page = 0;
+            Run(Request(mask, nullptr), [&](CProtectionSheet& s) {
+                if (browse) {
+                    Click(s, 3247); // Browse for a folder, which moves on by itself
+                } else {
+                    TypePath(s, QString::fromUtf8(typed));
+                    Next(s);
+                }
+                page = PageOf(s);
+            });
+            std::string outcome = "page " + std::to_string(page);
+            for (const MsgRequest& r : m_msgs.Requests())
+                outcome += " msg " + std::to_string(r.textId);
+            for (const FakeAdvisor::Call& c : m_advisor.calls)
+                outcome += " advice " + std::to_string(c.textId);
+            EXPECT_EQ(outcome.find("msg 40329"), std::string::npos) << outcome;
+            EXPECT_NE(outcome.find("advice"), std::string::npos) << outcome;
+            outcomes.insert(outcome);
+            TearDown();
+        }
+        EXPECT_EQ(outcomes.size(), 1u) << *outcomes.begin();
     }
 }
 

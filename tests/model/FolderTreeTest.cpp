@@ -194,6 +194,17 @@ TEST_F(FolderTreeTest, FindItemByPathCases)
     EXPECT_EQ(m_tree.BuildItemFullPath(docs), "\\\\server\\share\\docs");
     EXPECT_EQ(m_tree.GetItemPathComponent(share), "\\\\server\\share");
     EXPECT_EQ(Path(QStringLiteral("\\\\SERVER\\Share\\DOCS")), docs);
+
+    // A root names its item with or without its separator, either way round.
+    const std::pair<const char*, FolderNode*> roots[] = {
+        {"C:", sys->Parent()->Parent()}, {"C:\\", sys->Parent()->Parent()}, {"c:/", sys->Parent()->Parent()},
+        {"\\\\server\\share", share},    {"\\\\server\\share\\", share},
+    };
+    for (const auto& [p, item] : roots) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(Path(QString::fromUtf8(p)), item);
+        EXPECT_EQ(m_tree.FindItemByPath(QString::fromUtf8(p), true), item);
+    }
     EXPECT_EQ(m_observer.m_open, 0);
     ExpectConsistent(m_tree.GetRootItem());
 }

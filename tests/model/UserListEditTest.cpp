@@ -264,9 +264,18 @@ TEST_F(NameCheckTest, Table)
         {{"alice", "ALICE"}, false, IDS_USER_NAME_TWICE, 1},
         {{"default"}, false, IDS_USER_NAME_DEFAULT, 0},
         {{"<40107>"}, false, IDS_USER_NAME_DEFAULT, 0}, // the Default entry's text
-        {{"a:b"}, true, IDS_USER_NAME_NO_FILE, 0},
-        {{"a:b"}, false, 0, -1}, // trusted users name no rule file
+        // No account may hold these, whichever list it is for.
+        {{"a:b"}, true, IDS_USER_NAME_BAD_CHARS, 0},
+        {{"alice", "a:b"}, false, IDS_USER_NAME_BAD_CHARS, 1},
+        {{"a<b>&\"c"}, false, IDS_USER_NAME_BAD_CHARS, 0},
+        {{"x;y"}, true, IDS_USER_NAME_BAD_CHARS, 0},
+        {{"tab\tin"}, false, IDS_USER_NAME_BAD_CHARS, 0},
+        {{"..."}, false, IDS_USER_NAME_BAD_CHARS, 0},
+        {{"A\\B\\C"}, false, IDS_USER_NAME_BAD_CHARS, 0},
+        {{"\\bob"}, false, IDS_USER_NAME_BAD_CHARS, 0},
+        {{"OFFICE\\jo.doe", "mary-ann@home", "Tom & Jerry"}, false, 0, -1},
         {{"NUL"}, true, IDS_USER_NAME_NO_FILE, 0},
+        {{"NUL"}, false, 0, -1},                                 // trusted users name no rule file
         {{"DOM\\x", "DOM.x"}, true, IDS_USER_NAME_SAME_FILE, 1}, // the backslash becomes a point
         {{"DOM\\x", "DOM.x"}, false, 0, -1},
     };
