@@ -34,7 +34,11 @@ struct UserNameProblem {
     int m_index = -1; // the offending item
 };
 
-// The checks of the user manager: a name is not empty, differs (ignoring
+// The most characters of a user name.
+constexpr int kMaxUserNameChars = 64;
+
+// The checks of the user manager: a name is not empty, has at most
+// kMaxUserNameChars characters, differs (ignoring
 // case) from every other name and from "Default" and language text 40107;
 // for the user list (forUsers) it must also name a rule file of its own.
 UserNameProblem CheckUserNames(const QStringList& names, bool forUsers);
