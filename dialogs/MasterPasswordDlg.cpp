@@ -56,6 +56,9 @@ MasterPasswordDlg::MasterPasswordDlg(Mode mode, bool retry, QWidget* parent) : Q
     m_hint = new QLabel;
     m_hint->setObjectName(QStringLiteral("hint"));
     m_hint->setWordWrap(true);
+    // Room for a two-line hint from the start: the texts above keep their
+    // place when one shows.
+    m_hint->setMinimumHeight(2 * m_hint->fontMetrics().lineSpacing());
     layout->addWidget(m_hint);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     m_ok = buttons->button(QDialogButtonBox::Ok);

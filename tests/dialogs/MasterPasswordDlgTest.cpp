@@ -68,28 +68,24 @@ TEST(MasterPasswordDlg, ChangeAndFirstSetSayWhatTheyDo)
 {
     PromptRun run;
     KEY_PW_DATA_EX record;
-    QString firstText;
-    run.m_runner.Queue([&](QDialog& d) {
-        auto* dlg = qobject_cast<MasterPasswordDlg*>(&d);
-        ASSERT_NE(dlg, nullptr);
-        firstText = dlg->ExplanationLabel()->text();
-        QTest::keyClicks(dlg->PasswordEdit(), QStringLiteral("first"));
-        QTest::keyClicks(dlg->ConfirmEdit(), QStringLiteral("first"));
-        QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
-    });
-    ASSERT_TRUE(run.service.ChangeAdminPW(nullptr, record));
+    // Sets password through the dialog; the dialog's explanation.
+    auto setThroughTheDialog = [&](const QString& password) {
+        QString text;
+        run.m_runner.Queue([&](QDialog& d) {
+            auto* dlg = qobject_cast<MasterPasswordDlg*>(&d);
+            ASSERT_NE(dlg, nullptr);
+            text = dlg->ExplanationLabel()->text();
+            QTest::keyClicks(dlg->PasswordEdit(), password);
+            QTest::keyClicks(dlg->ConfirmEdit(), password);
+            QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+        });
+        EXPECT_TRUE(run.service.ChangeAdminPW(nullptr, record));
+        return text;
+    };
+    const QString firstText = setThroughTheDialog(QStringLiteral("first"));
     EXPECT_TRUE(firstText.contains(QStringLiteral("Cancel goes on without one")));
 
-    QString changeText;
-    run.m_runner.Queue([&](QDialog& d) {
-        auto* dlg = qobject_cast<MasterPasswordDlg*>(&d);
-        ASSERT_NE(dlg, nullptr);
-        changeText = dlg->ExplanationLabel()->text();
-        QTest::keyClicks(dlg->PasswordEdit(), QStringLiteral("second"));
-        QTest::keyClicks(dlg->ConfirmEdit(), QStringLiteral("second"));
-        QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
-    });
-    ASSERT_TRUE(run.service.ChangeAdminPW(nullptr, record));
+    const QString changeText = setThroughTheDialog(QStringLiteral("second"));
     EXPECT_EQ(record.m_password, QStringLiteral("second"));
     EXPECT_FALSE(changeText.contains(QStringLiteral("without one")));
     EXPECT_FALSE(changeText.contains(QStringLiteral("set it later")));
