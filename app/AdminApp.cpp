@@ -341,9 +341,14 @@ void CAdminApp::ReportDamagedStores()
     RegKey(QStringLiteral("HKCU\\Software"), false);
     for (const RegStore::SetAsideHive& hive : RegStore::Instance().TakeSetAside()) {
         const int id = hive.hive == QLatin1String("HKLM") ? IDS_MACHINE_STORE_DAMAGED : IDS_USER_STORE_DAMAGED;
-        const QString kept = hive.keptAs.isEmpty() ? QStringLiteral("(no copy could be made)") : hive.keptAs;
-        ShowMsg(nullptr, MB_OK | MB_ICONEXCLAMATION, id, {QDir::toNativeSeparators(hive.file), kept});
+        ReportDamagedFile(id, QDir::toNativeSeparators(hive.file), hive.keptAs);
     }
+}
+
+void CAdminApp::ReportDamagedFile(int id, const QString& file, const QString& keptAs)
+{
+    const QString kept = keptAs.isEmpty() ? QStringLiteral("(no copy could be made)") : keptAs;
+    ShowMsg(nullptr, MB_OK | MB_ICONEXCLAMATION, id, {file, kept});
 }
 
 void CAdminApp::RemoveInterruptedSaves()
@@ -417,7 +422,11 @@ int CAdminApp::ExitInstance()
 bool CAdminApp::SyncConfigFile(bool importing)
 {
     ConfigFileSync sync(m_services.fs, m_services.startup);
-    return Logged(importing ? "ImportSettings" : "ExportSettings", importing ? sync.Import() : sync.Export());
+    const bool done =
+        Logged(importing ? "ImportSettings" : "ExportSettings", importing ? sync.Import() : sync.Export());
+    if (const std::optional<ConfigFileSync::SetAside>& aside = sync.SetAsideFile())
+        ReportDamagedFile(IDS_SETTINGS_FILE_DAMAGED, aside->file, aside->keptAs);
+    return done;
 }
 
 // ---------------------------------------------------------------- messages

@@ -142,6 +142,11 @@ public:
     // the configuration and the rule files up to date.
     bool ToggleProtection();
     void OnDiscardChanges();
+    // The configuration saved in path replaces the one in the window, which
+    // is not saved, by way of a new configuration, so that nothing of the
+    // one in the window remains; the view and the selected folder stay.
+    // False when path could not be read.
+    bool ReadDocumentAnew(const QString& path);
     void OnRemoveAllRestrictions();
     void OnFileOpen();
     void OnLockAll();
@@ -154,8 +159,8 @@ public:
     // 4 the file manager; false when it could not be started.
     bool RunWindowsTool(int tool);
     // A service of the product without a counterpart here: said so in a
-    // box.
-    void ShowServiceNotAvailable(const void* owner, const QString& service) override;
+    // box that names the feature (featureId) in the user's words.
+    void ShowServiceNotAvailable(const void* owner, const QString& service, int featureId) override;
 
     // --- accessors
     bool SetDocPath(const QString& path);
@@ -223,6 +228,9 @@ private:
     // Says which settings stores were found damaged and where the damaged
     // files are kept.
     void ReportDamagedStores();
+    // Says that file (a path as the user knows it) was damaged and where it
+    // is kept (empty: no copy could be made); id is the text.
+    void ReportDamagedFile(int id, const QString& file, const QString& keptAs);
     // Temporary files of atomic saves that an end of the program cut short.
     void RemoveInterruptedSaves();
     // An end of start-up after the driver was loaded: the exit runs in full

@@ -87,7 +87,9 @@ void CAdminApp::InitAppCommands()
     AddCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     AddCommand(ID_LOCK_ALL, [this] { OnLockAll(); });
     AddUpdate(ID_LOCK_ALL, [this](CCmdUI& ui) { ui.Enable(m_bProtectionOn); });
-    AddCommand(ID_CHECK_UPDATES, [this] { ShowServiceNotAvailable(MainFrame(), QStringLiteral("DoCheckForUpdates")); });
+    AddCommand(ID_CHECK_UPDATES, [this] {
+        ShowServiceNotAvailable(MainFrame(), QStringLiteral("DoCheckForUpdates"), IDS_FEATURE_CHECK_UPDATES);
+    });
     AddCommand(ID_SETTINGS, [this] { OnSettings(); });
     AddCommand(ID_MASTER_PASSWORD, [this] { OnMasterPassword(); });
     AddCommand(ID_TOOL_POLICY_EDITOR, [this] { RunWindowsTool(1); });
@@ -97,9 +99,11 @@ void CAdminApp::InitAppCommands()
     AddCommand(ID_RESTORE_MESSAGES, [this] { OnRestoreHiddenMessages(); });
     AddCommand(ID_PROTECT_WIZARD, [this] { OnProtectWithWizard(false); });
     AddCommand(ID_PROTECT_SELECTED_WIZARD, [this] { OnProtectWithWizard(true); });
-    AddCommand(ID_SUPPORT, [this] { ShowServiceNotAvailable(MainFrame(), QStringLiteral("DoSupport")); });
-    AddCommand(ID_IMPROVE_TRANSLATION,
-               [this] { ShowServiceNotAvailable(MainFrame(), QStringLiteral("GoOnline_ImproveTranslation")); });
+    AddCommand(ID_SUPPORT,
+               [this] { ShowServiceNotAvailable(MainFrame(), QStringLiteral("DoSupport"), IDS_FEATURE_SUPPORT); });
+    AddCommand(ID_IMPROVE_TRANSLATION, [this] {
+        ShowServiceNotAvailable(MainFrame(), QStringLiteral("GoOnline_ImproveTranslation"), IDS_FEATURE_TRANSLATION);
+    });
     AddCommand(ID_APP_ABOUT, [this] { OnAbout(); });
     AddUpdate(ID_APP_ABOUT, [this](CCmdUI& ui) { ui.SetCheck(m_services.startup.IsSplashShown() ? 1 : 0); });
 }
@@ -139,11 +143,15 @@ bool CAdminApp::ToggleProtection()
 
 void CAdminApp::OnDiscardChanges()
 {
-    CMainFrame* frame = MainFrame();
-    if (MsgById(frame, MB_YESNO | MB_ICONQUESTION, IDL_DISCARD_QUESTION) != IDYES)
+    if (MsgById(MainFrame(), MB_YESNO | MB_ICONQUESTION, IDL_DISCARD_QUESTION) != IDYES)
         return;
+    ReadDocumentAnew(m_docPath);
+}
+
+bool CAdminApp::ReadDocumentAnew(const QString& path)
+{
+    CMainFrame* frame = MainFrame();
     CSWaitCursor wait;
-    const QString path = m_docPath;
     // No rule-file build while the configuration is replaced and read back.
     CAdminDoc* doc = CAdminDoc::Instance();
     DocBuildSuspension suspended(doc ? doc->Hosts().App() : DocHosts().App());
@@ -154,16 +162,17 @@ void CAdminApp::OnDiscardChanges()
     auto* tree = qobject_cast<CAdminViewFolders*>(GetFoldersView());
     const QString selected = tree ? tree->GetSelectedPath() : QString();
     // The framework's new document replaces the changes without saving them,
-    // then the saved file is read again.
+    // then the file is read.
     SkipNextSave();
     CWinApp::OnFileNew();
     SkipNextSave();
-    OpenDocumentFile(path);
+    const bool opened = OpenDocumentFile(path) != nullptr;
     tree = qobject_cast<CAdminViewFolders*>(GetFoldersView());
     if (tree && !selected.isEmpty())
         tree->SelectPath(selected, false);
     if (frame && frame->ViewMode() != savedMode)
         frame->SwitchView(savedMode);
+    return opened;
 }
 
 void CAdminApp::OnRemoveAllRestrictions()
@@ -198,9 +207,40 @@ void CAdminApp::OnFileOpen()
     const QString chosen = dialogs ? dialogs->GetOpenFileName(MainFrame(), name) : QString();
     if (chosen.isEmpty())
         return;
-    // The current configuration is saved first (SaveModified), so a file
-    // that does not load loses nothing.
-    OpenDocumentFile(chosen);
+    CAdminDoc* doc = CAdminDoc::Instance();
+    if (!doc) {
+        OpenDocumentFile(chosen);
+        return;
+    }
+    // The configuration opened becomes the current one, kept in the default
+    // document: the file every start reads.
+    const QString current = GetDefaultDocPath();
+    const bool reopeningAsSaved = !doc->IsModified() && PathEquals(chosen, current);
+    // Read before the current configuration is saved: that save turns the
+    // document file into its backup copy, which may be the file chosen.
+    doc->ReadAheadForOpen(chosen);
+    if (!doc->SaveModified()) {
+        doc->DropReadAhead();
+        return; // nothing opened over changes that could not be saved
+    }
+    // Read into a new configuration, so that nothing of the one in the
+    // window mixes with it.
+    const bool opened = ReadDocumentAnew(chosen);
+    doc->DropReadAhead();
+    SetDocPath(current);
+    if (!opened) {
+        // Whatever a failed load left in the window goes: the configuration
+        // just saved is read again.
+        ReadDocumentAnew(current);
+        return;
+    }
+    doc->SetPathName(current);
+    if (reopeningAsSaved && !doc->IsModified())
+        return;
+    // Applied at once: the default document gets it, its previous content
+    // becomes the backup copy, and the rule files follow.
+    doc->SetModifiedFlag(true);
+    doc->OnFileSave();
 }
 
 void CAdminApp::OnLockAll()
@@ -268,10 +308,10 @@ bool CAdminApp::RunWindowsTool(int tool)
     return m_services.startup.ShellExecute(QString::fromLatin1(files[tool - 1]));
 }
 
-void CAdminApp::ShowServiceNotAvailable(const void* owner, const QString& service)
+void CAdminApp::ShowServiceNotAvailable(const void* owner, const QString& service, int featureId)
 {
     m_services.startup.Record(service);
-    MsgFmt(owner, MB_OK | MB_ICONINFORMATION, IDS_SERVICE_NOT_AVAILABLE, {service});
+    MsgFmt(owner, MB_OK | MB_ICONINFORMATION, IDS_SERVICE_NOT_AVAILABLE, {LoadString(featureId)});
 }
 
 void CAdminApp::OnProtectWithWizard(bool selectedFolder)

@@ -42,8 +42,10 @@ void CMainFrame::InitFrameCommands()
     AddCommand(ID_UNRESTRICT, [this] { OnUnrestrict(); });
     AddUpdate(ID_UNRESTRICT, [this](CCmdUI& ui) { OnUpdateUnrestrict(ui); });
     AddCommand(ID_STEALTH_MODE, [this] { OnStealthMode(); });
-    AddCommand(ID_EMERGENCY_RECOVERY, [this] { m_app.ShowServiceNotAvailable(this, QStringLiteral("DoMakeERU")); });
-    AddCommand(ID_WEB_SITE, [this] { m_app.ShowServiceNotAvailable(this, QStringLiteral("DoHomePage")); });
+    AddCommand(ID_EMERGENCY_RECOVERY,
+               [this] { m_app.ShowServiceNotAvailable(this, QStringLiteral("DoMakeERU"), IDS_FEATURE_RECOVERY_DISK); });
+    AddCommand(ID_WEB_SITE,
+               [this] { m_app.ShowServiceNotAvailable(this, QStringLiteral("DoHomePage"), IDS_FEATURE_WEB_SITE); });
     // The help file's start page, whichever help command asked.
     for (int id : {ID_HELP_FINDER, ID_HELP, ID_DEFAULT_HELP}) {
         AddCommand(id, [this] {

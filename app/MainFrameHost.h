@@ -43,8 +43,9 @@ public:
     {
         return 0;
     }
-    // A service of the product without a counterpart here.
-    virtual void ShowServiceNotAvailable(const void* /*owner*/, const QString& /*service*/) {}
+    // A service of the product without a counterpart here; featureId is the
+    // text that names it to the user.
+    virtual void ShowServiceNotAvailable(const void* /*owner*/, const QString& /*service*/, int /*featureId*/) {}
     // Marks the rule files stale, or current after the frame built them.
     virtual void SetDataFilesStale(bool /*stale*/) {}
     // Whether the last exit command closed the main window.

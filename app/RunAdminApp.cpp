@@ -35,7 +35,7 @@ namespace {
 class CancelPasswordPrompt : public PasswordPrompt {
 public:
     std::optional<QString> AskPassword(const void*, bool) override { return std::nullopt; }
-    std::optional<QString> AskNewPassword(const void*) override { return std::nullopt; }
+    std::optional<QString> AskNewPassword(const void*, NewPasswordKind) override { return std::nullopt; }
 };
 } // namespace
 

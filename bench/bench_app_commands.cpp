@@ -51,7 +51,7 @@ double Seconds(const std::function<void()>& job)
 class MasterPrompt : public PasswordPrompt {
 public:
     std::optional<QString> AskPassword(const void*, bool) override { return QStringLiteral("master"); }
-    std::optional<QString> AskNewPassword(const void*) override { return QStringLiteral("master"); }
+    std::optional<QString> AskNewPassword(const void*, NewPasswordKind) override { return QStringLiteral("master"); }
 };
 
 // The program started on an empty drive C: in a data folder of its own;

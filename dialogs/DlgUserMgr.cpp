@@ -32,7 +32,8 @@ DlgUserMgr::DlgUserMgr(int mode, const std::vector<UserEditItem>& items, const Q
     m_name->setInsertPolicy(QComboBox::NoInsert);
     m_name->addItems(accounts);
     m_name->setCurrentIndex(-1);
-    m_name->lineEdit()->setMaxLength(64);
+    // No cut at the limit: a longer name is refused with a message
+    // (CheckUserNames), never stored as less than was typed.
     for (const UserEditItem& item : items) {
         auto* row = new QListWidgetItem(item.m_name, m_list);
         row->setData(kKeyRole, item.m_key ? *item.m_key : kNoKey);

@@ -148,29 +148,52 @@ bool CAdminDoc::ApplyFromTree(QVTree& tree)
     return true;
 }
 
+std::optional<QByteArray> CAdminDoc::ReadConfigFile(const QString& path, QString& why) const
+{
+    const std::optional<WinFindData> info = m_services.fs.GetFindData(path);
+    if (!info) {
+        why = QStringLiteral("the file is not there");
+        return std::nullopt;
+    }
+    if (qint64(info->nFileSize) > XMLTREE_MAX_SIZE) {
+        why = QStringLiteral("the file is larger than %1 bytes").arg(XMLTREE_MAX_SIZE);
+        return std::nullopt;
+    }
+    std::optional<QByteArray> bytes = m_services.fs.ReadFile(path, XMLTREE_MAX_SIZE);
+    if (!bytes)
+        why = QStringLiteral("the file cannot be read");
+    return bytes;
+}
+
+void CAdminDoc::ReadAheadForOpen(const QString& path)
+{
+    ReadAhead ahead;
+    ahead.path = path;
+    ahead.bytes = ReadConfigFile(path, ahead.why);
+    m_readAhead = std::move(ahead);
+}
+
 bool CAdminDoc::LoadFromFile(const QString& path, QString* error)
 {
     QVTree tree;
     Views().UpdateMainWindow();
     QString why;
-    const std::optional<WinFindData> info = m_services.fs.GetFindData(path);
-    if (!info) {
-        why = QStringLiteral("the file is not there");
-    } else if (qint64(info->nFileSize) > XMLTREE_MAX_SIZE) {
-        why = QStringLiteral("the file is larger than %1 bytes").arg(XMLTREE_MAX_SIZE);
-    } else {
-        bool read = false;
-        {
-            // The text goes once it is read: the sections are applied without it.
-            const std::optional<QByteArray> bytes = m_services.fs.ReadFile(path, XMLTREE_MAX_SIZE);
-            if (!bytes)
-                why = QStringLiteral("the file cannot be read");
-            else
-                read = ReadTreeFromBuffer(tree, *bytes, &why);
+    bool read = false;
+    {
+        // The text goes once it is read: the sections are applied without it.
+        std::optional<QByteArray> bytes;
+        if (m_readAhead && m_readAhead->path == path) {
+            bytes = std::move(m_readAhead->bytes);
+            why = m_readAhead->why;
+            m_readAhead.reset();
+        } else {
+            bytes = ReadConfigFile(path, why);
         }
-        if (read && !ApplyFromTree(tree))
-            why = QStringLiteral("a section of the configuration is malformed, or its master password was not given");
+        if (bytes)
+            read = ReadTreeFromBuffer(tree, *bytes, &why);
     }
+    if (read && !ApplyFromTree(tree))
+        why = QStringLiteral("a section of the configuration is malformed, or its master password was not given");
     App().SetStatusText(QString());
     if (error)
         *error = why;

@@ -10,10 +10,12 @@
 #include "platform/Document.h"
 #include "platform/Resource.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AdminPasswordService;
 class AppOpts;
@@ -83,6 +85,11 @@ public:
     // error (may be null) receives the reason of a failure, with the line
     // and column where the text is not well-formed.
     bool LoadFromFile(const QString& path, QString* error = nullptr);
+    // Reads path now: the next load of path applies what the file holds now,
+    // whatever the save that comes before an open (SaveModified) does to it.
+    // Dropped by DropReadAhead.
+    void ReadAheadForOpen(const QString& path);
+    void DropReadAhead() { m_readAhead.reset(); }
     // Writes the file completely and only then keeps the previous file as
     // the backup; queues the rule-file build on success.
     bool SaveToFile(const QString& path);
@@ -115,6 +122,9 @@ public:
     const DocHosts& Hosts() const { return m_services.hosts; }
 
 private:
+    // A configuration file's text, read within the size bound; nothing, with
+    // the reason in why, when it cannot be read.
+    std::optional<QByteArray> ReadConfigFile(const QString& path, QString& why) const;
     bool ImportLegacyArchive(const QString& qvaPath, QString* error);
     // Copies a file that failed to load to CorruptCopyName before anything
     // can replace it; the name it is kept under, empty when the copy failed.
@@ -133,5 +143,11 @@ private:
     DocServices m_services;
     FoldersSection m_folders;
     std::unique_ptr<LegacyImporter> m_ownImporter;
+    struct ReadAhead {
+        QString path;
+        std::optional<QByteArray> bytes;
+        QString why; // when bytes is empty
+    };
+    std::optional<ReadAhead> m_readAhead;
     std::function<void(bool)> m_modifiedChanged;
 };

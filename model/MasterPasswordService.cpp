@@ -66,7 +66,8 @@ bool MasterPasswordService::cqvp(const void* owner, KEY_PW_DATA_EX& record)
 
 bool MasterPasswordService::ChangeAdminPW(const void* owner, KEY_PW_DATA_EX& record)
 {
-    std::optional<QString> entry = m_prompt.AskNewPassword(owner);
+    std::optional<QString> entry =
+        m_prompt.AskNewPassword(owner, record.m_kpwd.IsEmpty() ? NewPasswordKind::First : NewPasswordKind::Change);
     if (!entry)
         return false;
     if (entry->isEmpty() || entry->size() > static_cast<qsizetype>(MASTER_PW_MAX_CHARS)) {

@@ -16,6 +16,10 @@
 
 #include <optional>
 
+// Why a new master password is asked for: none is set yet, or the one set
+// is to be changed.
+enum class NewPasswordKind { First, Change };
+
 class PasswordPrompt {
 public:
     virtual ~PasswordPrompt() = default;
@@ -24,7 +28,7 @@ public:
     virtual std::optional<QString> AskPassword(const void* owner, bool retry) = 0;
     // A new master password, entered twice and not empty. Nothing when
     // cancelled.
-    virtual std::optional<QString> AskNewPassword(const void* owner) = 0;
+    virtual std::optional<QString> AskNewPassword(const void* owner, NewPasswordKind kind) = 0;
 };
 
 class MasterPasswordService : public AdminPasswordService {

@@ -79,6 +79,8 @@ UserNameProblem CheckUserNames(const QStringList& names, bool forUsers)
         const QString& name = names[i];
         if (name.trimmed().isEmpty())
             return {IDS_USER_NAME_EMPTY, name, {}, i};
+        if (name.size() > kMaxUserNameChars)
+            return {IDS_USER_NAME_TOO_LONG, name, QString::number(kMaxUserNameChars), i};
         if (name.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0 ||
             name.compare(defaultText, Qt::CaseInsensitive) == 0)
             return {IDS_USER_NAME_DEFAULT, name, {}, i};

@@ -35,9 +35,13 @@ struct UserNameProblem {
     int m_index = -1; // the offending item
 };
 
+// The most characters of a user name.
+constexpr int kMaxUserNameChars = 64;
+
 // The checks of the user manager, for the users with restrictions and the
-// trusted users alike: a name is not empty, is a name Windows allows for an
-// account ("DOMAIN\account" included), differs (ignoring
+// trusted users alike: a name is not empty, has at most kMaxUserNameChars
+// characters, is a name Windows allows for an account ("DOMAIN\account"
+// included), differs (ignoring
 // case) from every other name and from "Default" and language text 40107;
 // for the user list (forUsers) it must also name a rule file of its own.
 UserNameProblem CheckUserNames(const QStringList& names, bool forUsers);

@@ -274,8 +274,8 @@ bool ConfigFileSync::Import()
     // A damaged file is set aside, so that the export at exit does not write
     // the defaults over what it still holds.
     auto setAside = [&] {
-        m_fs.RenameFile(file, CorruptCopyName(file, [this](const QString& name) { return m_fs.FileExists(name); }),
-                        false);
+        const QString aside = CorruptCopyName(file, [this](const QString& name) { return m_fs.FileExists(name); });
+        m_setAside = SetAside{file, m_fs.RenameFile(file, aside, false) ? aside : QString()};
         return true;
     };
     if (info->nFileSize > kMaxFileSize)

@@ -58,6 +58,13 @@ public:
     // Exit: the subtree into the default document folder's file, then the
     // subtree is deleted. False (and the subtree kept) on any failure.
     bool Export();
+    // The damaged file the last Import set aside, and the name it is kept
+    // under (empty when it could not be kept); nothing when none was.
+    struct SetAside {
+        QString file;
+        QString keptAs;
+    };
+    const std::optional<SetAside>& SetAsideFile() const { return m_setAside; }
 
     // The tree form of a subtree and back; TreeToImage checks every bound and
     // name and fails on anything it would not write.
@@ -75,4 +82,5 @@ private:
 
     WinFs& m_fs;
     ProductFolders& m_folders;
+    std::optional<SetAside> m_setAside;
 };

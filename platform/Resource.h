@@ -178,10 +178,11 @@ constexpr int IDS_SAME_DATA_FILE_NAME = 7073;
 // Damaged stores and refused rule files.
 constexpr int IDS_MACHINE_STORE_DAMAGED =
     7240; // the settings store was damaged: kept aside, set the master password again
-constexpr int IDS_USER_STORE_DAMAGED = 7241;  // the user's store was damaged: kept aside, drive mapping rebuilt
-constexpr int IDS_IMPORT_FAILED = 7242;       // the legacy archive could not be imported
-constexpr int IDS_RULES_REFUSED = 7243;       // the driver refused the rule files: built again
-constexpr int IDS_RULES_REFUSED_AGAIN = 7244; // refused again after the rebuild
+constexpr int IDS_USER_STORE_DAMAGED = 7241;    // the user's store was damaged: kept aside, drive mapping rebuilt
+constexpr int IDS_IMPORT_FAILED = 7242;         // the legacy archive could not be imported
+constexpr int IDS_RULES_REFUSED = 7243;         // the driver refused the rule files: built again
+constexpr int IDS_RULES_REFUSED_AGAIN = 7244;   // refused again after the rebuild
+constexpr int IDS_SETTINGS_FILE_DAMAGED = 7261; // the settings file was damaged: kept aside, settings at defaults
 // The toolbar customise dialog's texts.
 constexpr int IDS_CUSTOMIZE_CAPTION = 2110;
 constexpr int IDS_AVAILABLE_LABEL = 2111;
@@ -205,6 +206,7 @@ constexpr int IDS_USER_NAME_BAD_CHARS = 7185; // "'%s' cannot be the name of an 
 constexpr int IDS_PROGRAM_NAME_BAD = 7186;    // "'%s' cannot be a program: ..."
 constexpr int IDS_ITEM_PATH_MISSING = 7187;   // "'%s' does not exist. ..."
 constexpr int IDS_NETWORK_LOCATION_LABEL = 7188;
+constexpr int IDS_USER_NAME_TOO_LONG = 7267;  // "'%s' is longer than %s characters..."
 constexpr int IDS_REFRESH_FAILED = 7074;
 // The file browser.
 constexpr int IDS_BROWSE_OUTSIDE = 7175;   // a choice outside the mapped folders
@@ -214,9 +216,14 @@ constexpr int AFX_IDP_PARSE_INT = 61712;
 constexpr int AFX_IDP_PARSE_INT_RANGE = 61714;
 // Services of the product that this platform has no counterpart for, and the
 // limits of what a drop or a help request can reach.
-constexpr int IDS_SERVICE_NOT_AVAILABLE = 7190; // "%s" is the service
-constexpr int IDS_DROP_NOT_USABLE = 7191;       // "%s" is the dropped name
-constexpr int IDS_HELP_PAGE_MISSING = 7192;     // "%s" is the page
+constexpr int IDS_SERVICE_NOT_AVAILABLE = 7190; // "%s" is the feature, in the user's words
+constexpr int IDS_FEATURE_RECOVERY_DISK = 7262;
+constexpr int IDS_FEATURE_SUPPORT = 7263;
+constexpr int IDS_FEATURE_CHECK_UPDATES = 7264;
+constexpr int IDS_FEATURE_WEB_SITE = 7265;
+constexpr int IDS_FEATURE_TRANSLATION = 7266;
+constexpr int IDS_DROP_NOT_USABLE = 7191;   // "%s" is the dropped name
+constexpr int IDS_HELP_PAGE_MISSING = 7192; // "%s" is the page
 // The stealth-mode, About and copyright dialogs.
 constexpr int IDD_STEALTH = 7193;
 constexpr int IDS_STEALTH_CAPTION = 7193;

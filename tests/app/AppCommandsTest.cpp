@@ -11,15 +11,20 @@
 #include "controls/ModalRunner.h"
 #include "controls/WindowHelpers.h"
 #include "dialogs/DlgSettings.h"
+#include "model/FilterList.h"
+#include "model/QvpFile.h"
 #include "platform/AppOpts.h"
 #include "platform/MessagePump.h"
 #include "platform/RegKey.h"
+#include "platform/RegStore.h"
 #include "platform/WinPath.h"
 #include "support/FolderTreeTestAccess.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -283,12 +288,14 @@ TEST(AppCommands, RemoveAllWhileProtectedLeavesAnEmptySavedConfigurationPaused)
 
 // ---------------------------------------------------------------- open, lock all, password
 
-TEST(AppCommands, OpenByCtrlAltOSavesTheCurrentConfigurationFirst)
+TEST(AppCommands, OpenByCtrlAltOSavesTheCurrentConfigurationFirstAndAppliesTheOpenedOne)
 {
     CommandsRun run;
     run.SavedFolderWithValue("C:\\Data");
     const QString other = "C:\\ProgramData\\Arkenvalle\\Quorvanta\\Other.QV";
     ASSERT_TRUE(run.fs.CopyFile(kDocPath, other));
+    const std::optional<QByteArray> otherBytes = run.fs.ReadFile(other);
+    run.SavedFolderWithValue("C:\\Data\\Later");
     // A change to the current configuration, then Ctrl+Alt+O.
     run.fs.CreateFolder("C:\\Zebra");
     FolderNode* zebra = run.Settings().m_tree.FindItemByPath("C:\\Zebra", true);
@@ -299,13 +306,133 @@ TEST(AppCommands, OpenByCtrlAltOSavesTheCurrentConfigurationFirst)
     RunPostedWork();
     ASSERT_FALSE(run.fileDialogs.Proposed().empty());
     EXPECT_EQ(run.fileDialogs.Proposed().back(), kDocPath);
-    EXPECT_TRUE(run.DocText().contains("Zebra")); // saved before the open
-    EXPECT_EQ(run.Doc()->GetPathName(), other);
+    // The change was saved before the open, and is the backup copy now.
+    const QString backup = CAdminDoc::GetBackupPath(kDocPath);
+    EXPECT_TRUE(QString::fromUtf8(run.fs.ReadFile(backup).value_or("")).contains("Zebra"));
+    // The configuration opened is the current one, in the default document.
+    EXPECT_EQ(run.Doc()->GetPathName(), kDocPath);
+    EXPECT_EQ(run.app->GetDocPath(), kDocPath);
     EXPECT_FALSE(run.Doc()->IsModified());
+    EXPECT_TRUE(run.DocText().contains("Data"));
+    // Nothing of the configuration in the window mixes with it.
+    EXPECT_FALSE(run.DocText().contains("Later"));
+    EXPECT_FALSE(run.DocText().contains("Zebra"));
+    FolderNode* again = run.Settings().m_tree.FindItemByPath("C:\\Zebra", false);
+    EXPECT_TRUE(!again || FolderTree::GetItemData(again)->IsEmpty());
+    EXPECT_EQ(run.fs.ReadFile(other), otherBytes);
+    EXPECT_TRUE(run.ReadRules("Default.QVD").has_value());
 
     // A cancelled prompt opens nothing.
+    const QString before = run.DocText();
     run.Run(ID_FILE_OPEN);
-    EXPECT_EQ(run.Doc()->GetPathName(), other);
+    EXPECT_EQ(run.Doc()->GetPathName(), kDocPath);
+    EXPECT_EQ(run.DocText(), before);
+}
+
+// Restoring the backup copy of the configuration after everything was
+// removed: the backup is read before the save that comes first replaces it,
+// and what it holds is the configuration of the next start.
+TEST(AppCommands, OpeningTheBackupCopyRestoresItAcrossARestart)
+{
+    testenv::KeptTempDir tmp;
+    const QString home = tmp.file(QStringLiteral("home"));
+    const QString backup = CAdminDoc::GetBackupPath(kDocPath);
+    {
+        CommandsRun run(false, home);
+        FilterList& filters = run.Settings().m_filters;
+        ASSERT_GE(filters.GetRowCount(), 2);
+        auto changeFilter = [&](int row, uint8_t access) {
+            ASSERT_TRUE(run.Frame()->SetAttr(nullptr, 0, filters.GetRowItemData(row), false, access, false));
+        };
+        // A locked folder, applied; a filter changed, applied: the backup
+        // holds the locked folder.
+        run.fs.CreateFolder("C:\\Vault");
+        FolderNode* vault = run.Settings().m_tree.FindItemByPath("C:\\Vault", true);
+        EditData(vault).EnsurePwList().SetPassword(0, u"pw", FOLDER_PW_ANY_LOCAL_USER);
+        run.Doc()->SetModifiedFlag(true);
+        run.ClickToolbar(ID_APPLY_CHANGES);
+        changeFilter(0, 2);
+        run.ClickToolbar(ID_APPLY_CHANGES);
+        ASSERT_TRUE(QString::fromUtf8(run.fs.ReadFile(backup).value_or("")).contains("Vault"));
+        // Everything removed, then a filter changed and not applied.
+        run.msgs.QueueAnswer(IDYES);
+        run.Run(ID_REMOVE_ALL);
+        ASSERT_FALSE(run.DocText().contains("Vault"));
+        changeFilter(1, 3);
+        ASSERT_TRUE(run.Doc()->IsModified());
+        const QString unsaved = QStringLiteral("Attr=\"%1\"").arg(filters.GetRowItemData(1)->FormatAttrText());
+
+        run.fileDialogs.QueueFileName(backup);
+        QTest::keyClick(run.Frame(), Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
+        RunPostedWork();
+
+        // The locked folder is back in the window, the document and the
+        // folder-password file; the change made after the removal is the
+        // backup copy now.
+        FolderNode* back = run.Settings().m_tree.FindItemByPath("C:\\Vault", false);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->Data().HasPasswords());
+        EXPECT_TRUE(run.DocText().contains("Vault"));
+        EXPECT_FALSE(run.Doc()->IsModified());
+        const QString kept = QString::fromUtf8(run.fs.ReadFile(backup).value_or(""));
+        EXPECT_FALSE(kept.contains("Vault"));
+        EXPECT_TRUE(kept.contains(unsaved)) << kept.toStdString();
+        const auto records =
+            ReadFolderPasswordFile(run.fs.ReadFile(run.WorkingFile(QString::fromLatin1(QVP_FILE_NAME))).value_or(""));
+        ASSERT_TRUE(records.has_value());
+        EXPECT_EQ(records->size(), 1u);
+
+        EXPECT_TRUE(run.Frame()->close());
+        run.app->ExitInstance();
+    }
+    RegStore::Instance().DropCache();
+    // The next start reads what was opened and applied.
+    FirstRun again(false, home);
+    ASSERT_TRUE(again.Start());
+    FolderNode* vault = again.Settings().m_tree.FindItemByPath("C:\\Vault", false);
+    ASSERT_NE(vault, nullptr);
+    EXPECT_TRUE(vault->Data().HasPasswords());
+    EXPECT_EQ(again.Doc()->GetPathName(), kDocPath);
+}
+
+TEST(AppCommands, AFailedOpenLeavesTheSavedConfigurationInTheWindow)
+{
+    CommandsRun run;
+    run.SavedFolderWithValue("C:\\Data");
+    const QString damaged = "C:\\ProgramData\\Arkenvalle\\Quorvanta\\Damaged.QV";
+    ASSERT_TRUE(run.fs.WriteFileAtomic(damaged, "<Quorvanta><Users>"));
+    run.fs.CreateFolder("C:\\Zebra");
+    run.Settings().m_tree.SetUserAttr(run.Settings().m_tree.FindItemByPath("C:\\Zebra", true), 0, 2, 0);
+    run.Doc()->SetModifiedFlag(true);
+    run.fileDialogs.QueueFileName(damaged);
+    run.msgs.QueueAnswer(IDNO); // no backup copy of the damaged file
+    run.Run(ID_FILE_OPEN);
+    EXPECT_EQ(run.MsgIds(), std::vector<int>{IDL_LOAD_BACKUP});
+    // The change was saved first and is what the window shows.
+    EXPECT_TRUE(run.DocText().contains("Zebra"));
+    EXPECT_EQ(run.Doc()->GetPathName(), kDocPath);
+    EXPECT_EQ(run.app->GetDocPath(), kDocPath);
+    EXPECT_FALSE(run.Doc()->IsModified());
+    FolderNode* zebra = run.Settings().m_tree.FindItemByPath("C:\\Zebra", false);
+    ASSERT_NE(zebra, nullptr);
+    EXPECT_EQ(FolderTree::GetItemData(zebra)->GetUserAttrOrDefault(0).m_access, 2);
+}
+
+TEST(AppCommands, AltPThenXExitsWithoutUnloadingTheProtection)
+{
+    CommandsRun run;
+    run.Frame()->show();
+    run.Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(run.Frame()));
+    QTest::keyClick(run.Frame(), Qt::Key_P, Qt::AltModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup, run.Frame()->GetMenu()->actions()[0]->menu());
+    QTest::keyClick(popup, Qt::Key_X);
+    RunPostedWork();
+    EXPECT_TRUE(run.app->LastExitClosed());
+    EXPECT_FALSE(run.Frame() && run.Frame()->isVisible());
+    EXPECT_FALSE(run.driver.CallNames().contains("DoUnload"));
 }
 
 TEST(AppCommands, LockAllBothWays)
@@ -332,6 +459,8 @@ TEST(AppCommands, ChangedMasterPasswordMarksTheDocumentModified)
     run.prompt.QueueAnswer(QStringLiteral("newer"));
     run.Run(ID_MASTER_PASSWORD);
     EXPECT_TRUE(run.Doc()->IsModified());
+    // Set at the first start, so the menu asks for a change.
+    EXPECT_EQ(run.prompt.Asked(), (std::vector<QString>{"new", "change", "change"}));
 }
 
 // ---------------------------------------------------------------- settings
@@ -581,25 +710,29 @@ TEST(AppCommands, WindowsToolsOnlyTheFileManagerHasACounterpart)
     EXPECT_FALSE(run.app->RunWindowsTool(2));
 }
 
-TEST(AppCommands, ServicesWithoutCounterpartSaySo)
+TEST(AppCommands, ServicesWithoutCounterpartSaySoInPlainWords)
 {
     CommandsRun run;
-    const std::pair<int, const char*> cases[] = {
-        {ID_CHECK_UPDATES, "DoCheckForUpdates"},
-        {ID_SUPPORT, "DoSupport"},
-        {ID_IMPROVE_TRANSLATION, "GoOnline_ImproveTranslation"},
-        {ID_WEB_SITE, "DoHomePage"},
-        {ID_EMERGENCY_RECOVERY, "DoMakeERU"},
+    const struct {
+        int id;
+        const char* service; // the call log's name
+        const char* feature; // what the box says
+    } cases[] = {
+        {ID_CHECK_UPDATES, "DoCheckForUpdates", "check for updates"},           {ID_SUPPORT, "DoSupport", "support"},
+        {ID_IMPROVE_TRANSLATION, "GoOnline_ImproveTranslation", "translation"}, {ID_WEB_SITE, "DoHomePage", "web site"},
+        {ID_EMERGENCY_RECOVERY, "DoMakeERU", "emergency recovery disk"},
     };
-    for (auto [id, service] : cases) {
+    for (const auto& c : cases) {
         run.msgs.Clear();
         // The translation command is only ever posted.
-        PostCommand(run.Frame(), id);
+        PostCommand(run.Frame(), c.id);
         RunPostedWork();
-        ASSERT_EQ(run.msgs.Requests().size(), 1u) << service;
-        EXPECT_EQ(run.msgs.Requests()[0].textId, 7190);
-        EXPECT_EQ(run.msgs.Requests()[0].args, QStringList{service});
-        EXPECT_TRUE(run.LogHas(service));
+        ASSERT_EQ(run.msgs.Requests().size(), 1u) << c.service;
+        EXPECT_EQ(run.msgs.Requests()[0].textId, IDS_SERVICE_NOT_AVAILABLE);
+        const QString shown = FormatMsg(MsgText(IDS_SERVICE_NOT_AVAILABLE), run.msgs.Requests()[0].args);
+        EXPECT_TRUE(shown.contains(QLatin1String(c.feature), Qt::CaseInsensitive)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QLatin1String(c.service))) << shown.toStdString();
+        EXPECT_TRUE(run.LogHas(c.service));
     }
 }
 

@@ -22,8 +22,9 @@ struct CommandRun : FirstRun {
     FakeHtmlHelp help;
     ScopedHtmlHelpService useHelp{&help};
 
-    // Started, its configuration saved and the posted work done.
-    explicit CommandRun(bool protectionOn = false) : FirstRun(protectionOn)
+    // Started, its configuration saved and the posted work done; home: the
+    // data folder of an earlier run to start again in.
+    explicit CommandRun(bool protectionOn = false, const QString& home = {}) : FirstRun(protectionOn, home)
     {
         EXPECT_TRUE(Start());
         EXPECT_TRUE(Doc()->DoFileSave());

@@ -388,7 +388,7 @@ TEST(FirstRun, DamagedStoresAreToldAndKeptAndTheProgramGoesOn)
          docDir + "Qvanta.CFG",
          junkAt(docDir + "Qvanta.CFG"),
          {},
-         {},
+         {IDS_SETTINGS_FILE_DAMAGED},
          docDir + "Qvanta.CFG.corrupt",
          true,
          false},

@@ -7,7 +7,6 @@
 
 #include "app/MainBars.h"
 #include "app/MainMenu.h"
-#include "platform/Resource.h"
 #include "controls/MenuData.h"
 #include "controls/MenuService.h"
 #include "controls/StatusBar.h"
@@ -15,6 +14,7 @@
 #include "model/AdminSettings.h"
 #include "platform/AppOpts.h"
 #include "platform/ProductInfo.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include "support/BarTesting.h"
@@ -480,6 +480,66 @@ TEST(MainWindowMenu, LocalisedInTokenMode)
     EXPECT_EQ(FindCommandAction(frame->GetMenu(), 34702)->text(), QStringLiteral("&www.arkenvalle.com"));
     QMenu* tools = frame->GetMenu()->actions()[5]->menu();
     EXPECT_EQ(tools->actions().last()->text(), QStringLiteral("<50188>"));
+}
+
+// The access key of a menu text ("&&" is a plain ampersand); null when it
+// has none.
+QChar AccessKey(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] != u'&')
+            return text[i + 1].toUpper();
+        ++i;
+    }
+    return {};
+}
+
+TEST(MainWindowMenu, EveryMenuHasUniqueAccessKeys)
+{
+    AppFixture f;
+    ASSERT_TRUE(f.StartNormally());
+    CMainFrame* frame = CMainFrame::Get();
+    frame->ShowFilterMenu(true);
+    // One row per menu: its title and the texts of its items; the toggle of
+    // the protection shows either of two texts.
+    std::vector<std::pair<QString, QStringList>> menus;
+    std::function<void(const QString&, const QMenu*)> collect = [&](const QString& title, const QMenu* menu) {
+        QStringList texts;
+        for (const QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            if (ActionCommandId(a) == ID_TOGGLE_PROTECTION) {
+                texts << GetLangString(IDL_PAUSE_PROTECTION) << GetLangString(IDL_RESUME_PROTECTION);
+                continue;
+            }
+            texts << a->text();
+            if (a->menu())
+                collect(a->text(), a->menu());
+        }
+        menus.emplace_back(title, texts);
+    };
+    QStringList titles;
+    for (const QAction* a : frame->GetMenu()->actions()) {
+        titles << a->text();
+        ASSERT_NE(a->menu(), nullptr);
+        collect(a->text(), a->menu());
+    }
+    menus.emplace_back(QStringLiteral("the menu bar"), titles);
+    ASSERT_EQ(menus.size(), 9u); // seven popups, the Windows tools and the bar
+
+    for (const auto& [title, texts] : menus) {
+        SCOPED_TRACE(title.toStdString());
+        std::map<QChar, QString> keys;
+        for (const QString& text : texts) {
+            const QChar key = AccessKey(text);
+            EXPECT_FALSE(key.isNull()) << "no access key: " << text.toStdString();
+            const auto [it, added] = keys.emplace(key, text);
+            EXPECT_TRUE(added) << text.toStdString() << " and " << it->second.toStdString() << " share "
+                               << QString(key).toStdString();
+        }
+    }
 }
 
 TEST(MainWindowMenu, ResourceTextsNameTheirCommands)

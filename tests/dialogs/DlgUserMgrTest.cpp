@@ -60,9 +60,12 @@ TEST_F(DlgUserMgrTest, EditsGiveNamesInOrderWithTheirKeys)
 TEST_F(DlgUserMgrTest, BadNamesKeepTheDialogOpen)
 {
     MemWinFs fs;
+    // A name of the most characters a user name can have, and one more.
+    const QString longest = QStringLiteral("DOMAIN\\") + QString(kMaxUserNameChars - 7, u'n');
+    const QString tooLong = longest + u'n';
     struct Case {
         int mode;
-        const char* name;
+        QString name;
         int textId;
     } cases[] = {
         {DlgUserMgr::UsersMode, "", IDS_USER_NAME_EMPTY},
@@ -76,14 +79,17 @@ TEST_F(DlgUserMgrTest, BadNamesKeepTheDialogOpen)
         // The trusted users follow the same rules for an account's name.
         {DlgUserMgr::TrustedUsersMode, "a<b>&\"c", IDS_USER_NAME_BAD_CHARS},
         {DlgUserMgr::TrustedUsersMode, "ALICE", IDS_USER_NAME_TWICE},
+        {DlgUserMgr::UsersMode, tooLong, IDS_USER_NAME_TOO_LONG},
+        {DlgUserMgr::TrustedUsersMode, tooLong, IDS_USER_NAME_TOO_LONG},
+        {DlgUserMgr::TrustedUsersMode, longest, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name.toStdString());
         FakeMsgService msgs;
         ScopedMsgService useMsgs(&msgs);
         bool stayedOpen = false;
         m_runner.Queue([&](QDialog& d) {
-            TypeName(d, QString::fromUtf8(c.name));
+            TypeName(d, c.name);
             Click(d, 3302);
             stayedOpen = d.isVisible();
             Click(d, IDOK);
@@ -98,7 +104,8 @@ TEST_F(DlgUserMgrTest, BadNamesKeepTheDialogOpen)
             EXPECT_EQ(out->size(), 2u); // nothing was added
         } else {
             EXPECT_TRUE(msgs.Requests().empty());
-            EXPECT_EQ(out->size(), 3u);
+            ASSERT_EQ(out->size(), 3u);
+            EXPECT_EQ(out->back().m_name, c.name); // as typed, every character
         }
     }
 }

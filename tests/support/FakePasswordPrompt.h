@@ -5,7 +5,7 @@
 #include <vector>
 
 // Test double: answers from a queue, cancels when it is empty; records what
-// was asked ("ask", "ask-retry", "new").
+// was asked ("ask", "ask-retry", "new", "change").
 class FakePasswordPrompt : public PasswordPrompt {
 public:
     std::optional<QString> AskPassword(const void*, bool retry) override
@@ -13,9 +13,9 @@ public:
         m_asked.push_back(retry ? QStringLiteral("ask-retry") : QStringLiteral("ask"));
         return Next();
     }
-    std::optional<QString> AskNewPassword(const void*) override
+    std::optional<QString> AskNewPassword(const void*, NewPasswordKind kind) override
     {
-        m_asked.push_back(QStringLiteral("new"));
+        m_asked.push_back(kind == NewPasswordKind::Change ? QStringLiteral("change") : QStringLiteral("new"));
         return Next();
     }
     void QueueAnswer(std::optional<QString> answer) { m_answers.push_back(std::move(answer)); }
