@@ -259,9 +259,9 @@ bool CFrameWnd::TranslateAcceleratorTable(int tableId, QKeyEvent* key)
     const int id = TranslateAccelerator(::LoadAccelTable(tableId), key->key(), key->modifiers());
     if (id == 0)
         return false;
-    // The key is used up whether or not the command is enabled now.
-    RunCommand(*this, id);
-    return true;
+    // A command that is disabled now leaves the key to the window that has
+    // the focus, as if the table did not hold it (Tab then moves the focus).
+    return RunCommand(*this, id) != CmdResult::Disabled;
 }
 
 bool CFrameWnd::PreTranslateMessage(QKeyEvent* key)

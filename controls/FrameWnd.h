@@ -67,7 +67,8 @@ public:
     int AccelTableId() const { return m_accelTableId; }
     void LoadAccelTable(int id) { m_accelTableId = id; }
     // A key before it reaches the focus window: true when it was translated
-    // into a command (which then ran or was swallowed as disabled).
+    // into a command that is enabled now (the command then ran); a key of a
+    // disabled command goes on to the focus window.
     virtual bool PreTranslateMessage(QKeyEvent* key);
     bool TranslateAcceleratorTable(int tableId, QKeyEvent* key);
 

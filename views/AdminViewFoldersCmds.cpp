@@ -157,7 +157,7 @@ void CAdminViewFolders::BuildItemMenu(IconMenu* menu, IconMenu* visibilityMenu, 
             add(ID_ADD_NETWORK_LOCATION, 40229);
             // Only a location added by hand can go: a mapped drive comes
             // back at the next reset without its settings.
-            add(ID_REMOVE_NETWORK_LOCATION, 40231, IsAddedNetworkLocation(item) ? 0 : kGrayed);
+            add(ID_REMOVE_NETWORK_LOCATION, 40231, IsNetworkLocation(item) ? 0 : kGrayed);
         }
     }
 }
@@ -521,7 +521,7 @@ void CAdminViewFolders::AddNetworkLocation()
 
 bool CAdminViewFolders::IsNetworkLocationSelected() const
 {
-    return IsAddedNetworkLocation(GetSelectedItem());
+    return IsNetworkLocation(GetSelectedItem());
 }
 
 void CAdminViewFolders::RemoveNetworkLocation()

@@ -6,6 +6,7 @@
 #include "model/ProtectionWizard.h"
 #include "platform/CmdTarget.h"
 #include "platform/Resource.h"
+#include "platform/WinFs.h"
 #include "views/LockedRowText.h"
 
 #include <QCursor>
@@ -137,8 +138,9 @@ void CAdminViewLocked::AddRow(FolderNode* item, const QString& path, uint8_t acc
     if (IsLockedList()) {
         description = lockedrow::LockedDescription(data ? data->GetPwList() : nullptr);
     } else {
-        // The tree's own file mark, so that the disk is not asked per row.
-        const bool file = data && data->IsFile();
+        // What the path is on disk now: a kept file that is gone shows as a
+        // folder.
+        const bool file = m_tree.FileSystem().FileExists(path);
         image = visibility <= 1   ? (file ? kImageFile : kImageFolder)
                 : visibility == 2 ? kImageEmpty
                                   : (file ? kImageFileHidden : kImageFolderHidden);

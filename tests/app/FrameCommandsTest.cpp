@@ -10,6 +10,8 @@
 #include "support/FolderTreeTestAccess.h"
 #include "views/AdminViewLocked.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QListWidget>
 #include <QMimeData>
@@ -365,3 +367,46 @@ TEST(FrameCommands, NetworkLocationCommandsGoToTheFolderTreeWhateverViewShows)
 }
 
 } // namespace
+
+// Tab switches the focus between the user list and the view; with the user
+// bar hidden it always brings the focus to the view, even from nowhere.
+TEST(FrameKeys, TabReachesTheViewWithTheUserBarShownOrHidden)
+{
+    FrameRun run;
+    CMainFrame* frame = run.Frame();
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QWidget* combo = frame->GetUserCombo();
+    const auto inView = [frame](int mode) {
+        QWidget* focus = QApplication::focusWidget();
+        CView* view = frame->GetView(mode);
+        return focus && (focus == view || view->isAncestorOf(focus));
+    };
+    const auto tab = [frame] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : frame, Qt::Key_Tab);
+    };
+    for (int mode : {0, 2, 3}) {
+        SCOPED_TRACE(mode);
+        frame->SwitchView(mode);
+        frame->GetView(mode)->setFocus();
+        tab();
+        EXPECT_EQ(QApplication::focusWidget(), combo);
+        tab();
+        EXPECT_TRUE(inView(mode));
+    }
+    ASSERT_TRUE(frame->OnToggleUserBar());
+    ASSERT_TRUE(combo->isHidden() || !combo->isVisible());
+    for (int mode : {0, 2, 3}) {
+        SCOPED_TRACE(mode);
+        frame->SwitchView(mode);
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        ASSERT_EQ(QApplication::focusWidget(), nullptr);
+        tab();
+        EXPECT_TRUE(inView(mode));
+        tab();
+        EXPECT_TRUE(inView(mode));
+    }
+}

@@ -268,6 +268,30 @@ TEST_F(AdminViewLockedTest, RestrictedRowsLinksImagesAndOverlays)
     EXPECT_EQ(list->FindItem(3)->image, 5);
 }
 
+// A row's picture shows what its path is on disk now, whatever the tree
+// kept: a file item whose file is gone is drawn as a folder.
+TEST_F(AdminViewLockedTest, RestrictedRowPictureFollowsTheDisk)
+{
+    host->viewMode = 1;
+    FolderNode* kept = tree->InsertFileItem(work, FolderInsertPos::Sorted(), QStringLiteral("notes.txt"));
+    FolderNode* gone = tree->InsertFileItem(work, FolderInsertPos::Sorted(), QStringLiteral("gone.txt"));
+    ASSERT_TRUE(kept && gone);
+    struct Case {
+        FolderNode* item;
+        uint8_t visibility;
+        int image;
+    } cases[] = {
+        {kept, 1, 4}, {kept, 3, 5}, {gone, 1, 1}, {gone, 3, 3}, {work, 1, 1}, {work, 3, 3},
+    };
+    restricted->ClearRows();
+    for (const Case& c : cases)
+        restricted->AddRow(c.item, tree->GetItemPath(c.item), 1, c.visibility, &c.item->Data());
+    CHTMLListCtrl* list = restricted->List();
+    ASSERT_EQ(list->GetItemCount(), int(std::size(cases)));
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        EXPECT_EQ(list->FindItem(i)->image, cases[i].image) << i;
+}
+
 TEST_F(AdminViewLockedTest, RightClickShowsTheTreeMenuForItemRowsOnly)
 {
     FillLocked();
