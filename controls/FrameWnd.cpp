@@ -209,7 +209,7 @@ void CFrameWnd::SetMenuDef(const MenuDef& def)
         });
         connect(bar, &QMenuBar::hovered, this, [this](QAction* a) {
             if (int id = ActionCommandId(a))
-                SetMessageText(GetMessageString(id));
+                SetMessageText(id);
         });
     }
     m_hasMenu = true;
@@ -418,6 +418,14 @@ void CFrameWnd::SetMessageText(const QString& text)
         const int index = m_pStatusBar->CommandToIndex(ID_SEPARATOR);
         m_pStatusBar->SetPaneText(index, text);
     }
+}
+
+void CFrameWnd::SetMessageText(int id)
+{
+    QString text = GetMessageString(id);
+    if (text.isEmpty() && id != AFX_IDS_IDLEMESSAGE)
+        text = GetMessageString(AFX_IDS_IDLEMESSAGE);
+    SetMessageText(text);
 }
 
 QString CFrameWnd::GetMessageText() const

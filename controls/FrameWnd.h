@@ -100,7 +100,9 @@ public:
     QMenu* createPopupMenu() override { return nullptr; }
     // The status bar's message pane.
     void SetMessageText(const QString& text);
-    void SetMessageText(int id) { SetMessageText(GetMessageString(id)); }
+    // The prompt of id; an id without a prompt of its own gives the idle
+    // prompt, never an empty bar.
+    void SetMessageText(int id);
     QString GetMessageText() const;
     // The prompt of a command: the first line of its string.
     virtual QString GetMessageString(int id) const;

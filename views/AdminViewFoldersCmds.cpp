@@ -337,6 +337,9 @@ bool CAdminViewFolders::OnEndLabelEdit(FolderNode* item, const QString& text)
     case RenameResult::SameName:
     case RenameResult::Renamed:
         m_host.SetModified(true);
+        // The status bar shows the selected item's path, which is new now.
+        if (item == GetSelectedItem())
+            m_host.SetStatusText(m_tree.GetItemPath(item));
         return true;
     }
     return false;

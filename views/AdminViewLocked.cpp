@@ -104,6 +104,8 @@ void CAdminViewLocked::OnInitialUpdate()
         m_list->SetImageList(&m_images);
         m_list->SetMargins(10, 10, 10, 3);
         m_list->SetSpacing(10, 0);
+        // The focus given to the view goes to its list, which takes the keys.
+        setFocusProxy(m_list);
     }
     CView::OnInitialUpdate();
 }

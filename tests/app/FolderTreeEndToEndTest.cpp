@@ -241,6 +241,8 @@ TEST(FolderTreeEndToEnd, HideFromTheShortcutMenuRenameWithF2AndApply)
     EXPECT_TRUE(p.fs.FolderExists(QStringLiteral("C:\\Data2\\Reports")));
     EXPECT_FALSE(p.fs.Exists(QStringLiteral("C:\\Data")));
     EXPECT_EQ(p.View()->GetSelectedPath(), "C:\\Data2");
+    // The status bar names the renamed item by its new path.
+    EXPECT_EQ(p.Frame()->GetMessageText(), "C:\\Data2");
     EXPECT_FALSE(p.View()->IsLabelEditing());
 
     p.ApplyAndExpectHidden(QStringLiteral("Data2"), QStringLiteral("0,3"), QStringLiteral("C:\\Data2"));

@@ -4,6 +4,7 @@
 #include "CommandRun.h"
 
 #include "controls/ModalRunner.h"
+#include "controls/StatusBar.h"
 #include "controls/WindowHelpers.h"
 #include "model/StealthMode.h"
 #include "platform/WinPath.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QEnterEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QRadioButton>
@@ -395,6 +398,8 @@ TEST(FrameKeys, TabReachesTheViewWithTheUserBarShownOrHidden)
         EXPECT_EQ(QApplication::focusWidget(), combo);
         tab();
         EXPECT_TRUE(inView(mode));
+        // The view's own control has it, which takes the keys.
+        EXPECT_NE(QApplication::focusWidget(), frame->GetView(mode));
     }
     ASSERT_TRUE(frame->OnToggleUserBar());
     ASSERT_TRUE(combo->isHidden() || !combo->isVisible());
@@ -409,4 +414,32 @@ TEST(FrameKeys, TabReachesTheViewWithTheUserBarShownOrHidden)
         tab();
         EXPECT_TRUE(inView(mode));
     }
+}
+
+// The user list never leaves the status bar blank: neither the pointer over
+// it (it has no prompt of its own) nor a user chosen from it.
+TEST(FrameStatus, UserListLeavesTheIdlePrompt)
+{
+    FrameRun run;
+    CMainFrame* frame = run.Frame();
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    run.Settings().m_users.AppendUser(1, QStringLiteral("bob"));
+    frame->FillUserCombo();
+    const QString idle = frame->GetMessageText();
+    ASSERT_EQ(idle, frame->GetMessageString(AFX_IDS_IDLEMESSAGE));
+    ASSERT_FALSE(idle.isEmpty());
+
+    QComboBox* combo = frame->GetUserCombo();
+    const QPointF at(5, 5);
+    QEnterEvent enter(at, at, combo->mapToGlobal(at));
+    QCoreApplication::sendEvent(combo, &enter);
+    EXPECT_EQ(frame->GetMessageText(), idle);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    RunPostedWork();
+    EXPECT_EQ(run.Settings().m_users.GetCurrentUser(), 1);
+    EXPECT_EQ(frame->GetMessageText(), idle);
+    EXPECT_EQ(frame->GetStatusBar()->Pane(0)->text(), idle);
 }
