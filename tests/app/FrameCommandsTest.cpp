@@ -50,6 +50,15 @@ struct FrameRun : CommandRun {
         if (mode == 2)
             Tree()->SelectItem(item ? item : Settings().m_tree.GetRootItem(), false);
     }
+    // The main window shown and active, as a user has it.
+    CMainFrame* ShownFrame()
+    {
+        CMainFrame* frame = Frame();
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        return frame;
+    }
     uint8_t DefaultVisibility(const QString& path)
     {
         FolderNode* item = Settings().m_tree.FindItemByPath(path, false);
@@ -376,10 +385,7 @@ TEST(FrameCommands, NetworkLocationCommandsGoToTheFolderTreeWhateverViewShows)
 TEST(FrameKeys, TabReachesTheViewWithTheUserBarShownOrHidden)
 {
     FrameRun run;
-    CMainFrame* frame = run.Frame();
-    frame->show();
-    QApplication::setActiveWindow(frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    CMainFrame* frame = run.ShownFrame();
     QWidget* combo = frame->GetUserCombo();
     const auto inView = [frame](int mode) {
         QWidget* focus = QApplication::focusWidget();
@@ -421,10 +427,7 @@ TEST(FrameKeys, TabReachesTheViewWithTheUserBarShownOrHidden)
 TEST(FrameStatus, UserListLeavesTheIdlePrompt)
 {
     FrameRun run;
-    CMainFrame* frame = run.Frame();
-    frame->show();
-    QApplication::setActiveWindow(frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    CMainFrame* frame = run.ShownFrame();
     run.Settings().m_users.AppendUser(1, QStringLiteral("bob"));
     frame->FillUserCombo();
     const QString idle = frame->GetMessageText();
