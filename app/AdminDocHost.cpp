@@ -46,6 +46,11 @@ QString AdminDocHost::GetWorkingFolder() const
     return m_app.m_workingFolder;
 }
 
+void AdminDocHost::LetWaitingMessagesThrough()
+{
+    ::PumpWaitingMessages();
+}
+
 // ---------------------------------------------------------------- the application
 
 bool AdminDocHost::GetMarkModifiedOnLoad() const

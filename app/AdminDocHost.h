@@ -24,6 +24,7 @@ public:
     void SetMarkModifiedOnLoad(bool on) override;
     QString GetHomeDir() const override;
     QString GetWorkingFolder() const override;
+    void LetWaitingMessagesThrough() override;
 
     // --- the application
     bool GetMarkModifiedOnLoad() const override;

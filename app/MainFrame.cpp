@@ -36,6 +36,7 @@
 #include <QSessionManager>
 
 #include <map>
+#include <utility>
 
 namespace {
 CMainFrame* g_pMainFrame = nullptr;
@@ -119,6 +120,7 @@ CMainFrame::CMainFrame(CMainFrameHost& app, QWidget* parent) : CSMainFrame(paren
 
 CMainFrame::~CMainFrame()
 {
+    UnregisterAdminWnd();
     // The filters view goes before its host and the settings it shows.
     delete m_views[FiltersView].data();
     if (g_pMainFrame == this)
@@ -157,7 +159,23 @@ int CMainFrame::OnCreate(CCreateContext* context)
         return -1;
     SetMessageText(AFX_IDS_IDLEMESSAGE);
     activateWindow();
+    if (const AdminAppServices* services = m_app.FrameServices()) {
+        m_registeredWith = &services->driver;
+        m_registeredWith->RegisterAdminWnd(this);
+    }
     return 0;
+}
+
+void CMainFrame::DestroyWindow()
+{
+    CSMainFrame::DestroyWindow();
+    UnregisterAdminWnd();
+}
+
+void CMainFrame::UnregisterAdminWnd()
+{
+    if (DriverSim* driver = std::exchange(m_registeredWith, nullptr))
+        driver->RegisterAdminWnd(nullptr);
 }
 
 bool CMainFrame::OnCreateClient(CCreateContext* context)

@@ -26,6 +26,7 @@ class CSMenu;
 class CStatusBar;
 class CUserListBar;
 class CViewBar;
+class DriverSim;
 class FrameBar;
 class DataFilesBuild;
 class AttrCommands;
@@ -247,6 +248,9 @@ public:
     int m_unloadArgument = 1;
     bool m_bTrackingBarsMenu = false;
 
+    // Takes the window's registration with the core library back.
+    void DestroyWindow() override;
+
 protected:
     int OnCreate(CCreateContext* context) override;
     bool OnCreateClient(CCreateContext* context) override;
@@ -269,7 +273,11 @@ private:
     // system, working folder and document path; false without them.
     bool WithDataFilesBuild(const std::function<void(DataFilesBuild&)>& job);
 
+    void UnregisterAdminWnd();
+
     CMainFrameHost& m_app;
+    // The core library this window is registered with, while it is.
+    DriverSim* m_registeredWith = nullptr;
     QPointer<QMenu> m_filterMenu;
     QString m_filterTitle;
     int m_viewMode = FolderTreeView;

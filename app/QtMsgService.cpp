@@ -13,6 +13,35 @@ struct ButtonMap {
     QMessageBox::StandardButton button;
     int answer;
 };
+
+// A box wraps its text at spaces only, so a long path would be cut off at
+// the right. Paths get invisible break chances after their separators, and
+// any run gets one every so many characters where it has none, so that the
+// text wraps with the name whole on screen.
+QString WithBreaksInLongRuns(const QString& text)
+{
+    constexpr int kLongRun = 40;
+    constexpr QChar kBreak(0x200B); // zero-width space
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    int segment = 0; // characters since the last break chance
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            segment = 0;
+        } else if (segment >= kLongRun) {
+            out += kBreak;
+            segment = 0;
+        }
+        out += c;
+        if (c == u'\\' || c == u'/') {
+            out += kBreak;
+            segment = 0;
+        } else if (!c.isSpace()) {
+            ++segment;
+        }
+    }
+    return out;
+}
 } // namespace
 
 int QtMsgService::Show(const MsgRequest& request)
@@ -26,7 +55,7 @@ int QtMsgService::Show(const MsgRequest& request)
     QMessageBox box(owner);
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
-    box.setText(request.text);
+    box.setText(WithBreaksInLongRuns(request.text));
     switch (request.style & 0xF0) {
     case MB_ICONHAND:
         box.setIcon(QMessageBox::Critical);

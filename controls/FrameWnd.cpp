@@ -209,7 +209,7 @@ void CFrameWnd::SetMenuDef(const MenuDef& def)
         });
         connect(bar, &QMenuBar::hovered, this, [this](QAction* a) {
             if (int id = ActionCommandId(a))
-                SetMessageText(GetMessageString(id));
+                SetMessageText(id);
         });
     }
     m_hasMenu = true;
@@ -259,9 +259,9 @@ bool CFrameWnd::TranslateAcceleratorTable(int tableId, QKeyEvent* key)
     const int id = TranslateAccelerator(::LoadAccelTable(tableId), key->key(), key->modifiers());
     if (id == 0)
         return false;
-    // The key is used up whether or not the command is enabled now.
-    RunCommand(*this, id);
-    return true;
+    // A command that is disabled now leaves the key to the window that has
+    // the focus, as if the table did not hold it (Tab then moves the focus).
+    return RunCommand(*this, id) != CmdResult::Disabled;
 }
 
 bool CFrameWnd::PreTranslateMessage(QKeyEvent* key)
@@ -418,6 +418,14 @@ void CFrameWnd::SetMessageText(const QString& text)
         const int index = m_pStatusBar->CommandToIndex(ID_SEPARATOR);
         m_pStatusBar->SetPaneText(index, text);
     }
+}
+
+void CFrameWnd::SetMessageText(int id)
+{
+    QString text = GetMessageString(id);
+    if (text.isEmpty() && id != AFX_IDS_IDLEMESSAGE)
+        text = GetMessageString(AFX_IDS_IDLEMESSAGE);
+    SetMessageText(text);
 }
 
 QString CFrameWnd::GetMessageText() const

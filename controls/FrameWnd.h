@@ -67,7 +67,8 @@ public:
     int AccelTableId() const { return m_accelTableId; }
     void LoadAccelTable(int id) { m_accelTableId = id; }
     // A key before it reaches the focus window: true when it was translated
-    // into a command (which then ran or was swallowed as disabled).
+    // into a command that is enabled now (the command then ran); a key of a
+    // disabled command goes on to the focus window.
     virtual bool PreTranslateMessage(QKeyEvent* key);
     bool TranslateAcceleratorTable(int tableId, QKeyEvent* key);
 
@@ -99,7 +100,9 @@ public:
     QMenu* createPopupMenu() override { return nullptr; }
     // The status bar's message pane.
     void SetMessageText(const QString& text);
-    void SetMessageText(int id) { SetMessageText(GetMessageString(id)); }
+    // The prompt of id; an id without a prompt of its own gives the idle
+    // prompt, never an empty bar.
+    void SetMessageText(int id);
     QString GetMessageText() const;
     // The prompt of a command: the first line of its string.
     virtual QString GetMessageString(int id) const;

@@ -440,7 +440,13 @@ void CHTMLListCtrl::paintEvent(QPaintEvent* e)
 
 void CHTMLListCtrl::DrawItem(QPainter* painter, const QRect& rect, HTMLLIST_ITEM* item, bool selected)
 {
-    painter->fillRect(rect, selected ? QColor::fromRgb(kSelectionColour) : QColor(Qt::white));
+    // The selection in a list that has the focus looks as the platform's
+    // lists show theirs; without the focus it keeps its light grey.
+    const bool highlighted = selected && m_hasFocus;
+    const QColor background = highlighted ? palette().color(QPalette::Active, QPalette::Highlight)
+                              : selected  ? QColor::fromRgb(kSelectionColour)
+                                          : QColor(Qt::white);
+    painter->fillRect(rect, background);
     if (m_style & Edges) {
         painter->save();
         painter->setPen(palette().color(QPalette::Mid));
@@ -468,15 +474,20 @@ void CHTMLListCtrl::DrawItem(QPainter* painter, const QRect& rect, HTMLLIST_ITEM
     }
     // Only the link under the pointer, not its namesakes in other rows.
     m_renderer.SetHoveredCommand(item->id == m_hoveredRow ? m_hoveredCommand : 0);
-    m_renderer.Draw(DrawHTML::Paint, painter, TextRect(item, rect), item->text, &item->links, m_tools);
-    item->linksKnown = true;
-    if (m_hasFocus && selected) {
+    if (highlighted) {
+        DrawHTMLTools tools = m_tools;
+        tools.m_text = tools.m_link = tools.m_hoverLink = palette().color(QPalette::Active, QPalette::HighlightedText);
+        m_renderer.Draw(DrawHTML::Paint, painter, TextRect(item, rect), item->text, &item->links, tools);
         QStyleOptionFocusRect option;
         option.initFrom(viewport());
-        option.rect = rect;
-        option.backgroundColor = QColor::fromRgb(kSelectionColour);
+        option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+        option.rect = rect.adjusted(1, 1, -1, -1);
+        option.backgroundColor = background;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, painter, viewport());
+    } else {
+        m_renderer.Draw(DrawHTML::Paint, painter, TextRect(item, rect), item->text, &item->links, m_tools);
     }
+    item->linksKnown = true;
 }
 
 bool CHTMLListCtrl::viewportEvent(QEvent* e)

@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 // One pane as an update handler sees it.
 class CStatusCmdUI : public CCmdUI {
@@ -42,6 +44,41 @@ public:
 private:
     CStatusBar* m_bar;
 };
+
+// The message pane: it takes the room the indicators leave and shows a text
+// too long for it elided in the middle (a path keeps its drive and its name;
+// the tool tip has it whole), so a long text never widens the window.
+class MessagePaneLabel : public QLabel {
+public:
+    explicit MessagePaneLabel(QWidget* parent) : QLabel(parent) {}
+    void SetFullText(const QString& text)
+    {
+        m_full = text;
+        Elide();
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        // As tall as a line of text, whatever is shown now.
+        return QSize(0, std::max(QLabel::minimumSizeHint().height(), fontMetrics().height() + 2 * frameWidth()));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QLabel::resizeEvent(e);
+        Elide();
+    }
+
+private:
+    void Elide()
+    {
+        const QString shown = fontMetrics().elidedText(m_full, Qt::ElideMiddle, std::max(0, contentsRect().width()));
+        setText(shown);
+        setToolTip(shown == m_full ? QString() : m_full);
+    }
+    QString m_full;
+};
 } // namespace
 
 CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent), CControlBar(this)
@@ -58,7 +95,7 @@ bool CStatusBar::SetIndicators(const std::vector<int>& ids)
     for (int id : ids) {
         PaneInfo p;
         p.id = id;
-        p.label = new QLabel(this);
+        p.label = id == ID_SEPARATOR ? new MessagePaneLabel(this) : new QLabel(this);
         p.label->setObjectName(QStringLiteral("pane%1").arg(id));
         if (id == ID_SEPARATOR) {
             addWidget(p.label, 1);
@@ -138,7 +175,11 @@ void CStatusBar::SetPaneWidth(int index, int width)
 void CStatusBar::ApplyStyle(PaneInfo& p)
 {
     // A disabled pane shows no text; a pop-out pane stands out.
-    p.label->setText((p.style & SBPS_DISABLED) ? QString() : p.text);
+    const QString shown = (p.style & SBPS_DISABLED) ? QString() : p.text;
+    if (p.id == ID_SEPARATOR)
+        static_cast<MessagePaneLabel*>(p.label)->SetFullText(shown);
+    else
+        p.label->setText(shown);
     p.label->setFrameShape(QFrame::Panel);
     p.label->setFrameShadow((p.style & SBPS_POPOUT) ? QFrame::Raised : QFrame::Sunken);
 }

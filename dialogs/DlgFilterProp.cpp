@@ -116,10 +116,8 @@ QString NetworkDrivesOfList(const WinFs& fs, const QString& list)
         const int drive = GetDrive(item[0]);
         if (drive < 0 || fs.GetDriveType(drive) != DRIVE_REMOTE)
             return true;
+        // Named once per item, as written.
         const QString prefix = item.left(2).toString();
-        // Each drive is named once.
-        if (warn.split(u',').contains(prefix, Qt::CaseInsensitive))
-            return true;
         const QString next = warn.isEmpty() ? prefix : warn + u',' + prefix;
         if (next.size() > kWarnListMax)
             return false;

@@ -110,17 +110,7 @@ struct DocHosts {
     DocViewHost& Views() const;
 };
 
-// Shows the wait cursor for a scope.
-class DocWaitCursor {
-public:
-    explicit DocWaitCursor(DocViewHost& views) : m_views(views) { m_views.BeginWaitCursor(); }
-    ~DocWaitCursor() { m_views.EndWaitCursor(); }
-    DocWaitCursor(const DocWaitCursor&) = delete;
-    DocWaitCursor& operator=(const DocWaitCursor&) = delete;
-
-private:
-    DocViewHost& m_views;
-};
+using DocWaitCursor = ScopedWaitCursor<DocViewHost>;
 
 // Suspends the rule-file build for a scope.
 class DocBuildSuspension {

@@ -27,6 +27,10 @@ QString RemoveOneTrailingSep(QString path)
     return path;
 }
 
+// A fill of a large folder lets the waiting messages through after every so
+// many entries as well as before it starts.
+constexpr int kEntriesBetweenPumps = 256;
+
 // Empty passed down as hidden: what lies below an empty folder is not shown.
 uint8_t PassedDownVisibility(uint8_t visibility)
 {
@@ -455,6 +459,7 @@ void FolderTree::FillDrives()
     m_fillingDrives = true;
     ++m_fillDepth;
     for (const QString& rootPath : m_fs.GetLogicalDrives()) {
+        LetWaitingMessagesThrough();
         if (!IsDrivePath(rootPath))
             continue;
         const int type = m_fs.GetDriveType(GetDrive(rootPath[0]));
@@ -517,7 +522,11 @@ FolderNode* FolderTree::FillChildren(FolderNode* item, const QString& wanted)
     bool noSubfolder = true;
     bool found = false;
     FolderNode* wantedItem = nullptr;
+    LetWaitingMessagesThrough();
+    int entries = 0;
     m_fs.ForEachSubfolder(path, [&](const QString& folderPath, const WinFindData& entry) {
+        if (++entries % kEntriesBetweenPumps == 0)
+            LetWaitingMessagesThrough();
         // Junctions and other reparse points never become items.
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
             return true;
@@ -536,6 +545,15 @@ FolderNode* FolderTree::FillChildren(FolderNode* item, const QString& wanted)
     else if (found)
         SetItemHasChildren(item, 1);
     return wantedItem;
+}
+
+void FolderTree::LetWaitingMessagesThrough() const
+{
+    // Never inside a reset: the views hold no valid picture of the tree
+    // until it ends. A deletion that a message asks for is refused while a
+    // fill runs, and a fill of the same item or of the drives returns at once.
+    if (m_host && m_resetDepth == 0)
+        m_host->LetWaitingMessagesThrough();
 }
 
 void FolderTree::ExpandItem(FolderNode* item)
@@ -692,6 +710,7 @@ void FolderTree::ComputeEffectiveAttributes(FolderNode* item, uint16_t user, uin
     } else if (user != m_computedUser) {
         m_cacheMixed = true;
     }
+    ScopedWaitCursor<FolderTreeHost> wait(m_host);
     ComputeSubtree(item, user, inheritedAccess, inheritedVisibility);
     Notify([item](FolderTreeObserver* o) { o->SubtreeChanged(item); });
 }
@@ -943,6 +962,7 @@ std::vector<FolderListRow> FolderTree::ComputeEffectiveAttributesWithRows(uint16
     std::vector<FolderListRow> rows;
     if (!m_root)
         return rows;
+    ScopedWaitCursor<FolderTreeHost> wait(m_host);
     auto computeAndStore = [user](FolderNode* n, uint8_t a, uint8_t v) {
         const AttrPair e = EffectivePairOf(n->m_data, user, a, v);
         n->m_data.SetEffectiveAttr(user, e.m_access, e.m_visibility);

@@ -167,6 +167,33 @@ public:
     // The product's home folder and the working folder (Windows paths).
     virtual QString GetHomeDir() const { return {}; }
     virtual QString GetWorkingFolder() const { return {}; }
+    // Lets the waiting window messages through while the disk is read, so
+    // that the windows stay alive during a long fill.
+    virtual void LetWaitingMessagesThrough() {}
+    // The wait cursor, shown while the effective values are computed.
+    virtual void BeginWaitCursor() {}
+    virtual void EndWaitCursor() {}
+};
+
+// Shows a host's wait cursor for a scope; a null host shows none.
+template <typename Host> class ScopedWaitCursor {
+public:
+    explicit ScopedWaitCursor(Host* host) : m_host(host)
+    {
+        if (m_host)
+            m_host->BeginWaitCursor();
+    }
+    explicit ScopedWaitCursor(Host& host) : ScopedWaitCursor(&host) {}
+    ~ScopedWaitCursor()
+    {
+        if (m_host)
+            m_host->EndWaitCursor();
+    }
+    ScopedWaitCursor(const ScopedWaitCursor&) = delete;
+    ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;
+
+private:
+    Host* m_host;
 };
 
 // Normal image-list indexes of the items.
@@ -366,6 +393,7 @@ private:
     void EnumSubfolderCallback(FolderNode* parent, const QString& folderPath, const WinFindData& entry,
                                const QString& wanted, FolderNode*& wantedItem, bool& found);
     bool IsFilling() const { return m_fillDepth > 0; }
+    void LetWaitingMessagesThrough() const;
 
     template <typename F> void Notify(F&& f)
     {

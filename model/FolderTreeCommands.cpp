@@ -117,10 +117,9 @@ FolderNode* RemoveFileItem(FolderTree& tree, FolderNode* item)
     return select;
 }
 
-bool IsAddedNetworkLocation(const FolderNode* item)
+bool IsNetworkLocation(const FolderNode* item)
 {
-    return item && item->Parent() && !item->Parent()->Parent() && item->Data().GetKind() == FOLDER_KIND_NETWORK &&
-           IsNetworkRootName(item->Data().GetName());
+    return item && item->Data().GetKind() == FOLDER_KIND_NETWORK;
 }
 
 std::vector<FolderNode*> CompactExpansions(const FolderTree& tree, FolderNode* item)

@@ -58,9 +58,9 @@ FolderNode* RemoveFileItem(FolderTree& tree, FolderNode* item);
 
 // --- network locations
 
-// A location added under the root ("\\server\share"); a mapped network drive
-// is not one (it returns with every reset).
-bool IsAddedNetworkLocation(const FolderNode* item);
+// An item of the network kind: a location added under the root
+// ("\\server\share") or a mapped network drive (which a reset brings back).
+bool IsNetworkLocation(const FolderNode* item);
 
 // --- compact view
 

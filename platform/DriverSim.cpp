@@ -153,6 +153,12 @@ bool DriverSim::LoadMyDriver(const void* owner, int* loadValue)
     return Record(name, {Owner(owner)}, ok);
 }
 
+bool DriverSim::RegisterAdminWnd(const void* window)
+{
+    const QString name = QStringLiteral("RegisterAdminWnd");
+    return Record(name, {Owner(window)}, !ShouldFail(name));
+}
+
 bool DriverSim::IsEnabledProtection()
 {
     const QString name = QStringLiteral("IsEnabledProtection");

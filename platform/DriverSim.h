@@ -60,6 +60,8 @@ public:
     bool IsMonitorRunning();
     bool NT_CheckDriverIsInWorkingFolder();
     bool DoLockAll();
+    // The administration program's main window, null when it goes away.
+    bool RegisterAdminWnd(const void* window);
 
     // MyDriver::Register: start the driver and the monitor with Windows.
     bool Register(bool startWithWindows);

@@ -20,6 +20,8 @@ CAdminViewFolders::CAdminViewFolders(FolderTree& tree, FolderViewHost& host, QWi
     g_foldersView = this;
     m_treeView = new FolderTreeCtrl(this);
     m_treeView->setObjectName(QStringLiteral("FolderTree"));
+    // The focus given to the view goes to its tree, which takes the keys.
+    setFocusProxy(m_treeView);
     m_treeView->setHeaderHidden(true);
     // Every row is one line of text beside a 32x16 picture (state image and
     // icon): the view never measures rows one by one.

@@ -157,7 +157,7 @@ void CAdminViewFolders::BuildItemMenu(IconMenu* menu, IconMenu* visibilityMenu, 
             add(ID_ADD_NETWORK_LOCATION, 40229);
             // Only a location added by hand can go: a mapped drive comes
             // back at the next reset without its settings.
-            add(ID_REMOVE_NETWORK_LOCATION, 40231, IsAddedNetworkLocation(item) ? 0 : kGrayed);
+            add(ID_REMOVE_NETWORK_LOCATION, 40231, IsNetworkLocation(item) ? 0 : kGrayed);
         }
     }
 }
@@ -337,6 +337,9 @@ bool CAdminViewFolders::OnEndLabelEdit(FolderNode* item, const QString& text)
     case RenameResult::SameName:
     case RenameResult::Renamed:
         m_host.SetModified(true);
+        // The status bar shows the selected item's path, which is new now.
+        if (item == GetSelectedItem())
+            m_host.SetStatusText(m_tree.GetItemPath(item));
         return true;
     }
     return false;
@@ -522,7 +525,7 @@ void CAdminViewFolders::AddNetworkLocation()
 
 bool CAdminViewFolders::IsNetworkLocationSelected() const
 {
-    return IsAddedNetworkLocation(GetSelectedItem());
+    return IsNetworkLocation(GetSelectedItem());
 }
 
 void CAdminViewFolders::RemoveNetworkLocation()

@@ -6,6 +6,7 @@
 #include "model/ProtectionWizard.h"
 #include "platform/CmdTarget.h"
 #include "platform/Resource.h"
+#include "platform/WinFs.h"
 #include "views/LockedRowText.h"
 
 #include <QCursor>
@@ -103,6 +104,8 @@ void CAdminViewLocked::OnInitialUpdate()
         m_list->SetImageList(&m_images);
         m_list->SetMargins(10, 10, 10, 3);
         m_list->SetSpacing(10, 0);
+        // The focus given to the view goes to its list, which takes the keys.
+        setFocusProxy(m_list);
     }
     CView::OnInitialUpdate();
 }
@@ -137,8 +140,9 @@ void CAdminViewLocked::AddRow(FolderNode* item, const QString& path, uint8_t acc
     if (IsLockedList()) {
         description = lockedrow::LockedDescription(data ? data->GetPwList() : nullptr);
     } else {
-        // The tree's own file mark, so that the disk is not asked per row.
-        const bool file = data && data->IsFile();
+        // What the path is on disk now: a kept file that is gone shows as a
+        // folder.
+        const bool file = m_tree.FileSystem().FileExists(path);
         image = visibility <= 1   ? (file ? kImageFile : kImageFolder)
                 : visibility == 2 ? kImageEmpty
                                   : (file ? kImageFileHidden : kImageFolderHidden);

@@ -257,3 +257,35 @@ TEST(CompanyMessage, StateChangedReadsTheProtectionAgain)
     EXPECT_FALSE(f.app->OnCompanyMessage(QVMSG_STATE_CHANGED, 0, nullptr));
     EXPECT_TRUE(f.app->IsProtectionOn());
 }
+
+// The main window is registered with the core library from its creation
+// until it goes: a refused close leaves the registration, the close takes it
+// back once.
+TEST(MainWindowRegistration, FromCreationToDestruction)
+{
+    AppFixture f;
+    f.SetDriver(true, true);
+    ASSERT_TRUE(f.StartNormally());
+    CMainFrame* frame = CMainFrame::Get();
+    ASSERT_NE(frame, nullptr);
+    const auto registrations = [&f] {
+        QStringList out;
+        for (const DriverCall& c : f.driver.Calls()) {
+            if (c.name == QLatin1String("RegisterAdminWnd"))
+                out.append(c.args.join(u'|'));
+        }
+        return out;
+    };
+    const QString window = QStringLiteral("0x%1").arg(quintptr(frame), 0, 16);
+    EXPECT_EQ(registrations(), QStringList{window});
+
+    f.doc->refuseClose = true;
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(registrations(), QStringList{window});
+
+    f.doc->refuseClose = false;
+    f.driver.QueueEnableProtectionAnswer(1);
+    EXPECT_TRUE(frame->close());
+    RunPostedWork();
+    EXPECT_EQ(registrations(), (QStringList{window, QStringLiteral("0x0")}));
+}

@@ -28,10 +28,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
 
@@ -236,6 +242,8 @@ TEST(FolderTreeEndToEnd, HideFromTheShortcutMenuRenameWithF2AndApply)
     EXPECT_TRUE(p.fs.FolderExists(QStringLiteral("C:\\Data2\\Reports")));
     EXPECT_FALSE(p.fs.Exists(QStringLiteral("C:\\Data")));
     EXPECT_EQ(p.View()->GetSelectedPath(), "C:\\Data2");
+    // The status bar names the renamed item by its new path.
+    EXPECT_EQ(p.Frame()->GetMessageText(), "C:\\Data2");
     EXPECT_FALSE(p.View()->IsLabelEditing());
 
     p.ApplyAndExpectHidden(QStringLiteral("Data2"), QStringLiteral("0,3"), QStringLiteral("C:\\Data2"));
@@ -277,9 +285,18 @@ TEST(FolderTreeEndToEnd, NetworkLocationsFromTheRootsMenu)
     EXPECT_EQ(RunCommand(*p.Frame(), 32950), CmdResult::Ran);
     EXPECT_EQ(root->ChildCount(), count);
 
-    // A mapped drive is not removed; the added location is, after Yes.
-    p.View()->SelectItem(p.Tree().FindItemByPath(QStringLiteral("N:"), false), false);
+    // Every item of the network kind may be removed, a mapped drive too
+    // (kept here on No); a fixed drive may not. The added location goes
+    // after Yes.
+    p.View()->SelectItem(p.Tree().FindItemByPath(QStringLiteral("C:"), false), false);
     EXPECT_FALSE(IsCommandEnabled(*p.Frame(), 32952));
+    FolderNode* mapped = p.Tree().FindItemByPath(QStringLiteral("N:"), false);
+    p.View()->SelectItem(mapped, false);
+    EXPECT_TRUE(IsCommandEnabled(*p.Frame(), 32952));
+    p.msgs.QueueAnswer(IDNO);
+    EXPECT_EQ(RunCommand(*p.Frame(), 32952), CmdResult::Ran);
+    EXPECT_EQ(p.msgs.Requests().back().args, QStringList{"N:"});
+    EXPECT_EQ(p.Tree().FindItemByPath(QStringLiteral("N:"), false), mapped);
     p.Frame()->SwitchView(0);
     p.View()->SelectItem(share, false);
     EXPECT_TRUE(IsCommandEnabled(*p.Frame(), 32952));
@@ -426,3 +443,131 @@ TEST(FolderTreeEndToEnd, RefreshBranchShowsWhatTheDiskHoldsNow)
 }
 
 } // namespace
+
+// A path as long as a path may be, shown in the status bar: the window keeps
+// its size on the screen and the pane shows the path's two ends, the whole
+// of it in its tool tip.
+TEST(FolderTreeEndToEnd, LongPathInTheStatusBarKeepsTheWindowOnTheScreen)
+{
+    QString path = QStringLiteral("C:\\Data");
+    while (path.size() < 230)
+        path += QStringLiteral("\\Folder_with_a_long_name");
+    Program p;
+    p.fs.AddFolder(path);
+    ASSERT_TRUE(p.Start());
+    p.Frame()->SwitchView(2);
+    p.Frame()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.Frame()));
+    const QRect screen = p.Frame()->screen()->availableGeometry();
+    ASSERT_TRUE(screen.contains(p.Frame()->frameGeometry()));
+
+    FolderNode* item = p.Tree().FindItemByPath(path, true);
+    ASSERT_NE(item, nullptr);
+    p.View()->SelectItem(item, false);
+    RunPostedWork();
+    CStatusBar* bar = p.Frame()->GetStatusBar();
+    EXPECT_EQ(bar->GetPaneText(0), path);
+    EXPECT_TRUE(screen.contains(p.Frame()->frameGeometry())) << p.Frame()->frameGeometry().width();
+    QLabel* pane = bar->Pane(0);
+    EXPECT_TRUE(pane->text().startsWith(QStringLiteral("C:\\Data\\"))) << pane->text().toStdString();
+    EXPECT_TRUE(pane->text().endsWith(QStringLiteral("\\Folder_with_a_long_name")));
+    EXPECT_LT(pane->text().size(), path.size());
+    EXPECT_EQ(pane->toolTip(), path);
+    // The indicator pane stays whole beside it.
+    EXPECT_TRUE(bar->rect().contains(bar->Pane(1)->geometry()));
+}
+
+// A fill of a folder of many sub-folders lets the waiting messages through:
+// a repaint and a click queued before it are handled while it runs, and the
+// click's own attempt to fill the same folder again does nothing.
+TEST(FolderTreeEndToEnd, FillOfManyFoldersLetsPaintsAndClicksThrough)
+{
+    constexpr int kFolders = 1000;
+    Program p;
+    for (int i = 0; i < kFolders; ++i)
+        p.fs.AddFolder(QStringLiteral("C:\\Many\\f%1").arg(i, 4, 10, QLatin1Char('0')));
+    ASSERT_TRUE(p.Start());
+    p.Frame()->SwitchView(2);
+    p.Frame()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.Frame()));
+    QTreeView* tree = p.View()->TreeCtrl();
+    tree->expand(p.View()->Model()->index(0, 0));
+    tree->expand(p.View()->Model()->IndexOf(p.Item("C:")));
+    RunPostedWork();
+    FolderNode* many = p.Item("C:\\Many");
+    ASSERT_NE(many, nullptr);
+    ASSERT_EQ(many->ChildCount(), 0);
+
+    struct PaintProbe : QWidget {
+        using QWidget::QWidget;
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    auto* probe = new PaintProbe(p.Frame()->statusBar());
+    probe->setGeometry(0, 0, 8, 8);
+    probe->show();
+    auto* button = new QPushButton(QStringLiteral("again"), p.Frame()->statusBar());
+    button->setGeometry(10, 0, 40, 16);
+    button->show();
+    RunPostedWork();
+    int clicks = 0;
+    int childrenSeenByClick = -1;
+    FolderNode* refilled = many;
+    QObject::connect(button, &QPushButton::clicked, [&] {
+        ++clicks;
+        childrenSeenByClick = many->ChildCount();
+        refilled = p.Tree().FillChildren(many, QStringLiteral("f0999"));
+    });
+
+    const int paintsBefore = probe->paints;
+    probe->update();
+    const QPoint at(5, 5);
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, button->mapToGlobal(at),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, button->mapToGlobal(at),
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    // The user opens the folder; nothing else runs the event loop meanwhile.
+    tree->expand(p.View()->Model()->IndexOf(many));
+
+    EXPECT_GT(probe->paints, paintsBefore);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_GE(childrenSeenByClick, 0);
+    EXPECT_LT(childrenSeenByClick, kFolders);
+    EXPECT_EQ(refilled, nullptr);
+    EXPECT_EQ(many->ChildCount(), kFolders);
+    QStringList names;
+    for (const FolderNode* c : many->Children())
+        names.append(c->Data().GetName());
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), kFolders);
+    EXPECT_EQ(p.View()->Model()->rowCount(p.View()->Model()->IndexOf(many)), kFolders);
+}
+
+// Choosing a user recomputes every item under the wait cursor.
+TEST(FolderTreeEndToEnd, RecomputeForAnotherUserShowsTheWaitCursor)
+{
+    Program p;
+    ASSERT_TRUE(p.Start());
+    p.Settings().m_users.AppendUser(1, QStringLiteral("bob"));
+    p.Frame()->FillUserCombo();
+    struct CursorProbe : FolderTreeObserver {
+        std::vector<int> shapes;
+        void SubtreeChanged(FolderNode*) override
+        {
+            const QCursor* c = QGuiApplication::overrideCursor();
+            shapes.push_back(c ? int(c->shape()) : -1);
+        }
+    } probe;
+    p.Tree().AddObserver(&probe);
+    for (int mode : {2, 0}) {
+        SCOPED_TRACE(mode);
+        p.Frame()->SwitchView(mode);
+        probe.shapes.clear();
+        p.Frame()->GetUserCombo()->setCurrentIndex(p.Frame()->GetUserCombo()->currentIndex() == 0 ? 1 : 0);
+        ASSERT_FALSE(probe.shapes.empty());
+        for (int shape : probe.shapes)
+            EXPECT_EQ(shape, int(Qt::WaitCursor));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    p.Tree().RemoveObserver(&probe);
+}

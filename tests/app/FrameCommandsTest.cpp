@@ -5,13 +5,18 @@
 #include "CommandRun.h"
 
 #include "controls/ModalRunner.h"
+#include "controls/StatusBar.h"
 #include "controls/WindowHelpers.h"
 #include "model/StealthMode.h"
 #include "platform/WinPath.h"
 #include "support/FolderTreeTestAccess.h"
 #include "views/AdminViewLocked.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
+#include <QEnterEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QRadioButton>
@@ -45,6 +50,15 @@ struct FrameRun : CommandRun {
         }
         if (mode == 2)
             Tree()->SelectItem(item ? item : Settings().m_tree.GetRootItem(), false);
+    }
+    // The main window shown and active, as a user has it.
+    CMainFrame* ShownFrame()
+    {
+        CMainFrame* frame = Frame();
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        return frame;
     }
     uint8_t DefaultVisibility(const QString& path)
     {
@@ -366,3 +380,70 @@ TEST(FrameCommands, NetworkLocationCommandsGoToTheFolderTreeWhateverViewShows)
 }
 
 } // namespace
+
+// Tab switches the focus between the user list and the view; with the user
+// bar hidden it always brings the focus to the view, even from nowhere.
+TEST(FrameKeys, TabReachesTheViewWithTheUserBarShownOrHidden)
+{
+    FrameRun run;
+    CMainFrame* frame = run.ShownFrame();
+    QWidget* combo = frame->GetUserCombo();
+    const auto inView = [frame](int mode) {
+        QWidget* focus = QApplication::focusWidget();
+        CView* view = frame->GetView(mode);
+        return focus && (focus == view || view->isAncestorOf(focus));
+    };
+    const auto tab = [frame] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : frame, Qt::Key_Tab);
+    };
+    for (int mode : {0, 2, 3}) {
+        SCOPED_TRACE(mode);
+        frame->SwitchView(mode);
+        frame->GetView(mode)->setFocus();
+        tab();
+        EXPECT_EQ(QApplication::focusWidget(), combo);
+        tab();
+        EXPECT_TRUE(inView(mode));
+        // The view's own control has it, which takes the keys.
+        EXPECT_NE(QApplication::focusWidget(), frame->GetView(mode));
+    }
+    ASSERT_TRUE(frame->OnToggleUserBar());
+    ASSERT_TRUE(combo->isHidden() || !combo->isVisible());
+    for (int mode : {0, 2, 3}) {
+        SCOPED_TRACE(mode);
+        frame->SwitchView(mode);
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        ASSERT_EQ(QApplication::focusWidget(), nullptr);
+        tab();
+        EXPECT_TRUE(inView(mode));
+        tab();
+        EXPECT_TRUE(inView(mode));
+    }
+}
+
+// The user list never leaves the status bar blank: neither the pointer over
+// it (it has no prompt of its own) nor a user chosen from it.
+TEST(FrameStatus, UserListLeavesTheIdlePrompt)
+{
+    FrameRun run;
+    CMainFrame* frame = run.ShownFrame();
+    run.Settings().m_users.AppendUser(1, QStringLiteral("bob"));
+    frame->FillUserCombo();
+    const QString idle = frame->GetMessageText();
+    ASSERT_EQ(idle, frame->GetMessageString(AFX_IDS_IDLEMESSAGE));
+    ASSERT_FALSE(idle.isEmpty());
+
+    QComboBox* combo = frame->GetUserCombo();
+    const QPointF at(5, 5);
+    QEnterEvent enter(at, at, combo->mapToGlobal(at));
+    QCoreApplication::sendEvent(combo, &enter);
+    EXPECT_EQ(frame->GetMessageText(), idle);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    RunPostedWork();
+    EXPECT_EQ(run.Settings().m_users.GetCurrentUser(), 1);
+    EXPECT_EQ(frame->GetMessageText(), idle);
+    EXPECT_EQ(frame->GetStatusBar()->Pane(0)->text(), idle);
+}

@@ -207,8 +207,10 @@ TEST_F(HTMLListCtrlTest, CheckBoxClickSendsFiveThenOne)
     EXPECT_TRUE(list->GetItemCheck(0));
     EXPECT_EQ(parent.notes, (std::vector<std::pair<int, int>>{{5, 0}}));
 
-    // Magenta is transparent; the box itself is drawn.
+    // Magenta is transparent; the box itself is drawn (the selection's grey
+    // shows while the list has not the focus).
     list->SetCurSel(-1);
+    list->clearFocus();
     const QImage image = vp()->grab().toImage();
     const QRect r0 = *list->GetItemRect(0);
     const int top = r0.top() + r0.height() / 2 - 8;

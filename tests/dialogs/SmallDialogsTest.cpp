@@ -148,8 +148,8 @@ TEST_F(DlgFilterPropTest, WarnNetworkFolders)
         {" ;,\t\r\n", ""},
         {"\\\\srv\\x\\Docs", ""}, // a UNC path names no drive
         {"C:\\a;c:\\b", ""},
-        {"x:\\a;X:\\b;Y:", "x:,Y:"}, // each drive once
-        {"\"\";X:", "X:"},           // an empty quoted item
+        {"x:\\a;X:\\b;Y:", "x:,X:,Y:"}, // each item's drive, as written
+        {"\"\";X:", "X:"},              // an empty quoted item
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
@@ -163,6 +163,11 @@ TEST_F(DlgFilterPropTest, WarnNetworkFolders)
             EXPECT_TRUE(m_msgs.Requests().empty());
         }
     }
+    // The list stops at the last whole name within 259 characters.
+    QString many;
+    for (int i = 0; i < 100; ++i)
+        many += QStringLiteral("X:\\a;");
+    EXPECT_EQ(dlg.WarnNetworkFolders(many), QStringList(86, QStringLiteral("X:")).join(u','));
 }
 
 using DlgFindFolderTest = DialogTest;

@@ -174,9 +174,10 @@ TEST_F(FolderTreeCommandsTest, RemovingAFileChoosesNextPreviousOrParent)
     EXPECT_EQ(RemoveFileItem(m_tree, nullptr), nullptr);
 }
 
-TEST_F(FolderTreeCommandsTest, OnlyALocationAddedByHandCountsAsAddedNetworkLocation)
+TEST_F(FolderTreeCommandsTest, EveryItemOfTheNetworkKindIsANetworkLocation)
 {
     m_fs.AddShare(QStringLiteral("\\\\srv\\share"));
+    m_fs.AddFolder(QStringLiteral("\\\\srv\\share\\Docs"));
     m_fs.AddShare(QStringLiteral("\\\\srv\\mapped"));
     m_fs.MapNetworkDrive(u'N', QStringLiteral("\\\\srv\\mapped"));
     ASSERT_TRUE(m_tree.ResetTree(nullptr));
@@ -185,10 +186,12 @@ TEST_F(FolderTreeCommandsTest, OnlyALocationAddedByHandCountsAsAddedNetworkLocat
     ASSERT_NE(share, nullptr);
     ASSERT_NE(drive, nullptr);
     EXPECT_EQ(drive->Data().GetKind(), FOLDER_KIND_NETWORK);
-    EXPECT_TRUE(IsAddedNetworkLocation(share));
-    EXPECT_FALSE(IsAddedNetworkLocation(drive));
-    EXPECT_FALSE(IsAddedNetworkLocation(m_tree.GetRootItem()));
-    EXPECT_FALSE(IsAddedNetworkLocation(Item(QStringLiteral("C:\\Data"))));
+    EXPECT_TRUE(IsNetworkLocation(share));
+    EXPECT_TRUE(IsNetworkLocation(drive));
+    EXPECT_FALSE(IsNetworkLocation(m_tree.GetRootItem()));
+    EXPECT_FALSE(IsNetworkLocation(Item(QStringLiteral("C:"))));
+    EXPECT_FALSE(IsNetworkLocation(Item(QStringLiteral("C:\\Data"))));
+    EXPECT_FALSE(IsNetworkLocation(Item(QStringLiteral("\\\\srv\\share\\Docs"))));
 }
 
 TEST_F(FolderTreeCommandsTest, CompactExpandsExactlyTheParentsOfWhatCarriesSettings)

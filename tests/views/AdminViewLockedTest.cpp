@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -272,6 +273,79 @@ TEST_F(AdminViewLockedTest, RestrictedRowsLinksImagesAndOverlays)
     ASSERT_NE(file, nullptr);
     restricted->AddRow(file, tree->GetItemPath(file), 1, 3, &file->Data());
     EXPECT_EQ(list->FindItem(3)->image, 5);
+}
+
+// A row's picture shows what its path is on disk now, whatever the tree
+// kept: a file item whose file is gone is drawn as a folder.
+TEST_F(AdminViewLockedTest, RestrictedRowPictureFollowsTheDisk)
+{
+    host->viewMode = 1;
+    FolderNode* kept = tree->InsertFileItem(work, FolderInsertPos::Sorted(), QStringLiteral("notes.txt"));
+    FolderNode* gone = tree->InsertFileItem(work, FolderInsertPos::Sorted(), QStringLiteral("gone.txt"));
+    ASSERT_TRUE(kept && gone);
+    struct Case {
+        FolderNode* item;
+        uint8_t visibility;
+        int image;
+    } cases[] = {
+        {kept, 1, 4}, {kept, 3, 5}, {gone, 1, 1}, {gone, 3, 3}, {work, 1, 1}, {work, 3, 3},
+    };
+    restricted->ClearRows();
+    for (const Case& c : cases)
+        restricted->AddRow(c.item, tree->GetItemPath(c.item), 1, c.visibility, &c.item->Data());
+    CHTMLListCtrl* list = restricted->List();
+    ASSERT_EQ(list->GetItemCount(), int(std::size(cases)));
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        EXPECT_EQ(list->FindItem(i)->image, cases[i].image) << i;
+}
+
+// The selected row stands out in both lists: light grey while the list has
+// not the focus; the platform's selection colour inside a focus frame while
+// it has.
+TEST_F(AdminViewLockedTest, SelectedRowShowsTheSelectionAndTheFocus)
+{
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    restricted->resize(520, 360);
+    EditData(work).SetUserAttr(0, 0, 3);
+    for (CAdminViewLocked* view : {locked, restricted}) {
+        SCOPED_TRACE(view == locked ? "locked" : "restricted");
+        locked->setVisible(view == locked);
+        restricted->setVisible(view == restricted);
+        host->viewMode = view == locked ? 0 : 1;
+        view->ClearRows();
+        view->AddRow(view == locked ? data : work, tree->GetItemPath(view == locked ? data : work), 1, 1,
+                     &(view == locked ? data : work)->Data());
+        view->AddSummaryRow();
+        CHTMLListCtrl* list = view->List();
+        list->SetCurSel(0);
+        QCoreApplication::processEvents();
+        const QRect row = *list->GetItemRect(0);
+        const QPoint inside(row.right() - 4, row.top() + 4);
+        const QPoint edge(row.left() + 1, row.center().y());
+        const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
+
+        frame.setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(list->hasFocus());
+        QImage picture = list->viewport()->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(inside), QColor::fromRgb(CHTMLListCtrl::kSelectionColour));
+        EXPECT_EQ(picture.pixelColor(edge), QColor::fromRgb(CHTMLListCtrl::kSelectionColour));
+
+        list->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(list->hasFocus());
+        picture = list->viewport()->grab().toImage();
+        // The style may tint the inside of its focus frame a little.
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+        };
+        EXPECT_TRUE(near(picture.pixelColor(inside), highlight)) << picture.pixelColor(inside).name().toStdString();
+        EXPECT_FALSE(near(picture.pixelColor(edge), highlight)) << picture.pixelColor(edge).name().toStdString();
+        // The summary row, not selected, stays white.
+        const QRect summary = *list->GetItemRect(1);
+        EXPECT_EQ(picture.pixelColor(summary.right() - 4, summary.top() + 4), QColor(Qt::white));
+    }
 }
 
 TEST_F(AdminViewLockedTest, RightClickShowsTheTreeMenuForItemRowsOnly)

@@ -247,7 +247,7 @@ TEST_F(FolderTreeCommandsTest, ShortcutMenuByItemKind)
         {"locked folder", Item("C:\\Vault"), 2, "1234 1231 34506 - 34205 32943 - 34206 34207g"},
         {"network location", Item("\\\\srv\\share"), 2,
          "1234 34506 - 32902 - " + values + " - 34206 34207g - 32950 32952"},
-        {"mapped drive", Item("N:"), 2, "1234 34506 - 32902 - " + values + " - 34206 34207g - 32950 32952g"},
+        {"mapped drive", Item("N:"), 2, "1234 34506 - 32902 - " + values + " - 34206 34207g - 32950 32952"},
         {"a list's row", Item("C:\\Data"), 1, "1234 - 32901 32923 - " + values},
     };
     for (const Case& c : cases) {
