@@ -135,6 +135,7 @@ bool CAdminDoc::ApplyFromTree(QVTree& tree)
     // with the block read here.
     if (!LoadPasswordRecord(tree, m_holders.appRecord, m_holders.working, m_services.verifier, Owner()))
         return false;
+    FolderTree::QuietFills quiet(m_holders.tree);
     try {
         LoadUserList(tree, m_holders.users);
         m_folders.LoadFolders(tree);

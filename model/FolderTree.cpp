@@ -552,7 +552,7 @@ void FolderTree::LetWaitingMessagesThrough() const
     // Never inside a reset: the views hold no valid picture of the tree
     // until it ends. A deletion that a message asks for is refused while a
     // fill runs, and a fill of the same item or of the drives returns at once.
-    if (m_host && m_resetDepth == 0)
+    if (m_host && m_resetDepth == 0 && m_quietDepth == 0)
         m_host->LetWaitingMessagesThrough();
 }
 

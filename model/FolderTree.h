@@ -267,6 +267,20 @@ public:
     // (trusted may be null), the mark-modified-on-load flag and the status.
     // Refused (false) while the tree is being filled.
     bool ResetTree(TrustedLists* trusted);
+
+    // While a configuration is read into the tree, its fills let no waiting
+    // message through: a command run then (a save, a build) would see a
+    // half-read configuration. Fills of a browsing user still do.
+    class QuietFills {
+    public:
+        explicit QuietFills(FolderTree& tree) : m_tree(tree) { ++m_tree.m_quietDepth; }
+        ~QuietFills() { --m_tree.m_quietDepth; }
+        QuietFills(const QuietFills&) = delete;
+        QuietFills& operator=(const QuietFills&) = delete;
+
+    private:
+        FolderTree& m_tree;
+    };
     // Removes every item. Refused while the tree is being filled.
     bool DeleteAllItems();
     // Inserts under the root every drive of a listed type not yet there.
@@ -409,6 +423,7 @@ private:
     std::vector<FolderTreeObserver*> m_observers;
     int m_fillDepth = 0;  // fills under way: nothing may delete items then
     int m_resetDepth = 0; // inside a reset: one BeginReset/EndReset pair
+    int m_quietDepth = 0; // a configuration is being read: see QuietFills
     bool m_fillingDrives = false;
     uint16_t m_computedUser = 0;
     // A subtree was computed for another user than m_computedUser since the

@@ -543,6 +543,41 @@ TEST(FolderTreeEndToEnd, FillOfManyFoldersLetsPaintsAndClicksThrough)
     EXPECT_EQ(p.View()->Model()->rowCount(p.View()->Model()->IndexOf(many)), kFolders);
 }
 
+// A configuration read into the tree fills its folders without letting
+// waiting work through: what ran then would see half of the configuration
+// (an Apply would save it). The work runs once the reading is done.
+TEST(FolderTreeEndToEnd, ReadingAConfigurationLetsNoWaitingWorkThrough)
+{
+    constexpr int kFolders = 1000;
+    Program p;
+    for (int i = 0; i < kFolders; ++i)
+        p.fs.AddFolder(QStringLiteral("C:\\Many\\f%1").arg(i, 4, 10, QLatin1Char('0')));
+    ASSERT_TRUE(p.Start());
+    p.Frame()->show();
+    FolderNode* last = p.Tree().FindItemByPath(QStringLiteral("C:\\Many\\f0999"), true);
+    ASSERT_NE(last, nullptr);
+    p.Tree().SetUserAttr(last, 0, 0, 3);
+    p.Doc()->SetModifiedFlag(true);
+    ASSERT_EQ(RunCommand(*p.Frame(), kApplyChanges), CmdResult::Ran);
+    RunPostedWork();
+
+    int runs = 0;
+    bool sawWholeConfiguration = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            ++runs;
+            FolderNode* item = p.Item("C:\\Many\\f0999");
+            sawWholeConfiguration = item && item->Data().GetUserAttr(0).m_visibility == 3;
+        },
+        Qt::QueuedConnection);
+    p.Doc()->OnRefreshAll();
+    EXPECT_EQ(runs, 0);
+    RunPostedWork();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(sawWholeConfiguration);
+}
+
 // Choosing a user recomputes every item under the wait cursor.
 TEST(FolderTreeEndToEnd, RecomputeForAnotherUserShowsTheWaitCursor)
 {
