@@ -1,5 +1,6 @@
 #include "dialogs/MasterPasswordDlg.h"
 
+#include "controls/ModalRunner.h"
 #include "platform/Resource.h"
 #include "platform/Texts.h"
 
@@ -67,11 +68,23 @@ MasterPasswordDlg::MasterPasswordDlg(Mode mode, bool retry, QWidget* parent) : Q
     UpdateState();
 }
 
+namespace {
+// Empties the field and wipes the text it held: once the field has let go,
+// the copy taken here holds the buffer alone.
+void WipeEntry(QLineEdit* field)
+{
+    if (!field)
+        return;
+    QString text = field->text();
+    field->clear();
+    SecureWipe(text);
+}
+} // namespace
+
 MasterPasswordDlg::~MasterPasswordDlg()
 {
-    m_password->clear();
-    if (m_confirm)
-        m_confirm->clear();
+    WipeEntry(m_password);
+    WipeEntry(m_confirm);
 }
 
 void MasterPasswordDlg::UpdateState()
@@ -93,8 +106,7 @@ QString MasterPasswordDlg::TakePassword()
 {
     QString text = m_password->text();
     m_password->clear();
-    if (m_confirm)
-        m_confirm->clear();
+    WipeEntry(m_confirm);
     return text;
 }
 
@@ -102,9 +114,8 @@ QString MasterPasswordDlg::TakePassword()
 
 std::optional<QString> QtPasswordPrompt::AskPassword(const void*, bool retry)
 {
-    // The owner pointer is only an identity; the dialog belongs to the
-    // active window.
-    MasterPasswordDlg dlg(MasterPasswordDlg::Enter, retry, QApplication::activeWindow());
+    // The owner pointer is only an identity.
+    MasterPasswordDlg dlg(MasterPasswordDlg::Enter, retry, ModalOwner());
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.TakePassword();
@@ -112,7 +123,7 @@ std::optional<QString> QtPasswordPrompt::AskPassword(const void*, bool retry)
 
 std::optional<QString> QtPasswordPrompt::AskNewPassword(const void*)
 {
-    MasterPasswordDlg dlg(MasterPasswordDlg::SetNew, false, QApplication::activeWindow());
+    MasterPasswordDlg dlg(MasterPasswordDlg::SetNew, false, ModalOwner());
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.TakePassword();
