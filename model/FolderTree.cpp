@@ -542,6 +542,19 @@ void FolderTree::ExpandItem(FolderNode* item)
                                PassedDownVisibility(d.GetEffectiveVisibility()));
 }
 
+void FolderTree::ExpandItemWithoutFill(FolderNode* item)
+{
+    if (!item)
+        return;
+    item->m_flags |= FolderNode::kExpandedOnce;
+    if (item->ChildCount() > 0)
+        return;
+    SetItemHasChildren(item, 0);
+    const FolderItemData& d = item->m_data;
+    ComputeEffectiveAttributes(item, m_computedUser, d.GetEffectiveAccess(),
+                               PassedDownVisibility(d.GetEffectiveVisibility()));
+}
+
 void FolderTree::PopulateItemOnce(FolderNode* item)
 {
     if (item && !item->IsExpandedOnce())
