@@ -546,13 +546,13 @@ void FolderTree::ExpandItemWithoutFill(FolderNode* item)
 {
     if (!item)
         return;
-    item->m_flags |= FolderNode::kExpandedOnce;
-    if (item->ChildCount() > 0)
-        return;
-    SetItemHasChildren(item, 0);
-    const FolderItemData& d = item->m_data;
-    ComputeEffectiveAttributes(item, m_computedUser, d.GetEffectiveAccess(),
-                               PassedDownVisibility(d.GetEffectiveVisibility()));
+    // The fill passes over an item marked as filling: the expansion only
+    // marks and computes it.
+    item->m_flags |= FolderNode::kFilling;
+    ExpandItem(item);
+    item->m_flags &= uint8_t(~FolderNode::kFilling);
+    if (item->ChildCount() == 0)
+        SetItemHasChildren(item, 0);
 }
 
 void FolderTree::PopulateItemOnce(FolderNode* item)
