@@ -1,5 +1,6 @@
 #include "app/FileDialogService.h"
 
+#include "controls/ModalRunner.h"
 #include "platform/HostWinFs.h"
 #include "platform/Resource.h"
 #include "platform/Texts.h"
@@ -38,7 +39,7 @@ QString QtFileDialogService::GetOpenFileName(const void*, const QString& propose
     QString start = proposed;
     if (start.endsWith(QLatin1String("\\*.QV"), Qt::CaseInsensitive))
         start.chop(5);
-    QWidget* parent = QApplication::activeWindow();
+    QWidget* parent = ModalOwner();
     const QString chosen =
         QFileDialog::getOpenFileName(parent, LoadString(61440), m_fs.HostPath(start), DocumentFilter());
     return chosen.isEmpty() ? QString() : WindowsPathOfHost(m_fs.Mapping(), chosen);
@@ -47,9 +48,8 @@ QString QtFileDialogService::GetOpenFileName(const void*, const QString& propose
 QString QtFileDialogService::GetSaveFileName(const void*, const QString& proposed)
 {
     const QString filter = DocumentFilter();
-    // The owner pointer is only an identity; the dialog belongs to the
-    // active window.
-    QWidget* parent = QApplication::activeWindow();
+    // The owner pointer is only an identity.
+    QWidget* parent = ModalOwner();
     const QString chosen =
         QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), m_fs.HostPath(proposed), filter);
     return chosen.isEmpty() ? QString() : WindowsPathOfHost(m_fs.Mapping(), chosen);

@@ -1,5 +1,6 @@
 #include "app/QtMsgService.h"
 
+#include "controls/ModalRunner.h"
 #include "platform/Resource.h"
 #include "platform/Texts.h"
 
@@ -46,9 +47,8 @@ QString WithBreaksInLongRuns(const QString& text)
 
 int QtMsgService::Show(const MsgRequest& request)
 {
-    // The owner pointer is only an identity for the record; the box belongs
-    // to the active window.
-    QWidget* owner = QApplication::activeWindow();
+    // The owner pointer is only an identity for the record.
+    QWidget* owner = ModalOwner();
     QString title = LoadString(AFX_IDS_APP_TITLE);
     if (title.isEmpty())
         title = QCoreApplication::applicationName();

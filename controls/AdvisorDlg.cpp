@@ -91,7 +91,7 @@ int QtAdvisor::Show(unsigned textId, int kind, int option, const QString& arg)
         return 1;
     const bool question = kind == kQuestion;
     const QString text = FormatMsg(MsgText(int(textId)), arg.isNull() ? QStringList() : QStringList{arg});
-    AdvisorDialog dialog(text, question, option == 1, QApplication::activeWindow());
+    AdvisorDialog dialog(text, question, option == 1, ModalOwner());
     RunModal(dialog);
     const int answer = dialog.Answer();
     const bool goOn = question ? answer == kAnswerYes : true;

@@ -1,5 +1,9 @@
 #include "controls/ModalRunner.h"
 
+#include "controls/FrameWnd.h"
+#include "controls/WinApp.h"
+
+#include <QApplication>
 #include <QDialog>
 
 namespace {
@@ -24,4 +28,13 @@ int RunModal(QDialog& dialog)
 int ExecModalRunner::Run(QDialog& dialog)
 {
     return dialog.exec();
+}
+
+QWidget* ModalOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    const CWinApp* app = CWinApp::Instance();
+    CFrameWnd* frame = app ? app->GetMainWnd() : nullptr;
+    return frame && frame->isVisible() ? frame : nullptr;
 }

@@ -4,6 +4,7 @@
 // dialog, drives it with QTest from a callback and returns its result, so no
 // test ever blocks in a nested event loop.
 class QDialog;
+class QWidget;
 
 class ModalRunner {
 public:
@@ -18,6 +19,12 @@ void SetModalRunner(ModalRunner* runner);
 
 // Runs dialog through the current runner.
 int RunModal(QDialog& dialog);
+
+// The window a modal dialog opened now belongs to: the modal dialog already
+// running (it cannot end before the new one does), else the main window
+// while it is shown, else none. Never the splash or another window that may
+// close by itself while the dialog is open and delete it with it.
+QWidget* ModalOwner();
 
 class ExecModalRunner : public ModalRunner {
 public:

@@ -55,7 +55,7 @@ EnableProtectionDlg::EnableProtectionDlg(bool onNow, QWidget* parent) : QDialog(
 
 int EnableProtectionDlg::Ask(bool onNow)
 {
-    EnableProtectionDlg dlg(onNow, QApplication::activeWindow());
+    EnableProtectionDlg dlg(onNow, ModalOwner());
     RunModal(dlg);
     return dlg.Choice();
 }

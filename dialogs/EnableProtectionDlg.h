@@ -22,7 +22,7 @@ public:
     QPushButton* CancelButton() const { return m_cancel; }
     QLabel* TextLabel() const { return m_text; }
 
-    // Runs the dialog over the active window (through the modal-run seam)
+    // Runs the dialog over ModalOwner() (through the modal-run seam)
     // and answers as Choice().
     static int Ask(bool onNow);
 

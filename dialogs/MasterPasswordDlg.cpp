@@ -77,11 +77,23 @@ MasterPasswordDlg::MasterPasswordDlg(Mode mode, bool retry, QWidget* parent) : Q
     UpdateState();
 }
 
+namespace {
+// Empties the field and wipes the text it held: once the field has let go,
+// the copy taken here holds the buffer alone.
+void WipeEntry(QLineEdit* field)
+{
+    if (!field)
+        return;
+    QString text = field->text();
+    field->clear();
+    SecureWipe(text);
+}
+} // namespace
+
 MasterPasswordDlg::~MasterPasswordDlg()
 {
-    m_password->clear();
-    if (m_confirm)
-        m_confirm->clear();
+    WipeEntry(m_password);
+    WipeEntry(m_confirm);
 }
 
 void MasterPasswordDlg::UpdateState()
@@ -108,8 +120,7 @@ QString MasterPasswordDlg::TakePassword()
 {
     QString text = m_password->text();
     m_password->clear();
-    if (m_confirm)
-        m_confirm->clear();
+    WipeEntry(m_confirm);
     return text;
 }
 
@@ -117,9 +128,8 @@ QString MasterPasswordDlg::TakePassword()
 
 std::optional<QString> QtPasswordPrompt::AskPassword(const void*, bool retry)
 {
-    // The owner pointer is only an identity; the dialog belongs to the
-    // active window.
-    MasterPasswordDlg dlg(MasterPasswordDlg::Enter, retry, QApplication::activeWindow());
+    // The owner pointer is only an identity.
+    MasterPasswordDlg dlg(MasterPasswordDlg::Enter, retry, ModalOwner());
     if (RunModal(dlg) != QDialog::Accepted)
         return std::nullopt;
     return dlg.TakePassword();
@@ -128,7 +138,7 @@ std::optional<QString> QtPasswordPrompt::AskPassword(const void*, bool retry)
 std::optional<QString> QtPasswordPrompt::AskNewPassword(const void*, NewPasswordKind kind)
 {
     MasterPasswordDlg dlg(kind == NewPasswordKind::Change ? MasterPasswordDlg::Change : MasterPasswordDlg::SetNew,
-                          false, QApplication::activeWindow());
+                          false, ModalOwner());
     if (RunModal(dlg) != QDialog::Accepted)
         return std::nullopt;
     return dlg.TakePassword();

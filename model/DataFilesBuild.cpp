@@ -9,6 +9,7 @@
 #include "platform/MsgService.h"
 #include "platform/WinFs.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathParts.h"
 
 #include <QHash>
 #include <QSet>
@@ -22,17 +23,6 @@ constexpr uint32_t kRetryCancelError = MB_RETRYCANCEL | MB_ICONERROR; // 0x15
 QString FileKey(const QString& fileName)
 {
     return fileName.toUpper();
-}
-
-bool IsDeviceName(const QString& base)
-{
-    static const QStringList fixed = {QStringLiteral("CON"), QStringLiteral("PRN"),    QStringLiteral("AUX"),
-                                      QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
-    const QString upper = base.trimmed().toUpper();
-    if (fixed.contains(upper))
-        return true;
-    return upper.size() == 4 && (upper.startsWith(QLatin1String("COM")) || upper.startsWith(QLatin1String("LPT"))) &&
-           upper[3] >= u'0' && upper[3] <= u'9';
 }
 
 } // namespace
@@ -56,7 +46,7 @@ std::optional<QString> DataFilesBuild::DataFileName(const QString& userName)
             return std::nullopt;
     }
     // Windows reads "NUL.x" and "COM1.x" as the device, whatever follows.
-    if (IsDeviceName(name.section(u'.', 0, 0)))
+    if (WinPathParts::IsDeviceName(name.section(u'.', 0, 0)))
         return std::nullopt;
     return name + QLatin1String(DATA_FILE_EXTENSION);
 }

@@ -569,6 +569,19 @@ void FolderTree::ExpandItem(FolderNode* item)
                                PassedDownVisibility(d.GetEffectiveVisibility()));
 }
 
+void FolderTree::ExpandItemWithoutFill(FolderNode* item)
+{
+    if (!item)
+        return;
+    // The fill passes over an item marked as filling: the expansion only
+    // marks and computes it.
+    item->m_flags |= FolderNode::kFilling;
+    ExpandItem(item);
+    item->m_flags &= uint8_t(~FolderNode::kFilling);
+    if (item->ChildCount() == 0)
+        SetItemHasChildren(item, 0);
+}
+
 void FolderTree::PopulateItemOnce(FolderNode* item)
 {
     if (item && !item->IsExpandedOnce())

@@ -291,6 +291,10 @@ public:
     // What expanding an item does: the first expansion of an item that has no
     // child yet fills it and computes its subtree for the current user.
     void ExpandItem(FolderNode* item);
+    // The same for an item the disk does not hold as such (one kept while
+    // missing): it counts as filled and is never listed, so that a link where
+    // it stands shows nothing of its target.
+    void ExpandItemWithoutFill(FolderNode* item);
     // Expands an item that was never expanded.
     void PopulateItemOnce(FolderNode* item);
     // Adds the network location under the root unless it is there; the root's

@@ -26,7 +26,7 @@ bool CompactWalk(FolderNode* node, std::vector<FolderNode*>& out)
 RenameResult RenameItemOnDisk(FolderTree& tree, WinFs& fs, FolderNode* item, const QString& newName,
                               const std::function<bool()>& confirm)
 {
-    if (!WinPathParts::IsValidName(newName))
+    if (!WinPathParts::IsCreatableName(newName))
         return RenameResult::InvalidName;
     const QString oldPath = tree.GetItemPath(item);
     if (!item || oldPath.isEmpty())

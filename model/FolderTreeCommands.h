@@ -17,7 +17,7 @@ class WinFs;
 enum class RenameResult {
     Renamed,     // renamed on disk, the item shows the new name
     SameName,    // exactly the old name: the disk is not touched
-    InvalidName, // not a name a folder entry may have (language text 50037)
+    InvalidName, // not a name Windows would give a new entry (language text 50037)
     Failed,      // the disk refused, the name is taken or the path too long (40127)
     Declined,    // the question before renaming was answered No
 };

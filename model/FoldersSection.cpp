@@ -8,6 +8,7 @@
 #include "platform/Crypto.h"
 #include "platform/WinFs.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathParts.h"
 
 #include <algorithm>
 #include <array>
@@ -741,8 +742,11 @@ void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent, bool
             bool missing = false;
             FolderNode* item = ReadItem(*element, level, missing);
             const XmlTree* children = element->SubTree();
+            if (item && missing)
+                m_tree.ExpandItemWithoutFill(item);
             if (item && children && children->Count() > 0) {
-                m_tree.ExpandItem(item);
+                if (!missing)
+                    m_tree.ExpandItem(item);
                 LoadLevel(*children, item, missing, fields);
             }
         }
@@ -820,7 +824,25 @@ FolderNode* FoldersSection::ReadItem(const XmlTreeItem& element, Level& level, b
 
 bool FoldersSection::PathExists(const QString& path, bool isFile) const
 {
-    return isFile ? m_fs.FileExists(path) : m_fs.FolderExists(path);
+    const uint32_t a = m_fs.GetFileAttributes(path);
+    if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    return ((a & FILE_ATTRIBUTE_DIRECTORY) == 0) == isFile;
+}
+
+bool FoldersSection::PathExistsWhole(const QString& path, bool isFile) const
+{
+    const std::optional<WinPathParts> parts = WinPathParts::Parse(path);
+    if (!parts || parts->IsRoot())
+        return parts && !isFile && PathExists(path, false);
+    QString prefix = parts->Root();
+    for (qsizetype i = 0; i + 1 < parts->names.size(); ++i) {
+        prefix += parts->names[i];
+        if (!PathExists(prefix, false))
+            return false;
+        prefix += u'\\';
+    }
+    return PathExists(prefix + parts->names.back(), isFile);
 }
 
 void FoldersSection::ApplyStored(FolderNode* item, uint32_t flags, QStringView attr)
@@ -860,7 +882,7 @@ FolderNode* FoldersSection::MissingItem(Level& level, const QString& name, uint3
         const FindFolderAnswer answer = m_missingItems->AskMissingItem(path, isFile);
         m_hosts.Progress().ShowProgressWindow(true);
         if (answer.relocated) {
-            if (!answer.path.isEmpty() && PathExists(answer.path, isFile))
+            if (!answer.path.isEmpty() && PathExistsWhole(answer.path, isFile))
                 return Relocate(answer.path, flags, attr, isFile);
             continue; // no such place: ask again
         }

@@ -118,7 +118,12 @@ private:
     void ApplyStored(FolderNode* item, uint32_t flags, QStringView attr);
     // The full path of the level's item of that name.
     QString ItemPath(Level& level, const QString& name) const;
+    // The entry is on the disk and no link (nor other reparse point): a link's
+    // target is never an item, as the tree's fill shows none. Only the last
+    // component is looked at; a level's parent was found the same way.
     bool PathExists(const QString& path, bool isFile) const;
+    // The same for a path given whole: no component of it is a link.
+    bool PathExistsWhole(const QString& path, bool isFile) const;
     void MarkModifiedOnLoad();
     void SetProgressLine(int line, const QString& text);
 

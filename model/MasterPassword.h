@@ -34,9 +34,25 @@ struct KEY_PW_DATA_EX {
 
     KEY_PW_DATA_EX() = default;
     KEY_PW_DATA_EX(const KEY_PW_DATA_EX&) = default;
-    KEY_PW_DATA_EX& operator=(const KEY_PW_DATA_EX&) = default;
+    KEY_PW_DATA_EX& operator=(const KEY_PW_DATA_EX& other)
+    {
+        if (this != &other) {
+            m_kpwd = other.m_kpwd;
+            SetPassword(other.m_password);
+        }
+        return *this;
+    }
     ~KEY_PW_DATA_EX() { Clear(); }
 
+    // Replaces the text; the one it held is wiped first when no other copy
+    // shares its buffer (that copy's holder wipes it when it lets go).
+    void SetPassword(const QString& password)
+    {
+        if (&password == &m_password)
+            return;
+        SecureWipe(m_password);
+        m_password = password;
+    }
     void Clear()
     {
         m_kpwd.Clear();

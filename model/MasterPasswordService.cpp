@@ -59,7 +59,7 @@ bool MasterPasswordService::cqvp(const void* owner, KEY_PW_DATA_EX& record)
     if (!AskUntilOpened(owner, *stored, plain, password))
         return false;
     record.m_kpwd = plain;
-    record.m_password = password;
+    record.SetPassword(password);
     SecureWipe(password);
     return true;
 }
@@ -81,7 +81,7 @@ bool MasterPasswordService::ChangeAdminPW(const void* owner, KEY_PW_DATA_EX& rec
     const bool ok = !block.IsEmpty() && ekpwd(enciphered.data(), *entry, block.data()) && WriteStoredBlock(enciphered);
     if (ok) {
         record.m_kpwd = block;
-        record.m_password = *entry;
+        record.SetPassword(*entry);
         ForgetKpwdKeys(); // the old password's keys have no further use
     }
     SecureWipe(*entry);
@@ -94,7 +94,7 @@ bool MasterPasswordService::VerifyAdminPW(const void* owner, uint32_t, KEY_PW_DA
     QString password;
     if (!AskUntilOpened(owner, record.m_kpwd, plain, password))
         return false;
-    record.m_password = password;
+    record.SetPassword(password);
     SecureWipe(password);
     return true;
 }

@@ -95,14 +95,34 @@ bool DriverSim::Write(const DriverState& s) const
     return file.commit();
 }
 
+DriverState DriverSim::Cached() const
+{
+    // The file is read again only when it changed since it was last read or
+    // written here: a start asks for the state many times.
+    const FileStamp stamp = StampOf(m_stateFile);
+    if (!m_cached || !(stamp == m_cachedStamp)) {
+        m_cached = Read();
+        m_cachedStamp = stamp;
+    }
+    return *m_cached;
+}
+
+bool DriverSim::Store(const DriverState& s)
+{
+    if (m_cached && *m_cached == s && m_cachedStamp.exists && StampOf(m_stateFile) == m_cachedStamp)
+        return true; // the file holds this state already
+    m_cached.reset();
+    return Write(s);
+}
+
 DriverState DriverSim::State() const
 {
-    return Read();
+    return Cached();
 }
 
 void DriverSim::SetState(const DriverState& state)
 {
-    Write(state);
+    Store(state);
 }
 
 bool DriverSim::ShouldFail(const QString& name)
@@ -142,12 +162,12 @@ bool DriverSim::LoadMyDriver(const void* owner, int* loadValue)
     const QString name = QStringLiteral("LoadMyDriver");
     if (ShouldFail(name))
         return Record(name, {Owner(owner)}, false);
-    DriverState s = Read();
+    DriverState s = Cached();
     // 0 when the driver had to be loaded now: the rule files it reads may
     // not match the configuration any more.
     const int value = s.loaded ? 1 : 0;
     s.loaded = true;
-    const bool ok = Write(s);
+    const bool ok = Store(s);
     if (ok && loadValue)
         *loadValue = value;
     return Record(name, {Owner(owner)}, ok);
@@ -164,7 +184,7 @@ bool DriverSim::IsEnabledProtection()
     const QString name = QStringLiteral("IsEnabledProtection");
     if (ShouldFail(name))
         return Record(name, {}, false);
-    const DriverState s = Read();
+    const DriverState s = Cached();
     return Record(name, {}, s.loaded && s.enabled);
 }
 
@@ -174,7 +194,7 @@ bool DriverSim::DoEnableProtection(bool on, int flags)
     const QStringList args{Bool(on), QString::number(flags)};
     if (ShouldFail(name))
         return Record(name, args, false);
-    DriverState s = Read();
+    DriverState s = Cached();
     if (on && !s.loaded)
         return Record(name, args, false);
     // A driver that resumes reads the rule files; what it found is kept for
@@ -185,7 +205,7 @@ bool DriverSim::DoEnableProtection(bool on, int flags)
         m_lastValidationError = *m_lastValidation ? QString() : error;
     }
     s.enabled = on;
-    return Record(name, args, Write(s));
+    return Record(name, args, Store(s));
 }
 
 bool DriverSim::DoApplyProtection()
@@ -193,7 +213,7 @@ bool DriverSim::DoApplyProtection()
     const QString name = QStringLiteral("DoApplyProtection");
     if (ShouldFail(name))
         return Record(name, {}, false);
-    const DriverState s = Read();
+    const DriverState s = Cached();
     if (!s.loaded)
         return Record(name, {}, false);
     bool ok = true;
@@ -212,10 +232,10 @@ bool DriverSim::DoUnload(const void* owner, int argument)
     const QStringList args{Owner(owner), QString::number(argument)};
     if (ShouldFail(name))
         return Record(name, args, false);
-    DriverState s = Read();
+    DriverState s = Cached();
     s.loaded = false;
     s.enabled = false;
-    return Record(name, args, Write(s));
+    return Record(name, args, Store(s));
 }
 
 bool DriverSim::ShowDlgEnableProtection(const void* owner, bool onNow, int* choice)
@@ -242,7 +262,7 @@ bool DriverSim::IsDriverLoaded(int flags)
     const QStringList args{QString::number(flags)};
     if (ShouldFail(name))
         return Record(name, args, false);
-    return Record(name, args, Read().loaded);
+    return Record(name, args, Cached().loaded);
 }
 
 bool DriverSim::IsRegisteredDriverAndMonitor(int flags)
@@ -251,7 +271,7 @@ bool DriverSim::IsRegisteredDriverAndMonitor(int flags)
     const QStringList args{QString::number(flags)};
     if (ShouldFail(name))
         return Record(name, args, false);
-    return Record(name, args, Read().registered);
+    return Record(name, args, Cached().registered);
 }
 
 bool DriverSim::IsMonitorRunning()
@@ -259,7 +279,7 @@ bool DriverSim::IsMonitorRunning()
     const QString name = QStringLiteral("IsMonitorRunning");
     if (ShouldFail(name))
         return Record(name, {}, false);
-    return Record(name, {}, Read().monitorRunning);
+    return Record(name, {}, Cached().monitorRunning);
 }
 
 bool DriverSim::NT_CheckDriverIsInWorkingFolder()
@@ -267,7 +287,7 @@ bool DriverSim::NT_CheckDriverIsInWorkingFolder()
     const QString name = QStringLiteral("NT_CheckDriverIsInWorkingFolder");
     if (ShouldFail(name))
         return Record(name, {}, false);
-    return Record(name, {}, Read().driverInWorkingFolder);
+    return Record(name, {}, Cached().driverInWorkingFolder);
 }
 
 bool DriverSim::DoLockAll()
@@ -275,7 +295,7 @@ bool DriverSim::DoLockAll()
     const QString name = QStringLiteral("DoLockAll");
     if (ShouldFail(name))
         return Record(name, {}, false);
-    const DriverState s = Read();
+    const DriverState s = Cached();
     return Record(name, {}, s.loaded && s.enabled);
 }
 
@@ -285,9 +305,9 @@ bool DriverSim::Register(bool startWithWindows)
     const QStringList args{Bool(startWithWindows)};
     if (ShouldFail(name))
         return Record(name, args, false);
-    DriverState s = Read();
+    DriverState s = Cached();
     s.registered = startWithWindows;
-    return Record(name, args, Write(s));
+    return Record(name, args, Store(s));
 }
 
 bool DriverSim::RegisterDriverForSafeMode(int op, const QString& driverName)
@@ -296,11 +316,11 @@ bool DriverSim::RegisterDriverForSafeMode(int op, const QString& driverName)
     const QStringList args{QString::number(op), driverName};
     if (ShouldFail(name) || driverName.isEmpty() || op < 0 || op > 2)
         return Record(name, args, false);
-    DriverState s = Read();
+    DriverState s = Cached();
     if (op == 0)
         return Record(name, args, s.safeMode);
     s.safeMode = op == 2;
-    return Record(name, args, Write(s));
+    return Record(name, args, Store(s));
 }
 
 bool DriverSim::ProcessCtxMenu(int op, bool on)
@@ -309,9 +329,9 @@ bool DriverSim::ProcessCtxMenu(int op, bool on)
     const QStringList args{QString::number(op), Bool(on)};
     if (ShouldFail(name) || op != 1)
         return Record(name, args, false);
-    DriverState s = Read();
+    DriverState s = Cached();
     s.shellCommands = on;
-    return Record(name, args, Write(s));
+    return Record(name, args, Store(s));
 }
 
 bool DriverSim::WorkingFolder(int op, QString* path)
@@ -321,7 +341,7 @@ bool DriverSim::WorkingFolder(int op, QString* path)
     const QStringList args{QString::number(op), given};
     if (ShouldFail(name) || !path)
         return Record(name, args, false);
-    DriverState s = Read();
+    DriverState s = Cached();
     if (op == 0) {
         *path = s.workingFolder;
         return Record(name, args, !s.workingFolder.isEmpty());
@@ -329,7 +349,7 @@ bool DriverSim::WorkingFolder(int op, QString* path)
     if (op != 1 || given.isEmpty() || given.size() >= kMaxPathLength)
         return Record(name, args, false);
     s.workingFolder = given;
-    return Record(name, args, Write(s));
+    return Record(name, args, Store(s));
 }
 
 QString DriverSim::GetUnlockExe()
@@ -344,7 +364,7 @@ bool DriverSim::DoUnlockExe(const void* owner, const QString& folder, const QStr
     const QStringList args{Owner(owner), folder, unlockExe, QString::number(op)};
     if (ShouldFail(name) || folder.isEmpty() || folder.size() >= kMaxPathLength || (op != 0 && op != 1))
         return Record(name, args, false);
-    DriverState s = Read();
+    DriverState s = Cached();
     // Windows paths: the same folder in another letter case is the same.
     s.unlockFolders.removeIf([&](const QString& f) { return f.compare(folder, Qt::CaseInsensitive) == 0; });
     if (op == 1) {
@@ -352,7 +372,7 @@ bool DriverSim::DoUnlockExe(const void* owner, const QString& folder, const QStr
             return Record(name, args, false);
         s.unlockFolders.append(folder);
     }
-    return Record(name, args, Write(s));
+    return Record(name, args, Store(s));
 }
 
 bool DriverSim::ClearAllUnlockExe(const void* owner)
@@ -361,7 +381,7 @@ bool DriverSim::ClearAllUnlockExe(const void* owner)
     const QStringList args{Owner(owner)};
     if (ShouldFail(name))
         return Record(name, args, false);
-    DriverState s = Read();
+    DriverState s = Cached();
     s.unlockFolders.clear();
-    return Record(name, args, Write(s));
+    return Record(name, args, Store(s));
 }

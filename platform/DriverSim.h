@@ -5,6 +5,8 @@
 // in the data folder, so it outlives the program as the real driver does.
 // Every call is recorded with its arguments, and any call can be made to
 // fail on demand.
+#include "FileStamp.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -105,8 +107,13 @@ private:
     bool Record(const QString& name, const QStringList& args, bool result);
     DriverState Read() const;
     bool Write(const DriverState& state) const;
+    // The state as last read, read again when the file changed.
+    DriverState Cached() const;
+    bool Store(const DriverState& state);
 
     QString m_stateFile;
+    mutable std::optional<DriverState> m_cached;
+    mutable FileStamp m_cachedStamp;
     std::vector<DriverCall> m_calls;
     QHash<QString, int> m_failures;
     std::vector<int> m_enableAnswers;

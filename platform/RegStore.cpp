@@ -1,6 +1,7 @@
 #include "RegStore.h"
 
 #include "DataFolder.h"
+#include "FileStamp.h"
 #include "WinFs.h"
 
 #include <QDir>
@@ -17,30 +18,6 @@
 namespace {
 const QString kFormat = QStringLiteral("Quorvanta registry hive");
 constexpr int kVersion = 1;
-
-// Identity of a hive file as last seen, to notice changes made elsewhere.
-struct FileStamp {
-    bool exists = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    int64_t mtimeNs = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp StampOf(const QString& file)
-{
-    FileStamp s;
-    struct stat st;
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
-        return s;
-    s.exists = true;
-    s.dev = st.st_dev;
-    s.ino = st.st_ino;
-    s.size = st.st_size;
-    s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return s;
-}
 
 QString HiveFile(const QString& hive)
 {

@@ -31,6 +31,25 @@ bool WinPathParts::IsValidName(const QString& name)
     return true;
 }
 
+bool WinPathParts::IsDeviceName(const QString& base)
+{
+    static const QStringList fixed = {QStringLiteral("CON"), QStringLiteral("PRN"),    QStringLiteral("AUX"),
+                                      QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    const QString upper = base.trimmed().toUpper();
+    if (fixed.contains(upper))
+        return true;
+    return upper.size() == 4 && (upper.startsWith(QLatin1String("COM")) || upper.startsWith(QLatin1String("LPT"))) &&
+           upper[3] >= u'0' && upper[3] <= u'9';
+}
+
+bool WinPathParts::IsCreatableName(const QString& name)
+{
+    if (!IsValidName(name) || name.endsWith(u'.') || name.endsWith(u' '))
+        return false;
+    // Windows reads "NUL.x" and "COM1.x" as the device, whatever follows.
+    return !IsDeviceName(name.section(u'.', 0, 0));
+}
+
 QString WinPathParts::Root() const
 {
     return drive >= 0 ? DrivePath(drive) : share + u'\\';

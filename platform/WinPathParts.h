@@ -28,6 +28,13 @@ struct WinPathParts {
     static std::optional<WinPathParts> Parse(const QString& path);
     // True when a Windows folder entry may be called name.
     static bool IsValidName(const QString& name);
+    // True when Windows would also make a new entry of that name: a valid
+    // name that is no device (CON, PRN, AUX, NUL, COM0-9, LPT0-9, CONIN$,
+    // CONOUT$, with or without an extension) and ends in no point or blank,
+    // which Windows would drop.
+    static bool IsCreatableName(const QString& name);
+    // base (a name before its first point) names a device.
+    static bool IsDeviceName(const QString& base);
     // A character that no file or folder name may hold (separators included).
     static bool IsBadNameChar(char16_t u);
 };

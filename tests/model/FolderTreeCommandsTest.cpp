@@ -50,6 +50,18 @@ TEST_F(FolderTreeCommandsTest, RenameOnDisk)
         {"C:\\Data\\Reports", "Year 2025", RenameResult::Renamed, "C:\\Data\\Year 2025", "C:\\Data\\Reports"},
         {"C:\\Data\\Reports", "a?b", RenameResult::InvalidName, "C:\\Data\\Reports", nullptr},
         {"C:\\Data\\Reports", "", RenameResult::InvalidName, "C:\\Data\\Reports", nullptr},
+        // Names Windows would not give a new entry: devices, with or without
+        // an extension, and a point or blank at the end.
+        {"C:\\Data\\Reports", "con", RenameResult::InvalidName, "C:\\Data\\Reports", nullptr},
+        {"C:\\Data\\Reports", "Nul.txt", RenameResult::InvalidName, "C:\\Data\\Reports", nullptr},
+        {"C:\\Data\\Reports", "COM1", RenameResult::InvalidName, "C:\\Data\\Reports", nullptr},
+        {"C:\\Data\\Reports", "lpt9.a.b", RenameResult::InvalidName, "C:\\Data\\Reports", nullptr},
+        {"C:\\Data\\Reports", "tail. ", RenameResult::InvalidName, "C:\\Data\\Reports", nullptr},
+        {"C:\\Data\\Reports", "tail.", RenameResult::InvalidName, "C:\\Data\\Reports", nullptr},
+        {"C:\\Data\\Reports", "tail ", RenameResult::InvalidName, "C:\\Data\\Reports", nullptr},
+        // Only the whole base name is a device.
+        {"C:\\Data\\Reports", "console", RenameResult::Renamed, "C:\\Data\\console", "C:\\Data\\Reports"},
+        {"C:\\Data\\Reports", "COM10.x", RenameResult::Renamed, "C:\\Data\\COM10.x", "C:\\Data\\Reports"},
         // A sibling's name: refused, nothing replaced.
         {"C:\\Data\\Reports", "Other", RenameResult::Failed, "C:\\Data\\Reports", nullptr},
         {"C:\\Data\\Reports", "gone", RenameResult::Renamed, "C:\\Data\\gone", "C:\\Data\\Reports"},

@@ -7,12 +7,17 @@
 #include "model/MasterPassword.h"
 #include "model/QVTree.h"
 #include "platform/AppOpts.h"
+#include "platform/HostWinFs.h"
 #include "platform/MemWinFs.h"
 #include "support/FakeDocHost.h"
 #include "support/FolderTreeTestAccess.h"
 #include "support/ScriptedMissingItems.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -422,6 +427,81 @@ TEST_F(FoldersSectionTest, MissingItemsAreKeptSkippedOrRelocated)
     EXPECT_EQ(Item("C:\\Data\\Gone\\Sub")->Data().GetUserAttr(0), (AttrPair{3, 3}));
 }
 
+// A stored path through a link (a host symbolic link, a junction) names
+// nothing the tree shows: it is a missing item, asked about by its path,
+// kept as missing or skipped as the answer says, and never a place to
+// relocate to.
+TEST_F(FoldersSectionTest, PathsThroughLinksAreMissingItems)
+{
+    using S = ScriptedMissingItems;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString sandbox = home.filePath(QStringLiteral("C"));
+    const QString outside = home.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(sandbox + QStringLiteral("/Data")) &&
+                QDir().mkpath(outside + QStringLiteral("/etc/passwd.d")) &&
+                QDir().mkpath(outside + QStringLiteral("/shown")));
+    ASSERT_TRUE(QFile::link(outside, sandbox + QStringLiteral("/rootlink")));
+    HostMapping mapping;
+    mapping.drives[2] = {DRIVE_FIXED, sandbox, {}};
+    HostWinFs host(mapping);
+    MemWinFs mem;
+    mem.AddDrive(u'C');
+    mem.AddFolder(QStringLiteral("C:\\Data"));
+    mem.AddFolder(QStringLiteral("C:\\rootlink"), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    mem.AddFolder(QStringLiteral("C:\\rootlink\\etc\\passwd.d"));
+    mem.AddFolder(QStringLiteral("C:\\rootlink\\shown"));
+
+    const QString text = Xml(R"(<Item Name="C:" Flags="3" Attr="0,0"><Item Name="rootlink" Flags="0" Attr="2,1">
+        <Item Name="etc" Flags="0" Attr="3,3"/></Item><Item Name="Data" Flags="0" Attr="0,0">
+        <Item Name="Gone" Flags="0" Attr="1,1"/></Item></Item>)");
+    struct Case {
+        const char* what;
+        std::vector<FindFolderAnswer> answers;
+        std::vector<QString> asked;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"kept as missing",
+         {S::Keep(), S::Keep(), S::Keep()},
+         {"C:\\rootlink", "C:\\rootlink\\etc", "C:\\Data\\Gone"},
+         true},
+        {"skipped", {S::Skip(), S::Skip()}, {"C:\\rootlink", "C:\\Data\\Gone"}, false},
+        {"no relocation through the link",
+         {S::Relocate("C:\\rootlink\\etc"), S::Skip(), S::Relocate("C:\\rootlink"), S::Skip()},
+         {"C:\\rootlink", "C:\\rootlink", "C:\\Data\\Gone", "C:\\Data\\Gone"},
+         false},
+    };
+    for (WinFs* fs : {static_cast<WinFs*>(&host), static_cast<WinFs*>(&mem)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(fs == &host ? "host: " : "memory: ") + c.what);
+            FolderTree tree(*fs, &m_host);
+            tree.ResetTree(nullptr);
+            m_options.AdminOptions().SetValue(0);
+            m_missing.m_answers.assign(c.answers.begin(), c.answers.end());
+            m_missing.m_questions.clear();
+            QVTree in;
+            ASSERT_TRUE(ReadTreeFromBuffer(in, text.toUtf8()));
+            FoldersSection(tree, m_key, *fs, m_options, &m_missing, &m_host).LoadFolders(in);
+            std::vector<QString> asked;
+            for (const auto& q : m_missing.m_questions)
+                asked.push_back(q.path);
+            EXPECT_EQ(asked, c.asked);
+            FolderNode* etc = tree.FindItemByPath(QStringLiteral("C:\\rootlink\\etc"), false);
+            EXPECT_EQ(etc != nullptr, c.kept);
+            // A kept item is never filled from what the link leads to.
+            if (FolderNode* link = tree.FindItemByPath(QStringLiteral("C:\\rootlink"), false)) {
+                EXPECT_EQ(link->ChildCount(), 1);
+                tree.PopulateItemOnce(etc);
+                tree.PopulateItemOnce(link);
+                EXPECT_EQ(link->ChildCount(), 1);
+                EXPECT_EQ(etc->ChildCount(), 0);
+            }
+            EXPECT_NE(tree.FindItemByPath(QStringLiteral("C:\\Data"), false), nullptr);
+        }
+    }
+}
+
 TEST_F(FoldersSectionTest, StoredFileItemsComeBackWhenTheFileExists)
 {
     // Never listed by the tree's own filling; inserted again even while
@@ -443,12 +523,13 @@ TEST_F(FoldersSectionTest, StoredFileItemsComeBackWhenTheFileExists)
 TEST_F(FoldersSectionTest, ItemAttributesAreReadInAnyOrder)
 {
     const QString longName = QString(259, u'L');
-    Load(Xml(QStringLiteral(R"(<Item Attr="0,0" Note="x" Flags="3" Name="C:"><Item Flags="0" Name="Data" Attr="2,1" Extra="">
+    Load(Xml(
+        QStringLiteral(R"(<Item Attr="0,0" Note="x" Flags="3" Name="C:"><Item Flags="0" Name="Data" Attr="2,1" Extra="">
         <Item Attr="3,1" Name="gone.txt" Flags="128"/><Item Flags="+128" Name="gone2.txt" Attr="1,3"/>
         <Item Name="%1tail" Attr="3,3" Flags="0"/></Item></Item>)")
-                 .arg(longName)
-                 .toUtf8()
-                 .constData()));
+            .arg(longName)
+            .toUtf8()
+            .constData()));
     EXPECT_EQ(Item("C:\\Data")->Data().GetUserAttr(0), (AttrPair{2, 1}));
     FolderNode* file = Item("C:\\Data\\gone.txt");
     ASSERT_NE(file, nullptr);

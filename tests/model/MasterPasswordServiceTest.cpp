@@ -3,8 +3,11 @@
 #include "model/MasterPasswordService.h"
 #include "platform/RegKey.h"
 #include "support/FakePasswordPrompt.h"
+#include "support/HeapScan.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 struct PwFixture {
@@ -131,4 +134,50 @@ TEST(MasterPassword, VerifyOpensABlockFromAConfiguration)
     EXPECT_EQ(record.m_password, "doc pw");
     EXPECT_EQ(record.m_kpwd, stored);
     EXPECT_FALSE(f.service.VerifyAdminPW(nullptr, VERIFY_ADMIN_PW_MODE_LOAD, record, 0));
+}
+
+// Whatever replaces or drops the password a record holds wipes the text
+// first: no copy of it stays behind in freed memory.
+TEST(MasterPassword, AReplacedPasswordLeavesNoCopyOnTheHeap)
+{
+    struct Case {
+        const char* name;
+        const char* old;
+        std::function<void(PwFixture&, KEY_PW_DATA_EX&)> replace;
+    };
+    const std::vector<Case> cases = {
+        {"change", "Old-Pw-Change-q7Zk2Rx9",
+         [](PwFixture& f, KEY_PW_DATA_EX& record) {
+             f.prompt.QueueAnswer(QString::fromLatin1("new"));
+             EXPECT_TRUE(f.service.ChangeAdminPW(nullptr, record));
+         }},
+        {"verify", "Old-Pw-Verify-Hq3vX81m",
+         [](PwFixture& f, KEY_PW_DATA_EX& record) {
+             KPWD plain;
+             MakeKpwd(plain.data());
+             ASSERT_TRUE(ekpwd(record.m_kpwd.data(), "doc", plain.data()));
+             f.prompt.QueueAnswer(QString::fromLatin1("doc"));
+             EXPECT_TRUE(f.service.VerifyAdminPW(nullptr, VERIFY_ADMIN_PW_MODE_LOAD, record, 0));
+         }},
+        {"assign", "Old-Pw-Assign-Wd5tL0ce",
+         [](PwFixture&, KEY_PW_DATA_EX& record) {
+             KEY_PW_DATA_EX other;
+             other.m_password = QString::fromLatin1("other");
+             record = other;
+         }},
+        {"clear", "Old-Pw-Clear-Nv8sE4pa", [](PwFixture&, KEY_PW_DATA_EX& record) { record.Clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PwFixture f;
+        KEY_PW_DATA_EX record;
+        MakeKpwd(record.m_kpwd.data());
+        record.m_password = QString::fromLatin1(c.old); // on the heap, held by the record alone
+        const int before = heapscan::HeapHolds(c.old);
+        if (before < 0)
+            GTEST_SKIP() << "the heap cannot be read here";
+        ASSERT_EQ(before, 1);
+        c.replace(f, record);
+        EXPECT_EQ(heapscan::HeapHolds(c.old), 0);
+    }
 }

@@ -211,3 +211,27 @@ TEST_F(DriverSimTest, TestFlagsDriveTheChecks)
 }
 
 } // namespace
+
+namespace {
+// The state is kept between calls, yet a change of the file made elsewhere
+// (another copy of the program, a person) is what the next call sees, even
+// one of the same size written within the same clock tick.
+TEST_F(DriverSimTest, StateChangedElsewhereIsSeenByTheNextCall)
+{
+    DriverSim sim(StateFile());
+    DriverState on = sim.State();
+    on.loaded = true;
+    on.enabled = true;
+    sim.SetState(on);
+    EXPECT_TRUE(sim.IsEnabledProtection());
+
+    DriverSim other(StateFile());
+    DriverState off = on;
+    off.enabled = false;
+    other.SetState(off);
+    EXPECT_FALSE(sim.IsEnabledProtection());
+    // Set back to what this object last saw: written, not taken as unchanged.
+    sim.SetState(on);
+    EXPECT_TRUE(DriverSim(StateFile()).IsEnabledProtection());
+}
+} // namespace
