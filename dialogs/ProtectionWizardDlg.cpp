@@ -1,6 +1,7 @@
 #include "dialogs/ProtectionWizardDlg.h"
 
 #include "controls/BrowseService.h"
+#include "controls/Dialog.h"
 #include "controls/HelpService.h"
 #include "controls/HistComboBox.h"
 #include "controls/ModalRunner.h"
@@ -72,38 +73,27 @@ constexpr int TEXT_CANCEL = 50004;
 constexpr int TEXT_HELP = 50005;
 constexpr const char* kHistoryName = "QSW_SelectFolder";
 
-int HeaderTextOf(int dialogId)
-{
-    switch (dialogId) {
-    case IDD_WIZ_SELECT_FOLDER:
-        return 40277;
-    case IDD_WIZ_METHOD:
-        return 40282;
-    case IDD_WIZ_USER:
-        return 40275;
-    case IDD_WIZ_VISIBILITY:
-        return 40288;
-    case IDD_WIZ_ACCESS:
-        return 40296;
-    case IDD_WIZ_SELECT_PASSWORD:
-        return 40305;
-    case IDD_WIZ_PASSWORD_PROPS:
-        return 40313;
-    default:
-        return 0; // page 537 sets its header when it is shown
-    }
-}
-
 bool s_running = false;
 } // namespace
 
-// --- the pages
+// --- what every page shares
 
-QSWPageCommon::QSWPageCommon(ProtectionWizardRun& run, int dialogId, unsigned bit, CProtectionSheet& sheet)
-    : m_run(run), m_sheet(sheet), m_dialogId(dialogId), m_bit(bit)
+QSWPageCommon::QSWPageCommon(ProtectionWizardRun& run, CProtectionSheet& sheet, int dialogId)
+    : m_run(run), m_sheet(sheet), m_dialogId(dialogId), m_bit(WizardDialogIdToPageBit(dialogId))
 {
     setObjectName(QStringLiteral("Dlg%1").arg(dialogId));
-    BuildControls();
+    auto* lay = new QVBoxLayout(this);
+    m_radios = new QButtonGroup(this);
+    auto* band = new QFrame(this);
+    band->setFrameShape(QFrame::StyledPanel);
+    band->setFrameShadow(QFrame::Sunken);
+    band->setMinimumHeight(40);
+    auto* bandLayout = new QHBoxLayout(band);
+    m_header = new QLabel(band);
+    m_header->setTextFormat(Qt::RichText);
+    SetDlgItemId(m_header, IDC_HEADER);
+    bandLayout->addWidget(m_header);
+    lay->addWidget(band);
 }
 
 QWidget* QSWPageCommon::GetDlgItem(int controlId) const
@@ -111,9 +101,20 @@ QWidget* QSWPageCommon::GetDlgItem(int controlId) const
     return ::GetDlgItem(this, controlId);
 }
 
+QVBoxLayout* QSWPageCommon::Layout() const
+{
+    return static_cast<QVBoxLayout*>(layout());
+}
+
 void QSWPageCommon::SetWizardHeader(const QString& text)
 {
     m_header->setText(QStringLiteral("<b>") + text.left(255).toHtmlEscaped() + QStringLiteral("</b>"));
+}
+
+void QSWPageCommon::SetLabelText(int id, const QString& text)
+{
+    if (auto* label = qobject_cast<QLabel*>(GetDlgItem(id)))
+        label->setText(text);
 }
 
 QLabel* QSWPageCommon::AddLabel(int id, const QString& text)
@@ -128,7 +129,7 @@ QLabel* QSWPageCommon::AddLabel(int id, const QString& text)
     return label;
 }
 
-void QSWPageCommon::AddRadio(int id, int textId, int iconId)
+QRadioButton* QSWPageCommon::AddRadio(int id, int textId, int iconId)
 {
     auto* row = new QHBoxLayout;
     auto* radio = new QRadioButton(GetLangString(textId), this);
@@ -145,10 +146,14 @@ void QSWPageCommon::AddRadio(int id, int textId, int iconId)
         row->addWidget(gap);
     }
     row->addWidget(radio, 1);
+    AddToChoice(radio);
+    Layout()->addLayout(row);
+    return radio;
+}
+
+void QSWPageCommon::AddToChoice(QRadioButton* radio)
+{
     m_radios->addButton(radio);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
-    if (m_dialogId == IDD_WIZ_VISIBILITY || m_dialogId == IDD_WIZ_ACCESS)
-        connect(radio, &QRadioButton::clicked, this, [this, id] { ShowRestrictDescription(id); });
 }
 
 bool QSWPageCommon::IsChecked(int id) const
@@ -161,191 +166,6 @@ void QSWPageCommon::SetChecked(int id, bool on)
 {
     if (auto* b = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
         b->setChecked(on);
-}
-
-void QSWPageCommon::BuildControls()
-{
-    auto* lay = new QVBoxLayout(this);
-    // The radios of a page are one choice, whatever box holds them.
-    m_radios = new QButtonGroup(this);
-    auto* band = new QFrame(this);
-    band->setFrameShape(QFrame::StyledPanel);
-    band->setFrameShadow(QFrame::Sunken);
-    band->setMinimumHeight(40);
-    auto* bandLayout = new QHBoxLayout(band);
-    m_header = new QLabel(band);
-    m_header->setTextFormat(Qt::RichText);
-    SetDlgItemId(m_header, IDC_HEADER);
-    bandLayout->addWidget(m_header);
-    lay->addWidget(band);
-    if (const int header = HeaderTextOf(m_dialogId))
-        SetWizardHeader(GetLangString(header));
-
-    switch (m_dialogId) {
-    case IDD_WIZ_SELECT_FOLDER: {
-        AddLabel(IDC_PATH_LABEL, GetLangString(40279));
-        m_combo = new CHistComboBox(this);
-        SetDlgItemId(m_combo, IDC_PATH_COMBO);
-        m_combo->setEditable(true);
-        // A long path of the history is no reason to widen the wizard.
-        KeepComboWidth(m_combo, kPathComboChars);
-        m_combo->Init(QString::fromLatin1(kHistoryName), CHistComboBox::HCB_IGNORECASE);
-        m_combo->SetWindowText(QString());
-        lay->addWidget(m_combo);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        for (const auto& [id, textId] : {std::pair{IDC_BROWSE_FOLDER, 50023}, std::pair{IDC_BROWSE_FILE, 50024}}) {
-            auto* b = new QPushButton(GetLangString(textId), this);
-            SetDlgItemId(b, id);
-            b->setAutoDefault(false);
-            connect(b, &QPushButton::clicked, this, [this, id = id] { OnSelectFolderCommand(id); });
-            buttons->addWidget(b);
-        }
-        lay->addLayout(buttons);
-        lay->addStretch(1);
-        AddLabel(IDC_DROP_NOTE, GetLangString(40280));
-        break;
-    }
-    case IDD_WIZ_METHOD: {
-        AddLabel(IDC_METHOD_QUESTION, GetLangString(40283));
-        AddRadio(IDC_LOCK, 40284);
-        AddLabel(IDC_FILE_NOTE, GetLangString(40285))->setIndent(kNoteIndent);
-        AddRadio(IDC_RESTRICT, 40286);
-        AddLabel(IDC_RESTRICT_NOTE, GetLangString(40287))->setIndent(kNoteIndent);
-        lay->addStretch(1);
-        break;
-    }
-    case IDD_WIZ_USER: {
-        AddLabel(IDC_LABEL, GetLangString(40276));
-        m_list = new QListWidget(this);
-        SetDlgItemId(m_list, IDC_USERS);
-        m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-        lay->addWidget(m_list, 1);
-        break;
-    }
-    case IDD_WIZ_VISIBILITY:
-    case IDD_WIZ_ACCESS: {
-        const bool vis = m_dialogId == IDD_WIZ_VISIBILITY;
-        AddLabel(vis ? IDC_VIS_QUESTION : IDC_ACC_QUESTION, QString());
-        if (vis) {
-            AddRadio(3248, 40100);
-            AddRadio(3251, 40101, 261);
-            // The Empty row lives in its frame, so that both can be disabled.
-            auto* frame = new QFrame(this);
-            SetDlgItemId(frame, IDC_EMPTY_FRAME);
-            auto* row = new QHBoxLayout(frame);
-            row->setContentsMargins(0, 0, 0, 0);
-            auto* icon = new QLabel(frame);
-            icon->setPixmap(LoadIconResource(262).pixmap(24, 24));
-            icon->setFixedSize(28, 28);
-            SetDlgItemId(icon, IDC_EMPTY_ICON);
-            auto* radio = new QRadioButton(GetLangString(40102), frame);
-            SetDlgItemId(radio, 3250);
-            m_radios->addButton(radio);
-            connect(radio, &QRadioButton::clicked, this, [this] { ShowRestrictDescription(3250); });
-            row->addWidget(icon);
-            row->addWidget(radio, 1);
-            lay->addWidget(frame);
-            AddRadio(3249, 40103, 263);
-        } else {
-            AddRadio(3252, 40100);
-            AddRadio(3255, 40104, 260);
-            AddRadio(3254, 40105, 259);
-            AddRadio(3253, 40106, 258);
-        }
-        auto* group = new QGroupBox(GetLangString(50027), this);
-        SetDlgItemId(group, IDC_DESCRIPTION_TITLE);
-        auto* groupLayout = new QVBoxLayout(group);
-        auto* description = new QLabel(group);
-        description->setTextFormat(Qt::PlainText);
-        description->setWordWrap(true);
-        description->setMinimumHeight(36);
-        SetDlgItemId(description, IDC_DESCRIPTION);
-        groupLayout->addWidget(description);
-        lay->addWidget(group);
-        lay->addStretch(1);
-        break;
-    }
-    case IDD_WIZ_SELECT_PASSWORD: {
-        AddLabel(IDC_LABEL, GetLangString(40306));
-        for (int i = 0; i < FOLDER_PW_MAX_ENTRIES; ++i) {
-            auto* radio = new QRadioButton(this);
-            SetDlgItemId(radio, IDC_FIRST_PASSWORD_RADIO + i);
-            lay->addWidget(radio);
-        }
-        lay->addStretch(1);
-        break;
-    }
-    case IDD_WIZ_SET_PASSWORD: {
-        AddLabel(IDC_LABEL, GetLangString(40309));
-        auto* grid = new QGridLayout;
-        int row = 0;
-        for (const auto& [labelId, editId, textId] :
-             {std::tuple{IDC_PASSWORD_LABEL, IDC_PASSWORD, 40310}, std::tuple{IDC_CONFIRM_LABEL, IDC_CONFIRM, 40311}}) {
-            auto* label = new QLabel(GetLangString(textId), this);
-            SetDlgItemId(label, labelId);
-            auto* edit = new QLineEdit(this);
-            SetDlgItemId(edit, editId);
-            edit->setEchoMode(QLineEdit::Password);
-            label->setBuddy(edit);
-            grid->addWidget(label, row, 0);
-            grid->addWidget(edit, row, 1);
-            ++row;
-        }
-        lay->addLayout(grid);
-        auto* show = new QCheckBox(GetLangString(40150), this);
-        SetDlgItemId(show, IDC_SHOW_PASSWORDS);
-        connect(show, &QCheckBox::clicked, this, [this] { OnSetPasswordCommand(IDC_SHOW_PASSWORDS); });
-        lay->addWidget(show);
-        lay->addStretch(1);
-        auto* del = new QPushButton(GetLangString(40312), this);
-        SetDlgItemId(del, IDC_DELETE);
-        del->setAutoDefault(false);
-        connect(del, &QPushButton::clicked, this, [this] { OnSetPasswordCommand(IDC_DELETE); });
-        auto* delRow = new QHBoxLayout;
-        delRow->addWidget(del);
-        delRow->addStretch(1);
-        lay->addLayout(delRow);
-        break;
-    }
-    case IDD_WIZ_PASSWORD_PROPS: {
-        AddLabel(IDC_LABEL, GetLangString(40314));
-        auto addGroup = [&](int id, int textId) {
-            auto* g = new QGroupBox(GetLangString(textId), this);
-            SetDlgItemId(g, id);
-            new QVBoxLayout(g);
-            return g;
-        };
-        auto addBox = [&](QGroupBox* g, int id, int textId, bool radio) {
-            QAbstractButton* b = radio ? static_cast<QAbstractButton*>(new QRadioButton(GetLangString(textId), g))
-                                       : new QCheckBox(GetLangString(textId), g);
-            SetDlgItemId(b, id);
-            g->layout()->addWidget(b);
-            if (!radio)
-                connect(b, &QAbstractButton::clicked, this, [this, id] { OnPasswordPropertiesCommand(id); });
-        };
-        auto* top = new QHBoxLayout;
-        QGroupBox* who = addGroup(IDC_WHO_GROUP, 40315);
-        addBox(who, IDC_LOCAL, 40316, false);
-        addBox(who, IDC_NETWORK, 40317, false);
-        QGroupBox* access = addGroup(IDC_ACCESS_GROUP, 40318);
-        addBox(access, IDC_FULL, 40319, true);
-        addBox(access, IDC_READ_ONLY, 40320, true);
-        top->addWidget(who);
-        top->addWidget(access);
-        lay->addLayout(top);
-        QGroupBox* options = addGroup(IDC_OPTIONS_GROUP, 50026);
-        addBox(options, IDC_NOTIFY, 40321, false);
-        addBox(options, IDC_LOCK_EXPLORER, 40322, false);
-        addBox(options, IDC_LOCK_SCREEN, 40323, false);
-        addBox(options, IDC_CLEAR_HISTORY, 40324, false);
-        lay->addWidget(options);
-        lay->addStretch(1);
-        break;
-    }
-    default:
-        break;
-    }
 }
 
 int QSWPageCommon::nextId() const
@@ -381,152 +201,70 @@ bool QSWPageCommon::validatePage()
     return true;
 }
 
-int QSWPageCommon::RunHandler(bool leaving)
+// --- the pages, one class each; only the sheet makes them
+
+namespace {
+
+// Page 524: the folder or file, typed (with its history) or browsed for.
+class QSWPageSelectFolder : public QSWPageCommon {
+public:
+    QSWPageSelectFolder(ProtectionWizardRun& run, CProtectionSheet& sheet);
+
+private:
+    int RunHandler(bool leaving) override;
+    // The two browse buttons: a chosen path is taken and the wizard moves on.
+    void OnSelectFolderCommand(int id);
+
+    CHistComboBox* m_combo = nullptr;
+};
+
+QSWPageSelectFolder::QSWPageSelectFolder(ProtectionWizardRun& run, CProtectionSheet& sheet)
+    : QSWPageCommon(run, sheet, IDD_WIZ_SELECT_FOLDER)
 {
-    switch (m_dialogId) {
-    case IDD_WIZ_SELECT_FOLDER: {
-        SelectFolderFields f;
-        f.comboText = m_combo->GetWindowText();
-        const int r = m_run.SelectFolderPage(f, leaving);
-        if (!leaving) {
-            if (f.setComboText)
-                m_combo->SetWindowText(f.comboText);
-            if (f.lockOnly) {
-                SetWizardHeader(GetLangString(40278));
-                if (auto* l = qobject_cast<QLabel*>(GetDlgItem(IDC_PATH_LABEL)))
-                    l->setText(GetLangString(40281));
-            }
-            ShowDlgItem(this, IDC_BROWSE_FILE, !f.lockOnly);
-        } else if (r == kWizGoOn) {
-            m_combo->SaveHistory();
-        }
-        return r;
+    SetWizardHeader(GetLangString(40277));
+    AddLabel(IDC_PATH_LABEL, GetLangString(40279));
+    m_combo = new CHistComboBox(this);
+    SetDlgItemId(m_combo, IDC_PATH_COMBO);
+    m_combo->setEditable(true);
+    // A long path of the history is no reason to widen the wizard.
+    KeepComboWidth(m_combo, kPathComboChars);
+    m_combo->Init(QString::fromLatin1(kHistoryName), CHistComboBox::HCB_IGNORECASE);
+    m_combo->SetWindowText(QString());
+    Layout()->addWidget(m_combo);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (const auto& [id, textId] : {std::pair{IDC_BROWSE_FOLDER, 50023}, std::pair{IDC_BROWSE_FILE, 50024}}) {
+        auto* b = new QPushButton(GetLangString(textId), this);
+        SetDlgItemId(b, id);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, id = id] { OnSelectFolderCommand(id); });
+        buttons->addWidget(b);
     }
-    case IDD_WIZ_METHOD: {
-        MethodFields f;
-        f.lockChecked = IsChecked(IDC_LOCK);
-        f.isFile = !GetDlgItem(IDC_LOCK)->isEnabled();
-        const int r = m_run.MethodPage(f, leaving);
-        if (!leaving) {
-            EnableDlgItem(this, IDC_LOCK, !f.isFile);
-            ShowDlgItem(this, IDC_FILE_NOTE, f.isFile);
-            SetChecked(f.lockChecked ? IDC_LOCK : IDC_RESTRICT, true);
-            if (auto* l = qobject_cast<QLabel*>(GetDlgItem(IDC_METHOD_QUESTION)))
-                l->setText(f.question);
-        }
-        return r;
-    }
-    case IDD_WIZ_USER: {
-        UserFields f;
-        const QList<QListWidgetItem*> selected = m_list->selectedItems();
-        f.selectedUser = selected.isEmpty() ? -1 : selected.first()->data(Qt::UserRole).toInt();
-        const int r = m_run.UserPage(f, leaving);
-        if (!leaving) {
-            qobject_cast<QLabel*>(GetDlgItem(IDC_LABEL))->setText(f.label);
-            m_list->clear();
-            for (const UserRow& row : f.rows) {
-                auto* item = new QListWidgetItem(row.text, m_list);
-                item->setData(Qt::UserRole, row.user);
-                if (row.user == f.selectedUser) {
-                    m_list->setCurrentItem(item);
-                    item->setSelected(true);
-                }
-            }
-        }
-        return r;
-    }
-    case IDD_WIZ_VISIBILITY:
-    case IDD_WIZ_ACCESS: {
-        const bool vis = m_dialogId == IDD_WIZ_VISIBILITY;
-        RestrictFields f;
-        for (uint8_t v = 0; v < 4; ++v)
-            if (IsChecked(RestrictRadioOf(vis, v)))
-                f.value = v;
-        const int r = m_run.RestrictPage(f, vis, leaving);
-        if (!leaving) {
-            qobject_cast<QLabel*>(GetDlgItem(vis ? IDC_VIS_QUESTION : IDC_ACC_QUESTION))->setText(f.question);
-            if (vis) {
-                EnableDlgItem(this, 3250, f.emptyEnabled);
-                EnableDlgItem(this, IDC_EMPTY_ICON, f.emptyEnabled);
-                EnableDlgItem(this, IDC_EMPTY_FRAME, f.emptyEnabled);
-            }
-            const int radio = RestrictRadioOf(vis, f.value);
-            SetChecked(radio, true);
-            ShowRestrictDescription(radio);
-        }
-        return r;
-    }
-    case IDD_WIZ_SELECT_PASSWORD: {
-        SelectPasswordFields f;
-        for (int i = 0; i < FOLDER_PW_MAX_ENTRIES; ++i)
-            if (IsChecked(IDC_FIRST_PASSWORD_RADIO + i))
-                f.checked = i;
-        const int r = m_run.SelectPasswordPage(f, leaving);
-        if (!leaving) {
-            qobject_cast<QLabel*>(GetDlgItem(IDC_LABEL))->setText(f.label);
-            for (int i = 0; i < FOLDER_PW_MAX_ENTRIES; ++i) {
-                auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(IDC_FIRST_PASSWORD_RADIO + i));
-                radio->setVisible(i < f.radios.size());
-                if (i < f.radios.size())
-                    radio->setText(f.radios[i]);
-            }
-            SetChecked(IDC_FIRST_PASSWORD_RADIO + f.checked, true);
-        }
-        return r;
-    }
-    case IDD_WIZ_SET_PASSWORD: {
-        auto* first = qobject_cast<QLineEdit*>(GetDlgItem(IDC_PASSWORD));
-        auto* second = qobject_cast<QLineEdit*>(GetDlgItem(IDC_CONFIRM));
-        SetPasswordFields f;
-        if (leaving) {
-            f.first = first->text();
-            f.second = second->text();
-        }
-        const int r = m_run.SetPasswordPage(f, leaving);
-        if (!leaving) {
-            qobject_cast<QLabel*>(GetDlgItem(IDC_LABEL))->setText(f.label);
-            first->setText(f.first);
-            second->setText(f.second);
-            SecureWipe(f.first);
-            SecureWipe(f.second);
-            SetWizardHeader(GetLangString(f.headerId));
-            ShowDlgItem(this, IDC_DELETE, f.deleteShown);
-        } else if (r == kWizKeepPage) {
-            first->setFocus();
-        }
-        return r;
-    }
-    case IDD_WIZ_PASSWORD_PROPS: {
-        PasswordPropertiesFields f;
-        f.local = IsChecked(IDC_LOCAL);
-        f.network = IsChecked(IDC_NETWORK);
-        f.readOnly = IsChecked(IDC_READ_ONLY);
-        f.lockOnExplorerClose = IsChecked(IDC_LOCK_EXPLORER);
-        f.notify = IsChecked(IDC_NOTIFY);
-        f.lockOnScreenLock = IsChecked(IDC_LOCK_SCREEN);
-        f.clearHistory = IsChecked(IDC_CLEAR_HISTORY);
-        const int r = m_run.PasswordPropertiesPage(f, leaving);
-        if (!leaving) {
-            qobject_cast<QLabel*>(GetDlgItem(IDC_LABEL))->setText(f.label);
-            SetChecked(IDC_LOCAL, f.local);
-            SetChecked(IDC_NETWORK, f.network);
-            EnableDlgItem(this, IDC_NETWORK, f.networkEnabled);
-            SetChecked(f.readOnly ? IDC_READ_ONLY : IDC_FULL, true);
-            SetChecked(IDC_LOCK_EXPLORER, f.lockOnExplorerClose);
-            SetChecked(IDC_NOTIFY, f.notify);
-            SetChecked(IDC_LOCK_SCREEN, f.lockOnScreenLock);
-            SetChecked(IDC_CLEAR_HISTORY, f.clearHistory);
-        } else if (r == kWizKeepPage) {
-            GetDlgItem(IDC_LOCAL)->setFocus();
-        }
-        return r;
-    }
-    default:
-        return kWizGoOn;
-    }
+    Layout()->addLayout(buttons);
+    Layout()->addStretch(1);
+    AddLabel(IDC_DROP_NOTE, GetLangString(40280));
 }
 
-void QSWPageCommon::OnSelectFolderCommand(int id)
+int QSWPageSelectFolder::RunHandler(bool leaving)
+{
+    SelectFolderFields f;
+    f.comboText = m_combo->GetWindowText();
+    const int r = Run().SelectFolderPage(f, leaving);
+    if (!leaving) {
+        if (f.setComboText)
+            m_combo->SetWindowText(f.comboText);
+        if (f.lockOnly) {
+            SetWizardHeader(GetLangString(40278));
+            SetLabelText(IDC_PATH_LABEL, GetLangString(40281));
+        }
+        ShowDlgItem(this, IDC_BROWSE_FILE, !f.lockOnly);
+    } else if (r == kWizGoOn) {
+        m_combo->SaveHistory();
+    }
+    return r;
+}
+
+void QSWPageSelectFolder::OnSelectFolderCommand(int id)
 {
     const QString text = m_combo->GetWindowText();
     std::optional<QString> chosen;
@@ -537,22 +275,339 @@ void QSWPageCommon::OnSelectFolderCommand(int id)
     } else {
         BrowseFileRequest request;
         request.path = text;
-        request.startFolder = m_run.BrowseStartFolder(text);
+        request.startFolder = Run().BrowseStartFolder(text);
         chosen = GetBrowseService()->BrowseForFile(this, request);
     }
     if (!chosen)
         return;
     m_combo->SetWindowText(*chosen);
-    m_sheet.SimulateNext();
+    Sheet().SimulateNext();
 }
 
-void QSWPageCommon::ShowRestrictDescription(int radioId)
+// Page 532: lock with a password, or restrict.
+class QSWPageMethod : public QSWPageCommon {
+public:
+    QSWPageMethod(ProtectionWizardRun& run, CProtectionSheet& sheet);
+
+private:
+    int RunHandler(bool leaving) override;
+};
+
+QSWPageMethod::QSWPageMethod(ProtectionWizardRun& run, CProtectionSheet& sheet)
+    : QSWPageCommon(run, sheet, IDD_WIZ_METHOD)
 {
-    if (auto* l = qobject_cast<QLabel*>(GetDlgItem(IDC_DESCRIPTION)))
-        l->setText(GetLangString(m_run.ShowRestrictDescription(radioId)));
+    SetWizardHeader(GetLangString(40282));
+    AddLabel(IDC_METHOD_QUESTION, GetLangString(40283));
+    AddRadio(IDC_LOCK, 40284);
+    AddLabel(IDC_FILE_NOTE, GetLangString(40285))->setIndent(kNoteIndent);
+    AddRadio(IDC_RESTRICT, 40286);
+    AddLabel(IDC_RESTRICT_NOTE, GetLangString(40287))->setIndent(kNoteIndent);
+    Layout()->addStretch(1);
 }
 
-void QSWPageCommon::OnSetPasswordCommand(int id)
+int QSWPageMethod::RunHandler(bool leaving)
+{
+    MethodFields f;
+    f.lockChecked = IsChecked(IDC_LOCK);
+    f.isFile = !GetDlgItem(IDC_LOCK)->isEnabled();
+    const int r = Run().MethodPage(f, leaving);
+    if (!leaving) {
+        EnableDlgItem(this, IDC_LOCK, !f.isFile);
+        ShowDlgItem(this, IDC_FILE_NOTE, f.isFile);
+        SetChecked(f.lockChecked ? IDC_LOCK : IDC_RESTRICT, true);
+        SetLabelText(IDC_METHOD_QUESTION, f.question);
+    }
+    return r;
+}
+
+// Page 540: the user the restriction is for.
+class QSWPageUser : public QSWPageCommon {
+public:
+    QSWPageUser(ProtectionWizardRun& run, CProtectionSheet& sheet);
+
+private:
+    int RunHandler(bool leaving) override;
+
+    QListWidget* m_list = nullptr;
+};
+
+QSWPageUser::QSWPageUser(ProtectionWizardRun& run, CProtectionSheet& sheet) : QSWPageCommon(run, sheet, IDD_WIZ_USER)
+{
+    SetWizardHeader(GetLangString(40275));
+    AddLabel(IDC_LABEL, GetLangString(40276));
+    m_list = new QListWidget(this);
+    SetDlgItemId(m_list, IDC_USERS);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    Layout()->addWidget(m_list, 1);
+}
+
+int QSWPageUser::RunHandler(bool leaving)
+{
+    UserFields f;
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    f.selectedUser = selected.isEmpty() ? -1 : selected.first()->data(Qt::UserRole).toInt();
+    const int r = Run().UserPage(f, leaving);
+    if (!leaving) {
+        SetLabelText(IDC_LABEL, f.label);
+        m_list->clear();
+        for (const UserRow& row : f.rows) {
+            auto* item = new QListWidgetItem(row.text, m_list);
+            item->setData(Qt::UserRole, row.user);
+            if (row.user == f.selectedUser) {
+                m_list->setCurrentItem(item);
+                item->setSelected(true);
+            }
+        }
+    }
+    return r;
+}
+
+// What the visibility and access pages share: the question over the value
+// radios, the description of the chosen value under them, and the handler.
+class QSWPageRestrict : public QSWPageCommon {
+protected:
+    // Adds the question; the page adds its radios, then the description.
+    QSWPageRestrict(ProtectionWizardRun& run, CProtectionSheet& sheet, int dialogId, int questionId);
+    // A value radio that shows its description when clicked.
+    void AddRestrictRadio(int id, int textId, int iconId = 0);
+    void ShowDescriptionOnClick(QRadioButton* radio, int id);
+    void AddDescription();
+    // The Empty value can be offered (only the visibility page has it).
+    virtual void EnableEmpty(bool /*enable*/) {}
+
+private:
+    int RunHandler(bool leaving) override;
+    bool IsVisibility() const { return GetDlgId() == IDD_WIZ_VISIBILITY; }
+    void ShowRestrictDescription(int radioId);
+
+    QLabel* m_question = nullptr;
+};
+
+QSWPageRestrict::QSWPageRestrict(ProtectionWizardRun& run, CProtectionSheet& sheet, int dialogId, int questionId)
+    : QSWPageCommon(run, sheet, dialogId)
+{
+    m_question = AddLabel(questionId, QString());
+}
+
+void QSWPageRestrict::AddRestrictRadio(int id, int textId, int iconId)
+{
+    ShowDescriptionOnClick(AddRadio(id, textId, iconId), id);
+}
+
+void QSWPageRestrict::ShowDescriptionOnClick(QRadioButton* radio, int id)
+{
+    connect(radio, &QRadioButton::clicked, this, [this, id] { ShowRestrictDescription(id); });
+}
+
+void QSWPageRestrict::AddDescription()
+{
+    auto* group = new QGroupBox(GetLangString(50027), this);
+    SetDlgItemId(group, IDC_DESCRIPTION_TITLE);
+    auto* groupLayout = new QVBoxLayout(group);
+    auto* description = new QLabel(group);
+    description->setTextFormat(Qt::PlainText);
+    description->setWordWrap(true);
+    description->setMinimumHeight(36);
+    SetDlgItemId(description, IDC_DESCRIPTION);
+    groupLayout->addWidget(description);
+    Layout()->addWidget(group);
+    Layout()->addStretch(1);
+}
+
+int QSWPageRestrict::RunHandler(bool leaving)
+{
+    const bool vis = IsVisibility();
+    RestrictFields f;
+    for (uint8_t v = 0; v < 4; ++v)
+        if (IsChecked(RestrictRadioOf(vis, v)))
+            f.value = v;
+    const int r = Run().RestrictPage(f, vis, leaving);
+    if (!leaving) {
+        m_question->setText(f.question);
+        EnableEmpty(f.emptyEnabled);
+        const int radio = RestrictRadioOf(vis, f.value);
+        SetChecked(radio, true);
+        ShowRestrictDescription(radio);
+    }
+    return r;
+}
+
+void QSWPageRestrict::ShowRestrictDescription(int radioId)
+{
+    SetLabelText(IDC_DESCRIPTION, GetLangString(Run().ShowRestrictDescription(radioId)));
+}
+
+// Page 525: visibility.
+class QSWPageVisibility : public QSWPageRestrict {
+public:
+    QSWPageVisibility(ProtectionWizardRun& run, CProtectionSheet& sheet);
+
+private:
+    void EnableEmpty(bool enable) override;
+};
+
+QSWPageVisibility::QSWPageVisibility(ProtectionWizardRun& run, CProtectionSheet& sheet)
+    : QSWPageRestrict(run, sheet, IDD_WIZ_VISIBILITY, IDC_VIS_QUESTION)
+{
+    SetWizardHeader(GetLangString(40288));
+    AddRestrictRadio(IDC_VIS_DEFAULT, 40100);
+    AddRestrictRadio(IDC_VIS_VISIBLE, 40101, 261);
+    // The Empty row lives in its frame, so that both can be disabled.
+    auto* frame = new QFrame(this);
+    SetDlgItemId(frame, IDC_EMPTY_FRAME);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(frame);
+    icon->setPixmap(LoadIconResource(262).pixmap(24, 24));
+    icon->setFixedSize(28, 28);
+    SetDlgItemId(icon, IDC_EMPTY_ICON);
+    auto* radio = new QRadioButton(GetLangString(40102), frame);
+    SetDlgItemId(radio, IDC_VIS_EMPTY);
+    AddToChoice(radio);
+    ShowDescriptionOnClick(radio, IDC_VIS_EMPTY);
+    row->addWidget(icon);
+    row->addWidget(radio, 1);
+    Layout()->addWidget(frame);
+    AddRestrictRadio(IDC_VIS_HIDDEN, 40103, 263);
+    AddDescription();
+}
+
+void QSWPageVisibility::EnableEmpty(bool enable)
+{
+    for (int id : {IDC_VIS_EMPTY, IDC_EMPTY_ICON, IDC_EMPTY_FRAME})
+        EnableDlgItem(this, id, enable);
+}
+
+// Page 526: access.
+class QSWPageAccess : public QSWPageRestrict {
+public:
+    QSWPageAccess(ProtectionWizardRun& run, CProtectionSheet& sheet);
+};
+
+QSWPageAccess::QSWPageAccess(ProtectionWizardRun& run, CProtectionSheet& sheet)
+    : QSWPageRestrict(run, sheet, IDD_WIZ_ACCESS, IDC_ACC_QUESTION)
+{
+    SetWizardHeader(GetLangString(40296));
+    AddRestrictRadio(IDC_ACC_DEFAULT, 40100);
+    AddRestrictRadio(IDC_ACC_FULL, 40104, 260);
+    AddRestrictRadio(IDC_ACC_READ_ONLY, 40105, 259);
+    AddRestrictRadio(IDC_ACC_NO_ACCESS, 40106, 258);
+    AddDescription();
+}
+
+// Page 539: which of the folder's passwords to update, or a new one.
+class QSWPageSelectPassword : public QSWPageCommon {
+public:
+    QSWPageSelectPassword(ProtectionWizardRun& run, CProtectionSheet& sheet);
+
+private:
+    int RunHandler(bool leaving) override;
+};
+
+QSWPageSelectPassword::QSWPageSelectPassword(ProtectionWizardRun& run, CProtectionSheet& sheet)
+    : QSWPageCommon(run, sheet, IDD_WIZ_SELECT_PASSWORD)
+{
+    SetWizardHeader(GetLangString(40305));
+    AddLabel(IDC_LABEL, GetLangString(40306));
+    for (int i = 0; i < FOLDER_PW_MAX_ENTRIES; ++i) {
+        auto* radio = new QRadioButton(this);
+        SetDlgItemId(radio, IDC_FIRST_PASSWORD_RADIO + i);
+        Layout()->addWidget(radio);
+    }
+    Layout()->addStretch(1);
+}
+
+int QSWPageSelectPassword::RunHandler(bool leaving)
+{
+    SelectPasswordFields f;
+    for (int i = 0; i < FOLDER_PW_MAX_ENTRIES; ++i)
+        if (IsChecked(IDC_FIRST_PASSWORD_RADIO + i))
+            f.checked = i;
+    const int r = Run().SelectPasswordPage(f, leaving);
+    if (!leaving) {
+        SetLabelText(IDC_LABEL, f.label);
+        for (int i = 0; i < FOLDER_PW_MAX_ENTRIES; ++i) {
+            auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(IDC_FIRST_PASSWORD_RADIO + i));
+            radio->setVisible(i < f.radios.size());
+            if (i < f.radios.size())
+                radio->setText(f.radios[i]);
+        }
+        SetChecked(IDC_FIRST_PASSWORD_RADIO + f.checked, true);
+    }
+    return r;
+}
+
+// Page 537: the password, typed twice, or deleted.
+class QSWPageSetPassword : public QSWPageCommon {
+public:
+    QSWPageSetPassword(ProtectionWizardRun& run, CProtectionSheet& sheet);
+
+private:
+    int RunHandler(bool leaving) override;
+    // Show the passwords in clear, and delete.
+    void OnSetPasswordCommand(int id);
+};
+
+QSWPageSetPassword::QSWPageSetPassword(ProtectionWizardRun& run, CProtectionSheet& sheet)
+    : QSWPageCommon(run, sheet, IDD_WIZ_SET_PASSWORD)
+{
+    // The header is set when the page is shown: new or existing password.
+    AddLabel(IDC_LABEL, GetLangString(40309));
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (const auto& [labelId, editId, textId] :
+         {std::tuple{IDC_PASSWORD_LABEL, IDC_PASSWORD, 40310}, std::tuple{IDC_CONFIRM_LABEL, IDC_CONFIRM, 40311}}) {
+        auto* label = new QLabel(GetLangString(textId), this);
+        SetDlgItemId(label, labelId);
+        auto* edit = new QLineEdit(this);
+        SetDlgItemId(edit, editId);
+        edit->setEchoMode(QLineEdit::Password);
+        label->setBuddy(edit);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1);
+        ++row;
+    }
+    Layout()->addLayout(grid);
+    auto* show = new QCheckBox(GetLangString(40150), this);
+    SetDlgItemId(show, IDC_SHOW_PASSWORDS);
+    connect(show, &QCheckBox::clicked, this, [this] { OnSetPasswordCommand(IDC_SHOW_PASSWORDS); });
+    Layout()->addWidget(show);
+    Layout()->addStretch(1);
+    auto* del = new QPushButton(GetLangString(40312), this);
+    SetDlgItemId(del, IDC_DELETE);
+    del->setAutoDefault(false);
+    connect(del, &QPushButton::clicked, this, [this] { OnSetPasswordCommand(IDC_DELETE); });
+    auto* delRow = new QHBoxLayout;
+    delRow->addWidget(del);
+    delRow->addStretch(1);
+    Layout()->addLayout(delRow);
+}
+
+int QSWPageSetPassword::RunHandler(bool leaving)
+{
+    auto* first = qobject_cast<QLineEdit*>(GetDlgItem(IDC_PASSWORD));
+    auto* second = qobject_cast<QLineEdit*>(GetDlgItem(IDC_CONFIRM));
+    SetPasswordFields f;
+    if (leaving) {
+        f.first = first->text();
+        f.second = second->text();
+    }
+    const int r = Run().SetPasswordPage(f, leaving);
+    if (!leaving) {
+        SetLabelText(IDC_LABEL, f.label);
+        first->setText(f.first);
+        second->setText(f.second);
+        SecureWipe(f.first);
+        SecureWipe(f.second);
+        SetWizardHeader(GetLangString(f.headerId));
+        ShowDlgItem(this, IDC_DELETE, f.deleteShown);
+    } else if (r == kWizKeepPage) {
+        first->setFocus();
+    }
+    return r;
+}
+
+void QSWPageSetPassword::OnSetPasswordCommand(int id)
 {
     if (id == IDC_SHOW_PASSWORDS) {
         const QLineEdit::EchoMode mode = IsChecked(IDC_SHOW_PASSWORDS) ? QLineEdit::Normal : QLineEdit::Password;
@@ -561,13 +616,89 @@ void QSWPageCommon::OnSetPasswordCommand(int id)
         return;
     }
     if (id == IDC_DELETE) {
-        m_run.SetOwner(this);
-        if (m_run.OnDeletePassword())
-            m_sheet.SimulateWizardCancel();
+        Run().SetOwner(this);
+        if (Run().OnDeletePassword())
+            Sheet().SimulateWizardCancel();
     }
 }
 
-void QSWPageCommon::OnPasswordPropertiesCommand(int id)
+// Page 538: who the password is for, the access it gives and its options.
+class QSWPagePasswordProperties : public QSWPageCommon {
+public:
+    QSWPagePasswordProperties(ProtectionWizardRun& run, CProtectionSheet& sheet);
+
+private:
+    int RunHandler(bool leaving) override;
+    // Keeps one of the local and network boxes checked.
+    void OnPasswordPropertiesCommand(int id);
+};
+
+QSWPagePasswordProperties::QSWPagePasswordProperties(ProtectionWizardRun& run, CProtectionSheet& sheet)
+    : QSWPageCommon(run, sheet, IDD_WIZ_PASSWORD_PROPS)
+{
+    SetWizardHeader(GetLangString(40313));
+    AddLabel(IDC_LABEL, GetLangString(40314));
+    auto addGroup = [&](int id, int textId) {
+        auto* g = new QGroupBox(GetLangString(textId), this);
+        SetDlgItemId(g, id);
+        new QVBoxLayout(g);
+        return g;
+    };
+    auto addBox = [&](QGroupBox* g, int id, int textId, bool radio) {
+        QAbstractButton* b = radio ? static_cast<QAbstractButton*>(new QRadioButton(GetLangString(textId), g))
+                                   : new QCheckBox(GetLangString(textId), g);
+        SetDlgItemId(b, id);
+        g->layout()->addWidget(b);
+        if (!radio)
+            connect(b, &QAbstractButton::clicked, this, [this, id] { OnPasswordPropertiesCommand(id); });
+    };
+    auto* top = new QHBoxLayout;
+    QGroupBox* who = addGroup(IDC_WHO_GROUP, 40315);
+    addBox(who, IDC_LOCAL, 40316, false);
+    addBox(who, IDC_NETWORK, 40317, false);
+    QGroupBox* access = addGroup(IDC_ACCESS_GROUP, 40318);
+    addBox(access, IDC_FULL, 40319, true);
+    addBox(access, IDC_READ_ONLY, 40320, true);
+    top->addWidget(who);
+    top->addWidget(access);
+    Layout()->addLayout(top);
+    QGroupBox* options = addGroup(IDC_OPTIONS_GROUP, 50026);
+    addBox(options, IDC_NOTIFY, 40321, false);
+    addBox(options, IDC_LOCK_EXPLORER, 40322, false);
+    addBox(options, IDC_LOCK_SCREEN, 40323, false);
+    addBox(options, IDC_CLEAR_HISTORY, 40324, false);
+    Layout()->addWidget(options);
+    Layout()->addStretch(1);
+}
+
+int QSWPagePasswordProperties::RunHandler(bool leaving)
+{
+    PasswordPropertiesFields f;
+    f.local = IsChecked(IDC_LOCAL);
+    f.network = IsChecked(IDC_NETWORK);
+    f.readOnly = IsChecked(IDC_READ_ONLY);
+    f.lockOnExplorerClose = IsChecked(IDC_LOCK_EXPLORER);
+    f.notify = IsChecked(IDC_NOTIFY);
+    f.lockOnScreenLock = IsChecked(IDC_LOCK_SCREEN);
+    f.clearHistory = IsChecked(IDC_CLEAR_HISTORY);
+    const int r = Run().PasswordPropertiesPage(f, leaving);
+    if (!leaving) {
+        SetLabelText(IDC_LABEL, f.label);
+        SetChecked(IDC_LOCAL, f.local);
+        SetChecked(IDC_NETWORK, f.network);
+        EnableDlgItem(this, IDC_NETWORK, f.networkEnabled);
+        SetChecked(f.readOnly ? IDC_READ_ONLY : IDC_FULL, true);
+        SetChecked(IDC_LOCK_EXPLORER, f.lockOnExplorerClose);
+        SetChecked(IDC_NOTIFY, f.notify);
+        SetChecked(IDC_LOCK_SCREEN, f.lockOnScreenLock);
+        SetChecked(IDC_CLEAR_HISTORY, f.clearHistory);
+    } else if (r == kWizKeepPage) {
+        GetDlgItem(IDC_LOCAL)->setFocus();
+    }
+    return r;
+}
+
+void QSWPagePasswordProperties::OnPasswordPropertiesCommand(int id)
 {
     // One of the two always stays checked.
     if ((id == IDC_LOCAL || id == IDC_NETWORK) && !IsChecked(id)) {
@@ -576,6 +707,32 @@ void QSWPageCommon::OnPasswordPropertiesCommand(int id)
             SetChecked(other, true);
         else
             SetChecked(id, true);
+    }
+}
+
+} // namespace
+
+QSWPageCommon* QSWPageCommon::Create(ProtectionWizardRun& run, unsigned bit, CProtectionSheet& sheet)
+{
+    switch (WizardPageBitToDialogId(bit)) {
+    case IDD_WIZ_SELECT_FOLDER:
+        return new QSWPageSelectFolder(run, sheet);
+    case IDD_WIZ_METHOD:
+        return new QSWPageMethod(run, sheet);
+    case IDD_WIZ_USER:
+        return new QSWPageUser(run, sheet);
+    case IDD_WIZ_VISIBILITY:
+        return new QSWPageVisibility(run, sheet);
+    case IDD_WIZ_ACCESS:
+        return new QSWPageAccess(run, sheet);
+    case IDD_WIZ_SELECT_PASSWORD:
+        return new QSWPageSelectPassword(run, sheet);
+    case IDD_WIZ_SET_PASSWORD:
+        return new QSWPageSetPassword(run, sheet);
+    case IDD_WIZ_PASSWORD_PROPS:
+        return new QSWPagePasswordProperties(run, sheet);
+    default:
+        return nullptr;
     }
 }
 
@@ -594,9 +751,10 @@ CProtectionSheet::CProtectionSheet(ProtectionWizardRun& run, QWidget* parent) : 
     SetDlgItemId(button(QWizard::NextButton), ID_WIZNEXT);
     SetDlgItemId(button(QWizard::FinishButton), ID_WIZFINISH);
     SetDlgItemId(button(QWizard::CancelButton), IDCANCEL);
-    SetDlgItemId(button(QWizard::HelpButton), 9);
+    SetDlgItemId(button(QWizard::HelpButton), IDHELP);
     for (unsigned bit : run.PageBits())
-        setPage(int(bit), new QSWPageCommon(run, WizardPageBitToDialogId(bit), bit, *this));
+        if (QSWPageCommon* page = QSWPageCommon::Create(run, bit, *this))
+            setPage(int(bit), page);
     connect(this, &QWizard::currentIdChanged, this, [this](int) {
         if (QSWPageCommon* page = CurrentPage())
             page->OnSetActive();
@@ -647,7 +805,7 @@ void CProtectionSheet::done(int result)
         return;
     // Typed passwords do not stay in the edits.
     if (QSWPageCommon* p = Page(IDD_WIZ_SET_PASSWORD))
-        for (int id : {1000, 1002})
+        for (int id : {IDC_PASSWORD, IDC_CONFIRM})
             if (auto* edit = qobject_cast<QLineEdit*>(p->GetDlgItem(id)))
                 edit->clear();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The protection wizard's windows: a QWizard whose pages are QSWPageCommon,
-// one per page bit of the run (the bit is the page's QWizard id, so Qt's
-// page order is the bit order), and the wizard service that runs it. The
-// pages show what the run's handlers give them and hand their controls'
+// one page per page bit of the run (the bit is the page's QWizard id, so
+// Qt's page order is the bit order), and the wizard service that runs it.
+// The pages show what the run's handlers give them and hand their controls'
 // values back; the run (model/WizardRun.h) decides and applies.
 #include "model/ProtectionWizard.h"
 #include "model/WizardRun.h"
@@ -12,21 +12,25 @@
 
 #include <functional>
 
-class CHistComboBox;
 class CProtectionSheet;
 class QButtonGroup;
 class QLabel;
-class QListWidget;
+class QRadioButton;
+class QVBoxLayout;
 
 // Control ids of the sheet's buttons.
 constexpr int ID_WIZBACK = 0x3023;
 constexpr int ID_WIZNEXT = 0x3024;
 constexpr int ID_WIZFINISH = 0x3025;
 
+// What every page shares: the header band, the page's place in the run and
+// its navigation. Each page is a class of its own that builds its controls
+// and hands their values to and from its handler of the run.
 class QSWPageCommon : public QWizardPage {
     Q_OBJECT
 public:
-    QSWPageCommon(ProtectionWizardRun& run, int dialogId, unsigned bit, CProtectionSheet& sheet);
+    // The page of a page bit of the run, with its controls.
+    static QSWPageCommon* Create(ProtectionWizardRun& run, unsigned bit, CProtectionSheet& sheet);
 
     int GetDlgId() const { return m_dialogId; }
     unsigned Bit() const { return m_bit; }
@@ -38,21 +42,27 @@ public:
     bool validatePage() override;
     int nextId() const override;
 
-private:
-    void BuildControls();
+protected:
+    // Lays out the header band; the page adds its controls below it.
+    QSWPageCommon(ProtectionWizardRun& run, CProtectionSheet& sheet, int dialogId);
+
+    // Runs the page's handler (leaving false on activation, true on Next or
+    // Finish) and gives its answer for the sheet (see kWizGoOn).
+    virtual int RunHandler(bool leaving) = 0;
+
+    ProtectionWizardRun& Run() const { return m_run; }
+    CProtectionSheet& Sheet() const { return m_sheet; }
+    QVBoxLayout* Layout() const;
     void SetWizardHeader(const QString& text);
+    void SetLabelText(int id, const QString& text);
     QLabel* AddLabel(int id, const QString& text);
-    void AddRadio(int id, int textId, int iconId = 0);
+    QRadioButton* AddRadio(int id, int textId, int iconId = 0);
+    // Makes a radio built elsewhere one choice with the page's other radios.
+    void AddToChoice(QRadioButton* radio);
     bool IsChecked(int id) const;
     void SetChecked(int id, bool on);
-    // Runs the handler; leaving false on activation.
-    int RunHandler(bool leaving);
-    // Command handlers.
-    void OnSelectFolderCommand(int id);
-    void ShowRestrictDescription(int radioId);
-    void OnSetPasswordCommand(int id);
-    void OnPasswordPropertiesCommand(int id);
 
+private:
     ProtectionWizardRun& m_run;
     CProtectionSheet& m_sheet;
     int m_dialogId;
@@ -60,8 +70,7 @@ private:
     bool m_initialised = false;
     unsigned m_jumpBit = 0; // set by Next when the handler jumps
     QLabel* m_header = nullptr;
-    CHistComboBox* m_combo = nullptr;
-    QListWidget* m_list = nullptr;
+    // The radios of a page are one choice, whatever box holds them.
     QButtonGroup* m_radios = nullptr;
 };
 

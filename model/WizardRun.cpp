@@ -60,8 +60,8 @@ constexpr PageId kPages[] = {
 };
 
 // Radio ids of the values 0-3.
-constexpr int kVisibilityRadios[4] = {3248, 3251, 3250, 3249};
-constexpr int kAccessRadios[4] = {3252, 3255, 3254, 3253};
+constexpr int kVisibilityRadios[4] = {IDC_VIS_DEFAULT, IDC_VIS_VISIBLE, IDC_VIS_EMPTY, IDC_VIS_HIDDEN};
+constexpr int kAccessRadios[4] = {IDC_ACC_DEFAULT, IDC_ACC_FULL, IDC_ACC_READ_ONLY, IDC_ACC_NO_ACCESS};
 
 uint8_t Half(const AttrPair& p, bool isVisibility)
 {
@@ -520,21 +520,21 @@ int ProtectionWizardRun::ShowRestrictDescription(int radioId) const
 {
     const bool folder = m_state.isFolder;
     switch (radioId) {
-    case 3248:
+    case IDC_VIS_DEFAULT:
         return 40290;
-    case 3249:
+    case IDC_VIS_HIDDEN:
         return folder ? 40291 : 40292;
-    case 3250:
+    case IDC_VIS_EMPTY:
         return 40293;
-    case 3251:
+    case IDC_VIS_VISIBLE:
         return folder ? 40294 : 40295;
-    case 3252:
+    case IDC_ACC_DEFAULT:
         return 40298;
-    case 3253:
+    case IDC_ACC_NO_ACCESS:
         return folder ? 40299 : 40302;
-    case 3254:
+    case IDC_ACC_READ_ONLY:
         return folder ? 40300 : 40303;
-    case 3255:
+    case IDC_ACC_FULL:
         return folder ? 40301 : 40304;
     default:
         return 0;

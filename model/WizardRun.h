@@ -86,6 +86,16 @@ struct WizardState {
     std::optional<AttrDecision> accessDecision;
 };
 
+// The radios of the visibility and access pages, one per value.
+constexpr int IDC_VIS_DEFAULT = 3248;
+constexpr int IDC_VIS_HIDDEN = 3249;
+constexpr int IDC_VIS_EMPTY = 3250;
+constexpr int IDC_VIS_VISIBLE = 3251;
+constexpr int IDC_ACC_DEFAULT = 3252;
+constexpr int IDC_ACC_NO_ACCESS = 3253;
+constexpr int IDC_ACC_READ_ONLY = 3254;
+constexpr int IDC_ACC_FULL = 3255;
+
 // The radio of a visibility or access value, and the value of a radio (-1
 // for another control).
 int RestrictRadioOf(bool isVisibility, uint8_t value);
