@@ -220,9 +220,11 @@ private:
     int ShowMsg(const void* owner, uint32_t style, int id, const QStringList& args = {});
     CMainFrame* MainFrame() const;
     void RemoveLeftoverFolder();
-    // Says which settings stores were found damaged and where the damaged
-    // files are kept.
+    // Says which settings stores were found damaged or refused, and where
+    // the damaged files are kept.
     void ReportDamagedStores();
+    // Says which settings stores could not be written this session.
+    void ReportUnsavedSettings();
     // Temporary files of atomic saves that an end of the program cut short.
     void RemoveInterruptedSaves();
     // An end of start-up after the driver was loaded: the exit runs in full

@@ -5,6 +5,8 @@
 // in the data folder, so it outlives the program as the real driver does.
 // Every call is recorded with its arguments, and any call can be made to
 // fail on demand.
+#include "DataFile.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -96,6 +98,9 @@ public:
     DriverState State() const;
     void SetState(const DriverState& state);
     const QString& StateFile() const { return m_stateFile; }
+    // Why the state file could not be written last (None: the last write
+    // went through), so that a failed load can be told in words.
+    DataFileFault StateWriteFault() const { return m_stateWriteFault; }
 
 private:
     // Consumes an injected failure of name; true when the call is to fail.
@@ -105,6 +110,7 @@ private:
     bool Write(const DriverState& state) const;
 
     QString m_stateFile;
+    mutable DataFileFault m_stateWriteFault = DataFileFault::None;
     std::vector<DriverCall> m_calls;
     QHash<QString, int> m_failures;
     std::vector<int> m_enableAnswers;

@@ -98,6 +98,7 @@ public:
     bool SetFileAttributes(const QString& path, uint32_t attributes) override;
     using WinFs::ReadFile;
     std::optional<QByteArray> ReadFile(const QString& path, qint64 maxBytes) const override;
+    QString FileProblem(const QString& path) const override;
     bool WriteFileAtomic(const QString& path, const QByteArray& data) override;
     QString GetSpecialFolderPath(int csidl) const override;
     QString GetWindowsDirectory() const override;
@@ -120,8 +121,7 @@ private:
     std::optional<WinFindData> DataOf(const QString& hostPath, const QString& name) const;
     // The same for the entry named entry in the folder open as dirFd (or at
     // the host path entry with AT_FDCWD); hostPath is the entry's own.
-    std::optional<WinFindData> DataAt(int dirFd, const char* entry, const QString& hostPath,
-                                      const QString& name) const;
+    std::optional<WinFindData> DataAt(int dirFd, const char* entry, const QString& hostPath, const QString& name) const;
     // What IsFolderHasSubfolders answers for the folder entry (named as with
     // DataAt): stops at the first folder among its entries, without sorting
     // them and without a status call for entries the listing says are

@@ -182,6 +182,24 @@ constexpr int IDS_USER_STORE_DAMAGED = 7241;  // the user's store was damaged: k
 constexpr int IDS_IMPORT_FAILED = 7242;       // the legacy archive could not be imported
 constexpr int IDS_RULES_REFUSED = 7243;       // the driver refused the rule files: built again
 constexpr int IDS_RULES_REFUSED_AGAIN = 7244; // refused again after the rebuild
+// The program's own files refused or failing: the words for each fault
+// (a clause that follows "...: "), then the messages that name the file.
+constexpr int IDS_FILE_IS_LINK = 7250;
+constexpr int IDS_FILE_NOT_PLAIN = 7251;
+constexpr int IDS_FILE_NOT_OURS = 7252;
+constexpr int IDS_FILE_TOO_LARGE = 7253;
+constexpr int IDS_FILE_UNREADABLE = 7254;
+constexpr int IDS_FILE_UNWRITABLE = 7255;
+constexpr int IDS_STORE_REFUSED = 7256;           // a store cannot be used: the file, why
+constexpr int IDS_MASTER_PW_NOT_STORED = 7257;    // the new master password was not stored: the file, why
+constexpr int IDS_SETTINGS_NOT_SAVED = 7258;      // a store write failed: the file, why
+constexpr int IDS_DRIVER_STATE_UNWRITABLE = 7259; // the driver state cannot be written: the file, why
+constexpr int IDS_DATA_FOLDER_REFUSED = 7260;     // the data folder cannot be used: the folder, why
+constexpr int IDS_FOLDER_OPEN_TO_OTHERS = 7261;   // why: others may change it
+constexpr int IDS_LOAD_BACKUP_NO_COPY = 7262;     // load failed, no copy kept: load the backup?
+constexpr int IDS_BACKUP_FAILED_KEPT = 7263;      // the backup failed too and is kept aside
+constexpr int IDS_STORE_NOT_SET_ASIDE = 7264;     // why: damaged, and it could not be moved aside
+constexpr int IDS_SETTINGS_FILE_REFUSED = 7265;   // the settings file cannot be used: the file, why
 // The toolbar customise dialog's texts.
 constexpr int IDS_CUSTOMIZE_CAPTION = 2110;
 constexpr int IDS_AVAILABLE_LABEL = 2111;
