@@ -130,6 +130,13 @@ bool CAdminApp::InitInstance()
     WinFs& fs = m_services.fs;
 
     m_bStartupPending = true;
+    // Nothing of the program's is read or written in a folder that another
+    // account may change.
+    if (const auto refused = CheckDataFolder()) {
+        ShowMsg(nullptr, MB_OK | MB_ICONERROR, IDS_DATA_FOLDER_REFUSED,
+                {QDir::toNativeSeparators(refused->folder), refused->why});
+        return false;
+    }
     s.SetAppUserModelId(QString::fromLatin1(kAppUserModelId));
     s.CreateAppInstance(QStringLiteral("Quorvanta"));
     m_bAppInstance = true;
@@ -225,6 +232,9 @@ bool CAdminApp::InitInstance()
     int loadValue = 0;
     if (!Logged("LoadMyDriver", driver.LoadMyDriver(nullptr, &loadValue))) {
         s.StopSplash();
+        if (driver.StateWriteFault() != DataFileFault::None)
+            ShowMsg(nullptr, MB_OK | MB_ICONERROR, IDS_DRIVER_STATE_UNWRITABLE,
+                    {QDir::toNativeSeparators(driver.StateFile()), DataFileFaultText(driver.StateWriteFault())});
         return false;
     }
     m_bStartupPending = false;
@@ -339,16 +349,23 @@ void CAdminApp::ReportDamagedStores()
     // question that its loss brings (a new master password).
     RegKey(QStringLiteral("HKLM\\Software"), false);
     RegKey(QStringLiteral("HKCU\\Software"), false);
-    for (const RegStore::SetAsideHive& hive : RegStore::Instance().TakeSetAside()) {
+    RegStore& store = RegStore::Instance();
+    for (const RegStore::HiveFault& hive : store.TakeRefused())
+        ShowMsg(nullptr, MB_OK | MB_ICONEXCLAMATION, IDS_STORE_REFUSED,
+                {QDir::toNativeSeparators(hive.file), DataFileFaultText(hive.fault)});
+    for (const RegStore::SetAsideHive& hive : store.TakeSetAside()) {
         const int id = hive.hive == QLatin1String("HKLM") ? IDS_MACHINE_STORE_DAMAGED : IDS_USER_STORE_DAMAGED;
-        ReportDamagedFile(id, QDir::toNativeSeparators(hive.file), hive.keptAs);
+        ReportDamagedFile(id, IDS_STORE_REFUSED, QDir::toNativeSeparators(hive.file), hive.keptAs);
     }
 }
 
-void CAdminApp::ReportDamagedFile(int id, const QString& file, const QString& keptAs)
+void CAdminApp::ReportDamagedFile(int keptId, int refusedId, const QString& file, const QString& keptAs)
 {
-    const QString kept = keptAs.isEmpty() ? QStringLiteral("(no copy could be made)") : keptAs;
-    ShowMsg(nullptr, MB_OK | MB_ICONEXCLAMATION, id, {file, kept});
+    // Never says a copy was kept when none could be.
+    if (keptAs.isEmpty())
+        ShowMsg(nullptr, MB_OK | MB_ICONEXCLAMATION, refusedId, {file, LoadString(IDS_STORE_NOT_SET_ASIDE)});
+    else
+        ShowMsg(nullptr, MB_OK | MB_ICONEXCLAMATION, keptId, {file, keptAs});
 }
 
 void CAdminApp::RemoveInterruptedSaves()
@@ -410,13 +427,24 @@ int CAdminApp::ExitInstance()
     m_services.passwords.ClearKeyPW();
     if (m_bStartupPending)
         return CWinApp::ExitInstance();
-    // Every setting saved on the way out goes to the disk once, at the end.
-    RegBatch batch;
-    Logged("SaveOptions", m_opts.Save());
-    const int result = CWinApp::ExitInstance();
-    SyncConfigFile(false);
-    SetProtection(m_bExitProtection);
+    int result = 0;
+    {
+        // Every setting saved on the way out goes to the disk once, at the end.
+        RegBatch batch;
+        Logged("SaveOptions", m_opts.Save());
+        result = CWinApp::ExitInstance();
+        SyncConfigFile(false);
+        SetProtection(m_bExitProtection);
+    }
+    ReportUnsavedSettings();
     return result;
+}
+
+void CAdminApp::ReportUnsavedSettings()
+{
+    for (const RegStore::HiveFault& hive : RegStore::Instance().TakeWriteFailures())
+        ShowMsg(nullptr, MB_OK | MB_ICONERROR, IDS_SETTINGS_NOT_SAVED,
+                {QDir::toNativeSeparators(hive.file), DataFileFaultText(hive.fault)});
 }
 
 bool CAdminApp::SyncConfigFile(bool importing)
@@ -425,7 +453,7 @@ bool CAdminApp::SyncConfigFile(bool importing)
     const bool done =
         Logged(importing ? "ImportSettings" : "ExportSettings", importing ? sync.Import() : sync.Export());
     if (const std::optional<ConfigFileSync::SetAside>& aside = sync.SetAsideFile())
-        ReportDamagedFile(IDS_SETTINGS_FILE_DAMAGED, aside->file, aside->keptAs);
+        ReportDamagedFile(IDS_SETTINGS_FILE_DAMAGED, IDS_SETTINGS_FILE_REFUSED, aside->file, aside->keptAs);
     return done;
 }
 

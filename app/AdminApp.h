@@ -225,12 +225,15 @@ private:
     int ShowMsg(const void* owner, uint32_t style, int id, const QStringList& args = {});
     CMainFrame* MainFrame() const;
     void RemoveLeftoverFolder();
-    // Says which settings stores were found damaged and where the damaged
-    // files are kept.
+    // Says which settings stores were found damaged or refused, and where
+    // the damaged files are kept.
     void ReportDamagedStores();
     // Says that file (a path as the user knows it) was damaged and where it
-    // is kept (empty: no copy could be made); id is the text.
-    void ReportDamagedFile(int id, const QString& file, const QString& keptAs);
+    // is kept, with text keptId; when no copy could be kept (keptAs empty),
+    // says that with text refusedId instead.
+    void ReportDamagedFile(int keptId, int refusedId, const QString& file, const QString& keptAs);
+    // Says which settings stores could not be written this session.
+    void ReportUnsavedSettings();
     // Temporary files of atomic saves that an end of the program cut short.
     void RemoveInterruptedSaves();
     // An end of start-up after the driver was loaded: the exit runs in full

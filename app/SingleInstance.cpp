@@ -1,11 +1,13 @@
 #include "app/SingleInstance.h"
 
+#include "platform/DataFile.h"
 #include "platform/DataFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -17,6 +19,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -44,23 +47,7 @@ bool MakeAddress(const QString& name, sockaddr_un& address, socklen_t& length)
     return true;
 }
 
-// A descriptor closed at the end of its scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_fd; }
-    int Release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
+using Descriptor = FileDescriptor;
 
 int MsLeft(const QElapsedTimer& timer, int timeoutMs)
 {
@@ -198,8 +185,50 @@ private:
 };
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
-    : QObject(parent), m_name(name.isEmpty() ? DefaultName() : name), m_expectedUid(::geteuid())
+    : QObject(parent), m_name(name.isEmpty() ? DefaultName() : name),
+      m_lockFile(name.isEmpty() ? DefaultLockFile() : QString()), m_expectedUid(::geteuid())
 {
+}
+
+QString SingleInstance::DefaultLockFile()
+{
+    return DataFolder() + QStringLiteral("/run/instance.lock");
+}
+
+namespace {
+// The lock file opened without following a link or blocking; -1 when it
+// cannot be, or it is no regular file of this account.
+int OpenLockFile(const QString& path)
+{
+    MakeOwnerOnlyFolder(QFileInfo(path).absolutePath());
+    Descriptor fd(::open(QFile::encodeName(path).constData(),
+                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600));
+    struct stat st;
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return -1;
+    return fd.Release();
+}
+
+// The lock file taken for this copy; -1 when another copy holds it or it
+// cannot be opened as a file of ours.
+int TakeLock(const QString& path)
+{
+    Descriptor fd(OpenLockFile(path));
+    if (fd.Get() < 0 || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+        return -1;
+    return fd.Release();
+}
+} // namespace
+
+bool SingleInstance::IsLockedElsewhere() const
+{
+    if (m_lockFile.isEmpty() || m_lockFd >= 0)
+        return false;
+    const Descriptor fd(OpenLockFile(m_lockFile));
+    if (fd.Get() < 0)
+        return false;
+    // A lock taken here is let go with the descriptor at once.
+    return ::flock(fd.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 SingleInstance::~SingleInstance()
@@ -270,7 +299,7 @@ bool SingleInstance::ActivateRunningCopy(int timeoutMs) const
     // A copy that listens counts as running even when it is too busy to
     // answer (a modal box of its start-up, for instance).
     if (!ProbeOwnCopy(timeoutMs))
-        return false;
+        return IsLockedElsewhere();
     Send(m_name, {QVMSG_ACTIVATE, QVMSG_ACTIVATE_DATA}, timeoutMs, m_expectedUid);
     return true;
 }
@@ -285,6 +314,9 @@ bool SingleInstance::Listen()
     // Asked first: binding after a removal would take the name over from a
     // live copy instead of failing.
     if (ProbeOwnCopy(1000))
+        return false;
+    Descriptor lock(m_lockFile.isEmpty() ? -1 : TakeLock(m_lockFile));
+    if (!m_lockFile.isEmpty() && lock.Get() < 0)
         return false;
     sockaddr_un address;
     socklen_t length = 0;
@@ -306,6 +338,7 @@ bool SingleInstance::Listen()
         return false;
     }
     m_listenFd = fd.Release();
+    m_lockFd = lock.Release();
     m_notifier = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::OnNewConnection);
     return true;
@@ -318,6 +351,12 @@ bool SingleInstance::IsListening() const
 
 void SingleInstance::Close()
 {
+    // The lock file stays: removing it would let a later start lock a new
+    // file while a copy still holds the old one.
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
     if (m_listenFd < 0)
         return;
     delete m_notifier;

@@ -11,6 +11,11 @@
 //
 // The socket is a plain Unix-domain stream socket watched by the event loop,
 // so that the program needs no network library to start.
+//
+// The socket's folder depends on the environment, the data folder does not:
+// the copy that runs also holds a lock on DataFolder()/run/instance.lock, so
+// that a start that looks for the socket elsewhere still finds a copy running
+// on the same data folder.
 #include "platform/CompanyMessage.h"
 
 #include <QObject>
@@ -31,7 +36,7 @@ public:
     // Answers one message; the result goes back to the sender.
     using Handler = std::function<int64_t(const CompanyMessage&)>;
 
-    // name empty: DefaultName().
+    // name empty: DefaultName(), with the data folder's lock file.
     explicit SingleInstance(const QString& name = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -57,11 +62,14 @@ public:
     // answer in time.
     static std::optional<int64_t> Send(const QString& name, const CompanyMessage& message, int timeoutMs = 3000,
                                        uid_t expectedUid = ::geteuid());
-    // True when a copy listens under name (it is asked to come forward).
+    // True when a copy listens under name (it is asked to come forward), or
+    // another copy holds the lock of the data folder.
     bool ActivateRunningCopy(int timeoutMs = 3000) const;
+    // DataFolder()/run/instance.lock.
+    static QString DefaultLockFile();
 
-    // Starts listening; false when another copy already listens. A socket
-    // file left behind by a copy that died is removed first.
+    // Starts listening; false when another copy already listens or holds the
+    // lock. A socket file left behind by a copy that died is removed first.
     bool Listen();
     bool IsListening() const;
     void Close();
@@ -75,7 +83,11 @@ private:
     // answers or it is not ours.
     bool ProbeOwnCopy(int timeoutMs) const;
 
+    bool IsLockedElsewhere() const;
+
     QString m_name;
+    QString m_lockFile; // empty: no lock
+    int m_lockFd = -1;  // held while listening
     uid_t m_expectedUid;
     int m_listenFd = -1;
     QSocketNotifier* m_notifier = nullptr;

@@ -161,7 +161,7 @@ std::optional<QByteArray> CAdminDoc::ReadConfigFile(const QString& path, QString
         return std::nullopt;
     }
     std::optional<QByteArray> bytes = m_services.fs.ReadFile(path, XMLTREE_MAX_SIZE);
-    if (!bytes)
+    if (!bytes && (why = m_services.fs.FileProblem(path)).isEmpty())
         why = QStringLiteral("the file cannot be read");
     return bytes;
 }
@@ -288,7 +288,9 @@ QString CAdminDoc::KeepDamagedCopy(const QString& path)
 {
     WinFs& fs = m_services.fs;
     const QString aside = CorruptCopyName(path, [&fs](const QString& name) { return fs.FileExists(name); });
-    return fs.CopyFile(path, aside, true) ? aside : QString();
+    // A file too large to copy is moved aside instead: nothing may replace
+    // it before a person has looked at it.
+    return fs.CopyFile(path, aside, true) || fs.RenameFile(path, aside, false) ? aside : QString();
 }
 
 bool CAdminDoc::OnOpenDocument(const QString& path)
@@ -314,16 +316,22 @@ bool CAdminDoc::OnOpenDocument(const QString& path)
     } else if (QString why; !LoadFromFile(path, &why)) {
         // Kept before anything can replace it: the backup below, or the next
         // save, which makes the file the backup copy.
-        QString kept = KeepDamagedCopy(path);
-        if (kept.isEmpty())
-            kept = QStringLiteral("(no copy could be made)");
-        if (MsgFmt(Owner(), MB_YESNO | MB_ICONEXCLAMATION, IDL_LOAD_BACKUP, {path, why, kept}) != IDYES)
+        const QString kept = KeepDamagedCopy(path);
+        const int answer = kept.isEmpty()
+                               ? MsgFmt(Owner(), MB_YESNO | MB_ICONEXCLAMATION, IDS_LOAD_BACKUP_NO_COPY, {path, why})
+                               : MsgFmt(Owner(), MB_YESNO | MB_ICONEXCLAMATION, IDL_LOAD_BACKUP, {path, why, kept});
+        if (answer != IDYES)
             return false;
         const QString backup = GetBackupPath(path);
         // Nothing of the damaged file may survive into the result.
         ResetHolders();
         if (!LoadFromFile(backup, &why)) {
-            MsgFmt(Owner(), MB_OK | MB_ICONEXCLAMATION, IDL_BACKUP_FAILED, {backup, why});
+            // Kept as well: the next save would write the document over it.
+            const QString backupKept = fs.FileExists(backup) ? KeepDamagedCopy(backup) : QString();
+            if (backupKept.isEmpty())
+                MsgFmt(Owner(), MB_OK | MB_ICONEXCLAMATION, IDL_BACKUP_FAILED, {backup, why});
+            else
+                MsgFmt(Owner(), MB_OK | MB_ICONEXCLAMATION, IDS_BACKUP_FAILED_KEPT, {backup, why, backupKept});
             return false;
         }
         // A copy over the damaged file, which stays as it was should the

@@ -445,8 +445,11 @@ bool ImportLegacyDocument(const QString& path, LegacyImporter& importer, LegacyI
     }
     const std::optional<QByteArray> bytes = services.m_fs.ReadFile(path, QVA_MAX_FILE_SIZE);
     if (!bytes) {
+        // A link, a pipe or another account's file in its place is named as such.
+        const QString why = services.m_fs.FileProblem(path);
         if (error)
-            *error = QStringLiteral("The settings archive %1 cannot be read.").arg(path);
+            *error = why.isEmpty() ? QStringLiteral("The settings archive %1 cannot be read.").arg(path)
+                                   : QStringLiteral("The settings archive %1 cannot be read: %2.").arg(path, why);
         return false;
     }
     return ImportLegacyBytes(*bytes, importer, targets, services, error);

@@ -1,6 +1,11 @@
 #include "model/MasterPasswordService.h"
 
+#include "platform/MsgService.h"
 #include "platform/RegKey.h"
+#include "platform/RegStore.h"
+#include "platform/Resource.h"
+
+#include <QDir>
 
 #include <algorithm>
 
@@ -78,11 +83,18 @@ bool MasterPasswordService::ChangeAdminPW(const void* owner, KEY_PW_DATA_EX& rec
     if (block.IsEmpty())
         MakeKpwd(block.data());
     KPWD enciphered;
-    const bool ok = !block.IsEmpty() && ekpwd(enciphered.data(), *entry, block.data()) && WriteStoredBlock(enciphered);
+    const bool sealed = !block.IsEmpty() && ekpwd(enciphered.data(), *entry, block.data());
+    const bool ok = sealed && WriteStoredBlock(enciphered);
     if (ok) {
         record.m_kpwd = block;
         record.SetPassword(*entry);
         ForgetKpwdKeys(); // the old password's keys have no further use
+    } else if (const auto failure =
+                   sealed ? RegStore::Instance().WriteFailureOf(QStringLiteral("HKLM")) : std::nullopt) {
+        // The record keeps the old password, which the store still holds:
+        // the next start asks for that one, and the person must know it.
+        MsgFmt(owner, MB_OK | MB_ICONERROR, IDS_MASTER_PW_NOT_STORED,
+               {QDir::toNativeSeparators(failure->file), DataFileFaultText(failure->fault)});
     }
     SecureWipe(*entry);
     return ok;

@@ -1,7 +1,9 @@
 #include "platform/ConfigFileSync.h"
 
+#include "platform/MsgService.h"
 #include "platform/ProductFolders.h"
 #include "platform/RegKey.h"
+#include "platform/Resource.h"
 #include "platform/WinFs.h"
 #include "platform/XmlTree.h"
 
@@ -281,8 +283,12 @@ bool ConfigFileSync::Import()
     if (info->nFileSize > kMaxFileSize)
         return setAside();
     const std::optional<QByteArray> data = m_fs.ReadFile(file, kMaxFileSize);
-    if (!data)
-        return true; // unreadable for now: left alone
+    if (!data) {
+        // Unreadable for now, or refused (a link, a pipe, another account's
+        // file): left alone, and a refusal is said.
+        SayRefused(IDS_SETTINGS_FILE_REFUSED, file);
+        return true;
+    }
     XmlTree tree;
     RegImage next;
     if (!ReadTreeFromBuffer(tree, *data) || !TreeToImage(tree, next))
@@ -303,6 +309,12 @@ bool ConfigFileSync::Import()
     return true;
 }
 
+void ConfigFileSync::SayRefused(int textId, const QString& file) const
+{
+    if (const QString why = m_fs.FileProblem(file); !why.isEmpty())
+        MsgFmt(nullptr, MB_OK | MB_ICONEXCLAMATION, textId, {file, why});
+}
+
 bool ConfigFileSync::Export()
 {
     const QString folder = m_folders.GetDefaultFolderForQVA();
@@ -318,8 +330,10 @@ bool ConfigFileSync::Export()
     ImageToTree(image, tree);
     const QByteArray bytes = WriteTreeToBuffer(tree);
     // The same settings as last time are not written (and flushed) again.
-    if (m_fs.ReadFile(file) != bytes && !m_fs.WriteFileAtomic(file, bytes))
+    if (m_fs.ReadFile(file) != bytes && !m_fs.WriteFileAtomic(file, bytes)) {
+        SayRefused(IDS_SETTINGS_NOT_SAVED, file);
         return false;
+    }
     RegKey parent(QString::fromLatin1(kParentKey), false);
     return parent.IsOpen() && parent.DeleteSubKey(QString::fromLatin1(kProductSubkey));
 }

@@ -79,6 +79,8 @@ protected:
 private:
     bool WriteImage(const QString& parentPath, const RegImage& image);
     bool ReplaceSubtree(const std::optional<RegImage>& previous, const RegImage& next);
+    // Says textId ("...%s: %s") when the file is refused to the program.
+    void SayRefused(int textId, const QString& file) const;
 
     WinFs& m_fs;
     ProductFolders& m_folders;

@@ -1,9 +1,12 @@
 #include "DataFolder.h"
 
+#include "Resource.h"
+#include "Texts.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -91,25 +94,65 @@ bool RestrictToOwner(const QString& hostPath)
     return ::chmod(native.constData(), st.st_mode & 07700) == 0;
 }
 
-bool OpenOwnerOnly(QSaveFile& file)
+namespace {
+// Why the folder entry at path is refused, or nothing. A folder of ours that
+// others may change is closed first.
+std::optional<QString> FolderFault(const QString& path, bool followLink)
 {
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // QSaveFile gives a new file 0666 less the umask, and an existing one the
-    // old file's mode; here it is the owner's alone in both cases.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        file.commit();
-        return false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if ((followLink ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st)) != 0)
+        return std::nullopt;
+    if (S_ISLNK(st.st_mode))
+        return LoadString(IDS_FILE_IS_LINK);
+    if (!S_ISDIR(st.st_mode))
+        return std::nullopt;
+    if (st.st_uid != ::geteuid())
+        return LoadString(IDS_FILE_NOT_OURS);
+    if ((st.st_mode & 022) && (::chmod(native.constData(), st.st_mode & 07700) != 0))
+        return LoadString(IDS_FOLDER_OPEN_TO_OTHERS);
+    return std::nullopt;
+}
+
+std::optional<FolderRefusal> CheckFolders(const QString& folder, int depth)
+{
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                     QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const QStringList links =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : links) {
+        const QString path = folder + u'/' + name;
+        if (!names.contains(name)) {
+            // A link in a folder's place would lead the program's files
+            // elsewhere; a link to a file is refused where it is read.
+            if (QFileInfo(path).isDir())
+                return FolderRefusal{path, LoadString(IDS_FILE_IS_LINK)};
+            continue;
+        }
+        if (auto why = FolderFault(path, false))
+            return FolderRefusal{path, *why};
+        if (depth > 1 && QFileInfo(path).isDir())
+            if (auto inner = CheckFolders(path, depth - 1))
+                return inner;
     }
-    return true;
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<FolderRefusal> CheckDataFolder()
+{
+    const QString data = DataFolder();
+    if (auto why = FolderFault(data, true))
+        return FolderRefusal{data, *why};
+    // The folders the program makes, and the drive roots of the sandbox.
+    return CheckFolders(data, 2);
 }
 
 int RemoveLeftoverSaveFiles(const QString& hostFolder, const QStringList& extensions)
 {
     if (!IsOwnDirectory(QFile::encodeName(hostFolder)))
         return 0;
-    // QSaveFile's temporary name: the final name and six random letters or
+    // An atomic save's temporary name: the final name and six random letters or
     // digits after a point.
     static const QRegularExpression pattern(QStringLiteral("^.+\\.([^.]+)\\.[A-Za-z0-9]{6}$"));
     int removed = 0;

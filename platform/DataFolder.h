@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class QSaveFile;
+#include <optional>
 
 // $QVANTA_HOME when set, else ~/.local/share/Quorvanta (the per-user data
 // location). Created when missing and made owner-only; no trailing separator.
@@ -20,9 +20,18 @@ bool MakeOwnerOnlyFolder(const QString& hostPath);
 // Takes the group's and others' permissions off one existing entry (never
 // through a symbolic link).
 bool RestrictToOwner(const QString& hostPath);
-// Opens an atomic save for writing with its temporary file 0600, so the file
-// is owner-only from its first byte to after the rename.
-bool OpenOwnerOnly(QSaveFile& file);
+
+// A folder of the data folder that the program must not use, and why in
+// words that follow "...: ".
+struct FolderRefusal {
+    QString folder;
+    QString why;
+};
+// Whether the data folder can be trusted with the program's secrets: it and
+// the folders in it (the drive roots of the sandbox included) must be real
+// folders of this account that no one else may change. Folders of ours open
+// to others are closed first; what is left is answered.
+std::optional<FolderRefusal> CheckDataFolder();
 
 // Removes what an interrupted atomic save of one of our files left in folder:
 // "<name>.XXXXXX" beside a name with one of the extensions given (without

@@ -3,12 +3,10 @@
 #include "DataFolder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 // Bounds for reading the state file, which anyone may have edited.
@@ -41,10 +39,10 @@ DriverSim::DriverSim(const QString& stateFile)
 DriverState DriverSim::Read() const
 {
     DriverState s;
-    QFile file(m_stateFile);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxStateFileSize)
+    const DataFileRead file = ReadDataFile(m_stateFile, kMaxStateFileSize, DataFileScope::DataFolder);
+    if (!file.bytes)
         return s;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(kMaxStateFileSize));
+    const QJsonDocument doc = QJsonDocument::fromJson(*file.bytes);
     if (!doc.isObject())
         return s;
     const QJsonObject o = doc.object();
@@ -83,16 +81,14 @@ bool DriverSim::Write(const DriverState& s) const
     o.insert(QLatin1String("unlockFolders"), QJsonArray::fromStringList(s.unlockFolders));
     const QByteArray bytes = QJsonDocument(o).toJson();
     // An unchanged state is not written (and flushed) again.
-    QFile current(m_stateFile);
-    if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() && current.read(bytes.size()) == bytes)
+    const DataFileRead current = ReadDataFile(m_stateFile, kMaxStateFileSize, DataFileScope::DataFolder);
+    if (current.bytes == bytes) {
+        m_stateWriteFault = DataFileFault::None;
         return true;
-    current.close();
+    }
     MakeOwnerOnlyFolder(QFileInfo(m_stateFile).absolutePath());
-    QSaveFile file(m_stateFile);
-    if (!OpenOwnerOnly(file))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    m_stateWriteFault = WriteDataFile(m_stateFile, bytes, DataFileScope::DataFolder);
+    return m_stateWriteFault == DataFileFault::None;
 }
 
 DriverState DriverSim::Cached() const

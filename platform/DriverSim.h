@@ -6,6 +6,7 @@
 // Every call is recorded with its arguments, and any call can be made to
 // fail on demand.
 #include "FileStamp.h"
+#include "DataFile.h"
 
 #include <QHash>
 #include <QString>
@@ -100,6 +101,9 @@ public:
     DriverState State() const;
     void SetState(const DriverState& state);
     const QString& StateFile() const { return m_stateFile; }
+    // Why the state file could not be written last (None: the last write
+    // went through), so that a failed load can be told in words.
+    DataFileFault StateWriteFault() const { return m_stateWriteFault; }
 
 private:
     // Consumes an injected failure of name; true when the call is to fail.
@@ -114,6 +118,7 @@ private:
     QString m_stateFile;
     mutable std::optional<DriverState> m_cached;
     mutable FileStamp m_cachedStamp;
+    mutable DataFileFault m_stateWriteFault = DataFileFault::None;
     std::vector<DriverCall> m_calls;
     QHash<QString, int> m_failures;
     std::vector<int> m_enableAnswers;

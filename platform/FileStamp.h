@@ -20,7 +20,8 @@ inline FileStamp StampOf(const QString& file)
 {
     FileStamp s;
     struct stat st;
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+    // The entry itself: a link put in the file's place is a change too.
+    if (::lstat(QFile::encodeName(file).constData(), &st) != 0)
         return s;
     s.exists = true;
     s.dev = st.st_dev;

@@ -1,5 +1,6 @@
 #include "HostWinFs.h"
 
+#include "DataFile.h"
 #include "DataFolder.h"
 #include "RegKey.h"
 #include "RegStore.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -620,29 +620,17 @@ std::optional<QByteArray> HostWinFs::ReadFile(const QString& path, qint64 maxByt
     const auto r = Resolve(path);
     if (!r || !r->exists || r->isRoot)
         return std::nullopt;
-    QFile f(r->path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // The size of what is open, not of the name: the file may change between
-    // the two. A device or a pipe has no size and is not read.
-    struct stat st;
-    if (::fstat(f.handle(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
-        return std::nullopt;
-    // One read into a buffer of the size seen, one byte more to notice a file
-    // that grew meanwhile; never more than the limit.
-    QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
-    qint64 got = f.read(data.data(), data.size());
-    while (got == data.size() && got <= maxBytes) {
-        data.resize(std::min<qint64>(data.size() * 2, maxBytes + 1));
-        const qint64 more = f.read(data.data() + got, data.size() - got);
-        if (more <= 0)
-            break;
-        got += more;
-    }
-    if (got < 0 || got > maxBytes)
-        return std::nullopt;
-    data.truncate(qsizetype(got));
-    return data;
+    // A device or a pipe has no size and is not read; in the data folder
+    // neither is a link or another account's file.
+    return ReadDataFile(r->path, maxBytes, ScopeOf(r->path)).bytes;
+}
+
+QString HostWinFs::FileProblem(const QString& path) const
+{
+    const auto r = Resolve(path);
+    if (!r || !r->exists || r->isRoot)
+        return {};
+    return DataFileFaultText(CheckDataFile(r->path, ScopeOf(r->path)));
 }
 
 QString HostWinFs::GetSpecialFolderPath(int csidl) const
@@ -782,17 +770,13 @@ bool HostWinFs::RenameFile(const QString& from, const QString& to, bool replace)
 
 bool HostWinFs::WriteHostFile(const Resolved& r, const QByteArray& data)
 {
-    QSaveFile f(r.path);
-    if (!(IsInDataFolder(r.path) ? OpenOwnerOnly(f) : f.open(QIODevice::WriteOnly)))
-        return false;
     if (m_failNextWrite) {
         m_failNextWrite = false;
-        f.write(data.left(data.size() / 2));
-        f.cancelWriting();
-        f.commit();
         return false;
     }
-    return f.write(data) == data.size() && f.commit();
+    // Owner-only wherever it goes: a document holds the enciphered master
+    // password and the folder-password digests.
+    return WriteDataFile(r.path, data, ScopeOf(r.path)) == DataFileFault::None;
 }
 
 bool HostWinFs::WriteFileAtomic(const QString& path, const QByteArray& data)

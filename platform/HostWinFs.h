@@ -98,6 +98,7 @@ public:
     bool SetFileAttributes(const QString& path, uint32_t attributes) override;
     using WinFs::ReadFile;
     std::optional<QByteArray> ReadFile(const QString& path, qint64 maxBytes) const override;
+    QString FileProblem(const QString& path) const override;
     bool WriteFileAtomic(const QString& path, const QByteArray& data) override;
     QString GetSpecialFolderPath(int csidl) const override;
     QString GetWindowsDirectory() const override;

@@ -6,13 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -191,38 +192,43 @@ struct RegStore::Hive {
     QByteArray onDisk; // the bytes last read or written, while stamp holds
     RegNode root;
 
-    void Load(const QString& path, std::vector<RegStore::SetAsideHive>& setAside)
+    // Why the file is not used this run (None: it is).
+    DataFileFault refused = DataFileFault::None;
+
+    void Load(const QString& path, RegStore& store)
     {
         file = path;
         loaded = true;
         dirty = false;
+        refused = DataFileFault::None;
         root = RegNode();
         onDisk.clear();
         stamp = StampOf(file);
         if (!stamp.exists)
             return;
-        bool ok = false;
-        QFile f(file);
-        if (stamp.size <= kMaxHiveFileSize && f.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = f.read(qMin<qint64>(stamp.size, kMaxHiveFileSize) + 1);
-            f.close();
-            ok = ParseHive(bytes, root);
-            if (ok)
-                onDisk = bytes;
-        } else if (stamp.size <= kMaxHiveFileSize) {
-            return; // unreadable for now (permissions): empty, but leave the file alone
-        }
-        if (ok)
+        const DataFileRead read = ReadDataFile(file, kMaxHiveFileSize, DataFileScope::DataFolder);
+        if (read.bytes && ParseHive(*read.bytes, root)) {
+            onDisk = *read.bytes;
             return;
+        }
+        if (read.fault != DataFileFault::None && read.fault != DataFileFault::TooLarge) {
+            // Not a file of ours to read (or to set aside): left alone, and
+            // nothing is written over it.
+            refused = read.fault;
+            store.m_refused.push_back({name, file, refused});
+            qWarning("registry hive %s was refused", qPrintable(file));
+            return;
+        }
         // Keep the broken file for a person to look at and start empty.
         root = RegNode();
-        const QString aside = CorruptCopyName(file, [](const QString& name) { return QFile::exists(name); });
+        const QString aside = CorruptCopyName(file, [](const QString& name) { return QFileInfo::exists(name); });
         if (QFile::rename(file, aside)) {
             RestrictToOwner(aside);
-            setAside.push_back({name, file, aside});
+            store.m_setAside.push_back({name, file, aside});
         } else {
-            QFile::remove(file);
-            setAside.push_back({name, file, QString()});
+            // Left where it is, so that a copy of it is not lost by a write.
+            refused = DataFileFault::ReadFailed;
+            store.m_setAside.push_back({name, file, QString()});
         }
         qWarning("registry hive %s was unreadable; moved aside to %s", qPrintable(file), qPrintable(aside));
         stamp = StampOf(file);
@@ -300,9 +306,9 @@ RegStore::Hive* RegStore::GetHive(const QString& name)
     if (!hive->loaded || hive->file != file) {
         if (hive->loaded && hive->dirty)
             Write(*hive); // the data folder moved during a batch: keep the changes where they belong
-        hive->Load(file, m_setAside);
+        hive->Load(file, *this);
     } else if (!hive->dirty && !(StampOf(file) == hive->stamp)) {
-        hive->Load(file, m_setAside);
+        hive->Load(file, *this);
     }
     return hive;
 }
@@ -361,17 +367,25 @@ bool RegStore::Write(Hive& hive)
         return true;
     }
 
-    bool ok = bytes.size() <= kMaxHiveFileSize && MakeOwnerOnlyFolder(QFileInfo(hive.file).absolutePath());
-    if (ok) {
-        QSaveFile f(hive.file);
-        ok = OpenOwnerOnly(f) && f.write(bytes) == bytes.size() && f.commit();
+    DataFileFault fault = hive.refused;
+    if (fault == DataFileFault::None) {
+        fault = bytes.size() > kMaxHiveFileSize ? DataFileFault::TooLarge
+                : !MakeOwnerOnlyFolder(QFileInfo(hive.file).absolutePath())
+                    ? DataFileFault::WriteFailed
+                    : WriteDataFile(hive.file, bytes, DataFileScope::DataFolder);
     }
+    const bool ok = fault == DataFileFault::None;
     hive.dirty = false;
     hive.onDisk = ok ? bytes : QByteArray();
-    if (ok)
+    if (ok) {
         hive.stamp = StampOf(hive.file);
-    else
-        hive.loaded = false; // read the file again: memory must not claim what the disk lacks
+    } else {
+        if (std::none_of(m_writeFailures.begin(), m_writeFailures.end(),
+                         [&](const HiveFault& f) { return f.file == hive.file; }))
+            m_writeFailures.push_back({hive.name, hive.file, fault});
+        if (hive.refused == DataFileFault::None)
+            hive.loaded = false; // read the file again: memory must not claim what the disk lacks
+    }
     return ok;
 }
 
@@ -379,6 +393,27 @@ std::vector<RegStore::SetAsideHive> RegStore::TakeSetAside()
 {
     auto lock = Lock();
     return std::exchange(m_setAside, {});
+}
+
+std::vector<RegStore::HiveFault> RegStore::TakeRefused()
+{
+    auto lock = Lock();
+    return std::exchange(m_refused, {});
+}
+
+std::vector<RegStore::HiveFault> RegStore::TakeWriteFailures()
+{
+    auto lock = Lock();
+    return std::exchange(m_writeFailures, {});
+}
+
+std::optional<RegStore::HiveFault> RegStore::WriteFailureOf(const QString& hive)
+{
+    auto lock = Lock();
+    for (const HiveFault& f : m_writeFailures)
+        if (f.hive == hive)
+            return f;
+    return std::nullopt;
 }
 
 bool RegStore::RemoveKey(const QString& path)

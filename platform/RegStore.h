@@ -2,7 +2,7 @@
 // The file-backed store behind RegKey: one hive ("HKCU", "HKLM") per file,
 // DataFolder()/registry/<hive>.json, kept loaded in this process and read
 // again when the file changes on disk. Every change is written through at once
-// (QSaveFile) unless a RegBatch is alive, which writes the changed hives once
+// (atomically) unless a RegBatch is alive, which writes the changed hives once
 // at its end.
 //
 // File format (UTF-8 JSON, written indented so that a person can read it):
@@ -16,6 +16,12 @@
 // A file that is too big, malformed or breaks a bound is moved aside to
 // "<hive>.json.corrupt" (an earlier one stays: see CorruptCopyName) and the
 // hive starts empty; TakeSetAside tells the program.
+//
+// A hive file is read and written as a file of the data folder (DataFile.h):
+// a link, a pipe, a folder or another account's file in its place is refused,
+// left as it is, and the hive is neither read from it nor written over it
+// for the rest of the run; TakeRefused and TakeWriteFailures tell the program.
+#include "DataFile.h"
 #include "RegKey.h"
 
 #include <QByteArray>
@@ -27,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 struct RegValue {
@@ -99,6 +106,19 @@ public:
     // The hives set aside since the last call, so that the program can say so.
     std::vector<SetAsideHive> TakeSetAside();
 
+    // A hive file that could not be read or written, and why.
+    struct HiveFault {
+        QString hive;
+        QString file;
+        DataFileFault fault = DataFileFault::None;
+    };
+    // The hive files refused on reading since the last call.
+    std::vector<HiveFault> TakeRefused();
+    // The writes that failed since the last call, one a file.
+    std::vector<HiveFault> TakeWriteFailures();
+    // The failed write of one hive among those, left for TakeWriteFailures.
+    std::optional<HiveFault> WriteFailureOf(const QString& hive);
+
     // Batches nest; see RegBatch.
     void BeginBatch();
     bool EndBatch();
@@ -114,6 +134,8 @@ private:
     std::vector<std::unique_ptr<Hive>> m_hives;
     int m_batchDepth = 0;
     std::vector<SetAsideHive> m_setAside;
+    std::vector<HiveFault> m_refused;
+    std::vector<HiveFault> m_writeFailures;
 };
 
 // While alive, registry changes are kept in memory and written once when the

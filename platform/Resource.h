@@ -178,11 +178,29 @@ constexpr int IDS_SAME_DATA_FILE_NAME = 7073;
 // Damaged stores and refused rule files.
 constexpr int IDS_MACHINE_STORE_DAMAGED =
     7240; // the settings store was damaged: kept aside, set the master password again
-constexpr int IDS_USER_STORE_DAMAGED = 7241;    // the user's store was damaged: kept aside, drive mapping rebuilt
-constexpr int IDS_IMPORT_FAILED = 7242;         // the legacy archive could not be imported
-constexpr int IDS_RULES_REFUSED = 7243;         // the driver refused the rule files: built again
-constexpr int IDS_RULES_REFUSED_AGAIN = 7244;   // refused again after the rebuild
-constexpr int IDS_SETTINGS_FILE_DAMAGED = 7261; // the settings file was damaged: kept aside, settings at defaults
+constexpr int IDS_USER_STORE_DAMAGED = 7241;  // the user's store was damaged: kept aside, drive mapping rebuilt
+constexpr int IDS_IMPORT_FAILED = 7242;       // the legacy archive could not be imported
+constexpr int IDS_RULES_REFUSED = 7243;       // the driver refused the rule files: built again
+constexpr int IDS_RULES_REFUSED_AGAIN = 7244; // refused again after the rebuild
+// The program's own files refused or failing: the words for each fault
+// (a clause that follows "...: "), then the messages that name the file.
+constexpr int IDS_FILE_IS_LINK = 7250;
+constexpr int IDS_FILE_NOT_PLAIN = 7251;
+constexpr int IDS_FILE_NOT_OURS = 7252;
+constexpr int IDS_FILE_TOO_LARGE = 7253;
+constexpr int IDS_FILE_UNREADABLE = 7254;
+constexpr int IDS_FILE_UNWRITABLE = 7255;
+constexpr int IDS_STORE_REFUSED = 7256;           // a store cannot be used: the file, why
+constexpr int IDS_MASTER_PW_NOT_STORED = 7257;    // the new master password was not stored: the file, why
+constexpr int IDS_SETTINGS_NOT_SAVED = 7258;      // a store write failed: the file, why
+constexpr int IDS_DRIVER_STATE_UNWRITABLE = 7259; // the driver state cannot be written: the file, why
+constexpr int IDS_DATA_FOLDER_REFUSED = 7260;     // the data folder cannot be used: the folder, why
+constexpr int IDS_FOLDER_OPEN_TO_OTHERS = 7261;   // why: others may change it
+constexpr int IDS_LOAD_BACKUP_NO_COPY = 7262;     // load failed, no copy kept: load the backup?
+constexpr int IDS_BACKUP_FAILED_KEPT = 7263;      // the backup failed too and is kept aside
+constexpr int IDS_STORE_NOT_SET_ASIDE = 7264;     // why: damaged, and it could not be moved aside
+constexpr int IDS_SETTINGS_FILE_REFUSED = 7265;   // the settings file cannot be used: the file, why
+constexpr int IDS_SETTINGS_FILE_DAMAGED = 7271;   // the settings file was damaged: kept aside, settings at defaults
 // The toolbar customise dialog's texts.
 constexpr int IDS_CUSTOMIZE_CAPTION = 2110;
 constexpr int IDS_AVAILABLE_LABEL = 2111;
@@ -206,7 +224,7 @@ constexpr int IDS_USER_NAME_BAD_CHARS = 7185; // "'%s' cannot be the name of an 
 constexpr int IDS_PROGRAM_NAME_BAD = 7186;    // "'%s' cannot be a program: ..."
 constexpr int IDS_ITEM_PATH_MISSING = 7187;   // "'%s' does not exist. ..."
 constexpr int IDS_NETWORK_LOCATION_LABEL = 7188;
-constexpr int IDS_USER_NAME_TOO_LONG = 7267;  // "'%s' is longer than %s characters..."
+constexpr int IDS_USER_NAME_TOO_LONG = 7277;  // "'%s' is longer than %s characters..."
 constexpr int IDS_REFRESH_FAILED = 7074;
 // The file browser.
 constexpr int IDS_BROWSE_OUTSIDE = 7175;   // a choice outside the mapped folders
@@ -217,11 +235,11 @@ constexpr int AFX_IDP_PARSE_INT_RANGE = 61714;
 // Services of the product that this platform has no counterpart for, and the
 // limits of what a drop or a help request can reach.
 constexpr int IDS_SERVICE_NOT_AVAILABLE = 7190; // "%s" is the feature, in the user's words
-constexpr int IDS_FEATURE_RECOVERY_DISK = 7262;
-constexpr int IDS_FEATURE_SUPPORT = 7263;
-constexpr int IDS_FEATURE_CHECK_UPDATES = 7264;
-constexpr int IDS_FEATURE_WEB_SITE = 7265;
-constexpr int IDS_FEATURE_TRANSLATION = 7266;
+constexpr int IDS_FEATURE_RECOVERY_DISK = 7272;
+constexpr int IDS_FEATURE_SUPPORT = 7273;
+constexpr int IDS_FEATURE_CHECK_UPDATES = 7274;
+constexpr int IDS_FEATURE_WEB_SITE = 7275;
+constexpr int IDS_FEATURE_TRANSLATION = 7276;
 constexpr int IDS_DROP_NOT_USABLE = 7191;   // "%s" is the dropped name
 constexpr int IDS_HELP_PAGE_MISSING = 7192; // "%s" is the page
 // The stealth-mode, About and copyright dialogs.

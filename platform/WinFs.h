@@ -118,6 +118,14 @@ public:
     // The same within the largest file the program reads at all.
     static constexpr qint64 kMaxReadBytes = 256 * 1024 * 1024;
     std::optional<QByteArray> ReadFile(const QString& path) const { return ReadFile(path, kMaxReadBytes); }
+    // Why the file at path is refused to the program's reads and writes (a
+    // link, a pipe, another account's file where the program keeps its
+    // own), in words that follow "...: "; empty when nothing is wrong.
+    virtual QString FileProblem(const QString& path) const
+    {
+        Q_UNUSED(path);
+        return {};
+    }
     // Writes the file completely beside the old one and then replaces it; the
     // old file stays whole when anything fails.
     virtual bool WriteFileAtomic(const QString& path, const QByteArray& data) = 0;

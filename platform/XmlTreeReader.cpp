@@ -1,9 +1,10 @@
 #include "platform/XmlTree.h"
+
+#include "platform/DataFile.h"
 #include "platform/XmlTreeStore.h"
 
 #include "platform/XmlChars.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -1070,17 +1071,13 @@ bool ReadTreeFromFile(XmlTree& tree, const QString& hostPath, QString* error)
             *error = QStringLiteral("%1: %2").arg(hostPath, message);
         return false;
     };
-    QFile file(hostPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    const qint64 size = file.size();
-    if (size > XMLTREE_MAX_SIZE)
+    const DataFileRead read = ReadDataFile(hostPath, XMLTREE_MAX_SIZE, ScopeOf(hostPath));
+    if (read.fault == DataFileFault::TooLarge)
         return fail(QStringLiteral("the file is larger than %1 bytes").arg(XMLTREE_MAX_SIZE));
-    QByteArray data(size, Qt::Uninitialized);
-    const qint64 got = file.read(data.data(), size);
-    if (got < 0)
-        return fail(file.errorString());
-    data.resize(got);
+    if (!read.bytes)
+        return fail(read.fault == DataFileFault::Missing ? QStringLiteral("the file is not there")
+                                                         : DataFileFaultText(read.fault));
+    const QByteArray& data = *read.bytes;
     QString what;
     size_t where = 0;
     if (XmlTreeIo::Read(tree, data.data(), static_cast<size_t>(data.size()), what, where))

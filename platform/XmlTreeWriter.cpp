@@ -1,9 +1,9 @@
 #include "platform/XmlTree.h"
+
+#include "platform/DataFile.h"
 #include "platform/XmlTreeStore.h"
 
 #include "platform/XmlChars.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -500,12 +500,5 @@ bool WriteTreeToFile(const XmlTree& tree, const QString& hostPath, int format)
 {
     Q_UNUSED(format);
     const QByteArray text = WriteTreeToBuffer(tree);
-    QSaveFile file(hostPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteDataFile(hostPath, text, ScopeOf(hostPath)) == DataFileFault::None;
 }

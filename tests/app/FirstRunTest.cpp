@@ -306,48 +306,6 @@ TEST(FirstRun, EverythingMadeInTheDataFolderIsTheOwnersAloneWhateverTheUmask)
     ::umask(oldMask);
 }
 
-namespace {
-// A data folder after one run: a master password, a user "bob" with a hidden
-// folder, the document saved twice (so that its backup holds bob too), the
-// rule files, and the settings file written at exit.
-QString PrepareEarlierRun(const QString& home)
-{
-    FirstRun run(true, home);
-    EXPECT_TRUE(run.Start());
-    run.AddHiddenFolderFor(1, QStringLiteral("bob"), QStringLiteral("C:\\Users"));
-    RunCommand(*run.Frame(), kApplyChanges);
-    RunPostedWork();
-    run.Doc()->SetModifiedFlag(true);
-    RunCommand(*run.Frame(), kApplyChanges);
-    RunPostedWork();
-    run.driver.QueueEnableProtectionAnswer(1);
-    EXPECT_TRUE(run.Frame()->close());
-    run.app->ExitInstance();
-    return run.fs.HostPath(kDocPath);
-}
-
-QByteArray HostBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.read(1 << 20) : QByteArray();
-}
-
-void WriteHost(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-std::vector<int> MessageIds(const FakeMsgService& msgs)
-{
-    std::vector<int> ids;
-    for (const MsgRequest& r : msgs.Requests())
-        ids.push_back(r.textId);
-    return ids;
-}
-} // namespace
-
 TEST(FirstRun, DamagedStoresAreToldAndKeptAndTheProgramGoesOn)
 {
     const QByteArray junk("<Quorvanta><Users></Quorvanta> \x01 damaged");
@@ -407,7 +365,7 @@ TEST(FirstRun, DamagedStoresAreToldAndKeptAndTheProgramGoesOn)
              WriteHost(home + u'/' + docDir + "Quorvanta-prev.QV", "<Quorvanta>");
          },
          {IDYES},
-         {IDL_LOAD_BACKUP, IDL_BACKUP_FAILED},
+         {IDL_LOAD_BACKUP, IDS_BACKUP_FAILED_KEPT},
          docDir + "Quorvanta.QV.corrupt",
          false,
          false},
@@ -489,6 +447,11 @@ TEST(FirstRun, DamagedStoresAreToldAndKeptAndTheProgramGoesOn)
             row.name == std::string("legacy archive cut short")) {
             // Nothing was written over what the files still hold.
             EXPECT_EQ(HostBytes(damaged), damagedBefore);
+        }
+        if (row.name == std::string("document and backup damaged")) {
+            // The damaged backup is kept too, before a save can replace it.
+            EXPECT_EQ(HostBytes(home + u'/' + docDir + "Quorvanta-prev.QV.corrupt"), QByteArray("<Quorvanta>"));
+            EXPECT_TRUE(requests.back().args.value(2).endsWith(QStringLiteral("Quorvanta-prev.QV.corrupt")));
         }
         if (row.name == std::string("document with a good backup")) {
             EXPECT_EQ(HostBytes(damaged), HostBytes(home + u'/' + docDir + "Quorvanta-prev.QV"));

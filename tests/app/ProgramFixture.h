@@ -25,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -127,5 +128,45 @@ template <typename Fs> struct ProgramOn {
 };
 
 using FirstRun = ProgramOn<HostWinFs>;
+
+// A data folder after one run: a master password, a user "bob" with a hidden
+// folder, the document saved twice (so that its backup holds bob too), the
+// rule files, and the settings file written at exit.
+inline QString PrepareEarlierRun(const QString& home)
+{
+    FirstRun run(true, home);
+    EXPECT_TRUE(run.Start());
+    run.AddHiddenFolderFor(1, QStringLiteral("bob"), QStringLiteral("C:\\Users"));
+    RunCommand(*run.Frame(), kApplyChanges);
+    RunPostedWork();
+    run.Doc()->SetModifiedFlag(true);
+    RunCommand(*run.Frame(), kApplyChanges);
+    RunPostedWork();
+    run.driver.QueueEnableProtectionAnswer(1);
+    EXPECT_TRUE(run.Frame()->close());
+    run.app->ExitInstance();
+    return run.fs.HostPath(kDocPath);
+}
+
+inline QByteArray HostBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(1 << 20) : QByteArray();
+}
+
+inline void WriteHost(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+inline std::vector<int> MessageIds(const FakeMsgService& msgs)
+{
+    std::vector<int> ids;
+    for (const MsgRequest& r : msgs.Requests())
+        ids.push_back(r.textId);
+    return ids;
+}
 
 } // namespace

@@ -222,3 +222,37 @@ TEST(SingleInstance, NameIsPerAccountAndDataFolder)
     qputenv("QVANTA_HOME", qgetenv("QVANTA_HOME").chopped(6));
     EXPECT_EQ(SingleInstance::DefaultName(), name);
 }
+
+TEST(SingleInstance, OneCopyPerDataFolderWhereverItsSocketLies)
+{
+    testenv::KeptTempDir tmp;
+    const QByteArray oldHome = qgetenv("QVANTA_HOME");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QString runtime = tmp.file(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    qputenv("QVANTA_HOME", tmp.file(QStringLiteral("home")).toUtf8());
+    {
+        // One start with the runtime folder, the next without it.
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        SingleInstance first;
+        ASSERT_TRUE(first.Listen());
+        qunsetenv("XDG_RUNTIME_DIR");
+        SingleInstance second;
+        ASSERT_NE(second.Name(), first.Name());
+        EXPECT_TRUE(second.ActivateRunningCopy(200));
+        EXPECT_FALSE(second.Listen());
+
+        // Once the first has ended, the next start runs.
+        first.Close();
+        EXPECT_FALSE(second.ActivateRunningCopy(200));
+        EXPECT_TRUE(second.Listen());
+        EXPECT_TRUE(QFileInfo(SingleInstance::DefaultLockFile()).isFile());
+        EXPECT_EQ(ModeOf(SingleInstance::DefaultLockFile()) & 0777, 0600u);
+    }
+    qputenv("QVANTA_HOME", oldHome);
+    if (oldRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}

@@ -266,7 +266,7 @@ TEST_F(AdminDocTest, LargeConfigurationSavesTheKnownBytes)
     a.trusted.m_programs = QStringList{"C:\\Tools\\a.exe"};
     a.trusted.m_users = QStringList{"svc-backup"};
     EditData(a.tree.InsertFileItem(a.Make("C:\\Data"), FolderInsertPos::AtLast(), "report.txt")).SetUserAttr(1, 3, 1);
-    const QString odd[] = {QStringLiteral("plain"),        QStringLiteral("a & b"),       QStringLiteral("caf\u00E9"),
+    const QString odd[] = {QStringLiteral("plain"),        QStringLiteral("a & b"),        QStringLiteral("caf\u00E9"),
                            QStringLiteral("\u6587\u4EF6"), QStringLiteral("\U0001F600 x"), QStringLiteral("it's 100%"),
                            QStringLiteral("[x]; y, z"),    QStringLiteral("#1 + =2"),      QStringLiteral(" lead"),
                            QStringLiteral("\u00DF\u0130")};
@@ -377,7 +377,7 @@ TEST_F(AdminDocTest, DamagedDocumentFallsBackToTheBackup)
     };
     const Case cases[] = {
         {"no", IDNO, true, false, {40463}},
-        {"yes, backup damaged too", IDYES, false, false, {40463, 40464}},
+        {"yes, backup damaged too", IDYES, false, false, {40463, IDS_BACKUP_FAILED_KEPT}},
         {"yes", IDYES, true, true, {40463, 40465}},
     };
     for (const Case& c : cases) {
@@ -397,6 +397,11 @@ TEST_F(AdminDocTest, DamagedDocumentFallsBackToTheBackup)
             EXPECT_EQ(b.StateText(), a.StateText());
         } else {
             EXPECT_EQ(File(kDocPath), bad);
+        }
+        if (!c.backupGood) {
+            // The damaged backup is kept aside too, before a save replaces it.
+            EXPECT_EQ(File(kBackupPath + ".corrupt"), bad);
+            EXPECT_EQ(m_msg.Requests().back().args.value(2), kBackupPath + ".corrupt");
         }
     }
 }

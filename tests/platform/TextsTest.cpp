@@ -25,9 +25,13 @@ const std::vector<int> kUsedStringIds = {
     34014, 34015, 34016, 34017, 34019, 34021, 34023, 34024, 34025, 34026, 34027, 34028, 34102, 34206, 34207, 34301,
     34302, 34506, 34601, 34602, 34604, 34605, 57344, 57345, 57351, 57600, 57601, 57603, 57604, 57632, 57635, 57637,
     57643, 57669, 57670, 57671, 57680, 61440, 61712, 61714, 7190,  7191,  7185,  7186,  7187,  7188,  7192,  7193,
-    7194,  7195,  7196,  7197,  7198,  7199,  7240,  7241,  7242,  7243,  7244,  7220,  7221,  7261,  7262,  7263,
-    7264,  7265,  7266,  7267,
+    7194,  7195,  7196,  7197,  7198,  7199,  7240,  7241,  7242,  7243,  7244,  7220,  7221,  7271,  7272,  7273,
+    7274,  7275,  7276,  7277,
 };
+// The words for a refused or failed file of the program's own, and the
+// messages that name it.
+const std::vector<int> kFileFaultStringIds = {7250, 7251, 7252, 7253, 7254, 7255, 7256, 7257,
+                                              7258, 7259, 7260, 7261, 7262, 7263, 7264, 7265};
 
 // The texts that are formatted with arguments, with the conversions they
 // must hold in order ("s", "d", or "1" for %1 ...).
@@ -62,8 +66,16 @@ const std::vector<std::pair<int, std::vector<QString>>> kFormattedTexts = {
     {7242, {"s", "s"}},
     {7243, {"s"}},
     {7244, {"s"}},
-    {7261, {"s", "s"}},
-    {7267, {"s", "s"}},
+    {7256, {"s", "s"}},
+    {7257, {"s", "s"}},
+    {7258, {"s", "s"}},
+    {7259, {"s", "s"}},
+    {7260, {"s", "s"}},
+    {7262, {"s", "s"}},
+    {7263, {"s", "s", "s"}},
+    {7265, {"s", "s"}},
+    {7271, {"s", "s"}},
+    {7277, {"s", "s"}},
     {7220, {"s"}},
     {40127, {"s"}},
     {40136, {"s"}},
@@ -176,9 +188,11 @@ TEST(TextsTest, EveryUsedIdHasAText)
             EXPECT_FALSE(GetLangString(id).trimmed().isEmpty()) << id;
         }
     }
-    for (int id : kUsedStringIds) {
-        ASSERT_FALSE(IsLanguageTextId(id)) << id;
-        EXPECT_FALSE(LoadString(id).trimmed().isEmpty()) << id;
+    for (const std::vector<int>* ids : {&kUsedStringIds, &kFileFaultStringIds}) {
+        for (int id : *ids) {
+            ASSERT_FALSE(IsLanguageTextId(id)) << id;
+            EXPECT_FALSE(LoadString(id).trimmed().isEmpty()) << id;
+        }
     }
 }
 
