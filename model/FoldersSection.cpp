@@ -436,7 +436,7 @@ private:
     const FolderTree& m_tree;
     FolderNode* m_parent;
     int& m_builds;
-    QString m_scratch; // the component of an item not stored by its name
+    QString m_scratch;            // the component of an item not stored by its name
     std::vector<QString> m_names; // by child index
     std::vector<uint64_t> m_hashes;
     std::vector<bool> m_first;
@@ -694,6 +694,9 @@ void FoldersSection::LoadFolderNodes(const XmlTree& elements, FolderNode* parent
 {
     if (!parent)
         return;
+    // Many stored items may be missing from one large folder: each is looked
+    // for in other spellings, which the held listing answers.
+    const WinFsListingHold held(m_fs);
     ItemFields fields;
     LoadLevel(elements, parent, false, fields);
 }
@@ -859,6 +862,7 @@ FolderNode* FoldersSection::MissingItem(Level& level, const QString& name, uint3
         m_hosts.Progress().ShowProgressWindow(false);
         const FindFolderAnswer answer = m_missingItems->AskMissingItem(path, isFile);
         m_hosts.Progress().ShowProgressWindow(true);
+        m_fs.ForgetListings(); // the disk may have changed while the question was shown
         if (answer.relocated) {
             if (!answer.path.isEmpty() && PathExists(answer.path, isFile))
                 return Relocate(answer.path, flags, attr, isFile);
