@@ -99,20 +99,25 @@ TEST_F(FoldersMatchTest, StoredItemsInAnyOrderAndCaseFindTheirChild)
 // item still finds its own child.
 TEST_F(FoldersMatchTest, ItemsInTheLevelsOwnOrderNeedNoTable)
 {
+    // Each row stores every step-th child (the others carry nothing), those
+    // in order first in that order, then the rest in the level's order.
     const struct {
         const char* what;
         std::vector<int> order;
+        int step;
         int builds;
     } rows[] = {
-        {"in order", {}, 0},
-        {"two swapped in the middle", {0, 1, 2, 4, 3}, 1},
-        {"the last first", {kChildren - 1, 0, 1}, 1},
+        {"in order", {}, 1, 0},
+        {"two swapped in the middle", {0, 1, 2, 4, 3}, 1, 1},
+        {"the last first", {kChildren - 1, 0, 1}, 1, 1},
+        {"every third in order", {}, 3, 0},
+        {"every third, one early", {6, 0, 3}, 3, 1},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         m_tree.ResetTree(nullptr);
         std::vector<int> order = r.order;
-        for (int i = 0; i < kChildren; ++i)
+        for (int i = 0; i < kChildren; i += r.step)
             if (std::find(order.begin(), order.end(), i) == order.end())
                 order.push_back(i);
         QString items;
@@ -126,7 +131,8 @@ TEST_F(FoldersMatchTest, ItemsInTheLevelsOwnOrderNeedNoTable)
         ASSERT_NE(big, nullptr);
         ASSERT_EQ(big->ChildCount(), kChildren);
         for (int i = 0; i < kChildren; ++i)
-            EXPECT_EQ(big->Child(i)->Data().FormatAttrText(), QStringLiteral("%1,1;%2:2,2").arg(1 + i % 3).arg(i + 1))
+            EXPECT_EQ(big->Child(i)->Data().FormatAttrText(),
+                      i % r.step ? QStringLiteral("0,0") : QStringLiteral("%1,1;%2:2,2").arg(1 + i % 3).arg(i + 1))
                 << i;
     }
 }

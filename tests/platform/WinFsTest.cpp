@@ -160,16 +160,60 @@ TEST(MemWinFs, LookupInPlaceFindsWhatTheParsedPathFinds)
         {deep + u"\\"_qs, none}, // longer than a path may be
         {deep.toLower(), dir},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(fs.GetFileAttributes(c.path), c.attributes) << c.path.toStdString();
-        if (c.path.size() + 2 <= MAX_PATH) {
-            const QString parsed = c.path.left(2) + u"\\."_qs + c.path.mid(2);
-            EXPECT_EQ(fs.GetFileAttributes(parsed), c.attributes) << parsed.toStdString();
+    const QString listed[] = {u"C:"_qs, u"C:\\top"_qs, u"C:\\top\\a b"_qs, u"C:\\top\\a b\\..."_qs};
+    auto check = [&](const char* when) {
+        for (const auto& c : cases) {
+            EXPECT_EQ(fs.GetFileAttributes(c.path), c.attributes) << when << ' ' << c.path.toStdString();
+            if (c.path.size() + 2 <= MAX_PATH) {
+                const QString parsed = c.path.left(2) + u"\\."_qs + c.path.mid(2);
+                EXPECT_EQ(fs.GetFileAttributes(parsed), c.attributes) << when << ' ' << parsed.toStdString();
+            }
         }
-    }
-    // Not a path on a drive at all.
-    for (const QString& path : {u"c:top"_qs, u"1:\\top"_qs, u"C"_qs, u""_qs, u"\\top"_qs})
-        EXPECT_EQ(fs.GetFileAttributes(path), none) << path.toStdString();
+        // Not a path on a drive at all.
+        for (const QString& path : {u"c:top"_qs, u"1:\\top"_qs, u"C"_qs, u""_qs, u"\\top"_qs})
+            EXPECT_EQ(fs.GetFileAttributes(path), none) << when << ' ' << path.toStdString();
+        // A listing names its folder as the parsed path does.
+        const QString expected[] = {u"C:\\"_qs, u"C:\\top"_qs, u"C:\\top\\a b"_qs, u"C:\\top\\a b\\..."_qs};
+        for (size_t i = 0; i < std::size(listed); ++i) {
+            QString folder;
+            EXPECT_TRUE(fs.ForEachEntry(listed[i], [&](const QString& f, const WinFindData&) {
+                folder = f;
+                return true;
+            }));
+            EXPECT_EQ(folder, expected[i]) << when;
+        }
+    };
+    check("fresh");
+    // Listings held, each folder found from the one listed above it.
+    const WinFsListingHold held(fs);
+    check("held");
+    check("held again");
+}
+
+// A folder removed while listings are held is never found through the node
+// it had: a new folder of the same name is.
+TEST(MemWinFs, HeldListingsFollowChanges)
+{
+    MemWinFs fs;
+    fs.AddDrive(u'C');
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\Sub\\x"_qs));
+    const WinFsListingHold held(fs);
+    auto list = [&](const QString& folder) {
+        return fs.ForEachSubfolder(folder, [](const QString&, const WinFindData&) { return true; });
+    };
+    ASSERT_TRUE(list(u"C:"_qs));
+    ASSERT_TRUE(list(u"C:\\Top"_qs));
+    ASSERT_TRUE(list(u"C:\\Top\\Sub"_qs));
+    EXPECT_TRUE(fs.FolderExists(u"C:\\Top\\Sub\\X"_qs));
+    ASSERT_TRUE(fs.RemoveFolder(u"C:\\Top\\Sub\\x"_qs));
+    ASSERT_TRUE(fs.RemoveFolder(u"C:\\Top\\Sub"_qs));
+    EXPECT_FALSE(fs.FolderExists(u"C:\\Top\\Sub\\x"_qs));
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\Sub\\y"_qs));
+    EXPECT_TRUE(fs.FolderExists(u"C:\\Top\\Sub\\y"_qs));
+    ASSERT_TRUE(list(u"C:\\Top\\Sub"_qs));
+    ASSERT_TRUE(fs.RenameFile(u"C:\\Top\\Sub"_qs, u"C:\\Top\\Other"_qs));
+    EXPECT_FALSE(fs.FolderExists(u"C:\\Top\\Sub\\y"_qs));
+    EXPECT_TRUE(fs.FolderExists(u"C:\\Top\\Other\\y"_qs));
 }
 
 // A listing tells for each entry what IsFolderHasSubfolders would say of its
