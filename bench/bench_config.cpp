@@ -37,6 +37,7 @@
 #include "platform/AppOpts.h"
 #include "platform/LargeBlocks.h"
 #include "platform/MemWinFs.h"
+#include "platform/WinPath.h"
 #include "platform/XmlTree.h"
 
 #include <benchmark/benchmark.h>
@@ -91,11 +92,25 @@ QString Attr(int n)
     return text;
 }
 
-// The generated configuration under record's master password; its folders
-// are made on the disk unless missing is set.
-QByteArray GenerateConfiguration(MemWinFs& fs, const KEY_PW_DATA_EX& record, int items, bool missing)
+// What a generated configuration holds. depth 0: the shared shape (three
+// levels below C:); otherwise chains of folders that deep (each level one
+// item, names of one letter below the chain's first), as many as make the
+// items. sparse: nine items in ten carry no values (the program's own save
+// then writes only the tenth and the levels above it).
+struct Shape {
+    int items = 0;
+    bool master = true;
+    bool missing = false;
+    bool sparse = false;
+    int depth = 0;
+    auto Key() const { return std::tuple(items, master, missing, sparse, depth); }
+};
+
+// The configuration of that shape under record's master password; its
+// folders are made on the disk unless missing is set (a chain's folders as
+// deep as a path may be, the rest kept as missing items).
+QByteArray GenerateConfiguration(MemWinFs& fs, const KEY_PW_DATA_EX& record, const Shape& shape)
 {
-    const int tops = TopFolders(items);
     QVTree tree;
     XmlTree& root = *AddRootSection(tree);
     KPWD working;
@@ -110,29 +125,45 @@ QByteArray GenerateConfiguration(MemWinFs& fs, const KEY_PW_DATA_EX& record, int
     driveItem->SetAttr(QStringLiteral("Attr"), QStringLiteral("0,0"));
     XmlTree& drive = driveItem->EnsureSubTree();
     int n = 0;
-    auto add = [&n](XmlTree& level, const QString& name) -> XmlTree& {
+    auto add = [&n, &shape](XmlTree& level, const QString& name) -> XmlTree& {
         XmlTreeItem* item = level.AddItem(QStringLiteral("Item"));
         item->SetAttr(QStringLiteral("Name"), name);
         item->SetAttrUInt(QStringLiteral("Flags"), 0);
-        item->SetAttr(QStringLiteral("Attr"), Attr(n++));
+        item->SetAttr(QStringLiteral("Attr"), shape.sparse && n % 10 != 0 ? QStringLiteral("0,0") : Attr(n));
+        ++n;
         return item->EnsureSubTree();
     };
-    for (int t = 0; t < tops; ++t) {
-        const QString top = QStringLiteral("%1 %2")
-                                .arg(missing ? QLatin1String("Gone") : QLatin1String("Project"))
-                                .arg(t, 3, 10, QLatin1Char('0'));
-        XmlTree& topLevel = add(drive, top);
-        for (int m = 0; m < kMiddle; ++m) {
-            const QString middle = QStringLiteral("Part %1").arg(m, 2, 10, QLatin1Char('0'));
-            XmlTree& middleLevel = add(topLevel, middle);
-            for (int l = 0; l < kLeaves; ++l) {
-                const QString leaf = QStringLiteral("Leaf %1").arg(l, 2, 10, QLatin1Char('0'));
-                if (!missing)
-                    fs.AddFolder(QStringLiteral("C:\\%1\\%2\\%3").arg(top, middle, leaf));
-                add(middleLevel, leaf);
+    const QLatin1String topName(shape.missing ? "Gone" : "Project");
+    if (shape.depth > 0) {
+        for (int c = 0; c < shape.items / shape.depth; ++c) {
+            QString path = QStringLiteral("C:\\%1 %2").arg(topName).arg(c, 5, 10, QLatin1Char('0'));
+            XmlTree* level = &add(drive, path.mid(3));
+            for (int d = 1; d < shape.depth; ++d) {
+                const QString name(QChar(u'a' + d % 26));
+                if (path.size() + 1 + name.size() <= MAX_PATH)
+                    path += u'\\' + name;
+                level = &add(*level, name);
+            }
+            if (!shape.missing)
+                fs.AddFolder(path);
+        }
+    } else {
+        for (int t = 0; t < TopFolders(shape.items); ++t) {
+            const QString top = QStringLiteral("%1 %2").arg(topName).arg(t, 3, 10, QLatin1Char('0'));
+            XmlTree& topLevel = add(drive, top);
+            for (int m = 0; m < kMiddle; ++m) {
+                const QString middle = QStringLiteral("Part %1").arg(m, 2, 10, QLatin1Char('0'));
+                XmlTree& middleLevel = add(topLevel, middle);
+                for (int l = 0; l < kLeaves; ++l) {
+                    const QString leaf = QStringLiteral("Leaf %1").arg(l, 2, 10, QLatin1Char('0'));
+                    if (!shape.missing)
+                        fs.AddFolder(QStringLiteral("C:\\%1\\%2\\%3").arg(top, middle, leaf));
+                    add(middleLevel, leaf);
+                }
             }
         }
     }
+    const int tops = shape.depth > 0 ? shape.items / shape.depth : TopFolders(shape.items);
     XmlTree& filters = *AddFiltersSection(root);
     for (int f = 0; f < kFilters; ++f) {
         if (f < 5) {
@@ -150,13 +181,13 @@ QByteArray GenerateConfiguration(MemWinFs& fs, const KEY_PW_DATA_EX& record, int
     return WriteTreeToBuffer(tree);
 }
 
-// One file per configuration (items, master password, missing folders), made
-// on first use. The key derivation of the master-password block runs once for
-// the file's salt; later loads and saves of the same file re-use its keys.
+// One file per shape, made on first use. The key derivation of the
+// master-password block runs once for the file's salt; later loads and saves
+// of the same file re-use its keys.
 struct World {
     MemWinFs fs;
     KPWD block;
-    std::map<std::tuple<int, bool, bool>, QString> files;
+    std::map<decltype(Shape().Key()), QString> files;
 
     World()
     {
@@ -166,21 +197,26 @@ struct World {
         MakeKpwd(block.data());
     }
 
-    const QString& File(int items, bool master, bool missing)
+    const QString& File(const Shape& shape)
     {
-        QString& path = files[{items, master, missing}];
+        QString& path = files[shape.Key()];
         if (!path.isEmpty())
             return path;
-        path = QStringLiteral("C:\\ProgramData\\Quorvanta\\%1-%2-%3.QV").arg(items).arg(master).arg(missing);
+        path = QStringLiteral("C:\\ProgramData\\Quorvanta\\%1-%2-%3-%4-%5.QV")
+                   .arg(shape.items)
+                   .arg(shape.master)
+                   .arg(shape.missing)
+                   .arg(shape.sparse)
+                   .arg(shape.depth);
         KEY_PW_DATA_EX record;
         record.m_password = QStringLiteral("bench master");
-        if (master)
+        if (shape.master)
             record.m_kpwd = block;
-        if (!fs.WriteFileAtomic(path, GenerateConfiguration(fs, record, items, missing)))
+        if (!fs.WriteFileAtomic(path, GenerateConfiguration(fs, record, shape)))
             std::abort();
         // The program's own save gives the benchmark's file.
         Program p(fs);
-        Prepare(p, master);
+        Prepare(p, shape.master);
         if (!p.doc->LoadFromFile(path) || !p.doc->SaveToFile(path)) {
             std::fprintf(stderr, "cannot load the generated configuration\n");
             std::exit(1);
@@ -199,6 +235,17 @@ World& TheWorld()
 {
     static World world;
     return world;
+}
+
+// The chains of each depth on a disk of their own: their first levels would
+// crowd the drive's listing of the shared one.
+World& ChainWorld(int depth)
+{
+    static std::map<int, std::unique_ptr<World>> worlds;
+    auto& w = worlds[depth];
+    if (!w)
+        w = std::make_unique<World>();
+    return *w;
 }
 
 double Seconds(Clock::time_point a, Clock::time_point b)
@@ -232,14 +279,13 @@ size_t ListStoredLevels(const MemWinFs& fs, const QString& folder, int depth)
     return seen;
 }
 
-// Arguments: items, master password (1) or none (0), folders missing (1).
-void BM_LoadConfiguration(benchmark::State& state)
+// Loads the file of that shape, against its pugixml parse and the floor
+// (the parse plus the bare listing of the levels that hold stored items,
+// listingDepth levels below C:, when the folders exist). The sides take
+// turns going first.
+void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int listingDepth)
 {
-    World& w = TheWorld();
-    const int items = int(state.range(0));
-    const bool master = state.range(1) != 0;
-    const bool missing = state.range(2) != 0;
-    const QString path = w.File(items, master, missing);
+    const QString path = w.File(shape);
     double loadTime = 0;
     double pugiTime = 0;
     double readerTime = 0;
@@ -250,8 +296,7 @@ void BM_LoadConfiguration(benchmark::State& state)
         pugi::xml_document doc;
         benchmark::DoNotOptimize(PugiParse(w.fs, path, doc));
     };
-    for (auto _ : state) {
-        state.PauseTiming();
+    auto peers = [&] {
         warm();
         const auto r0 = Clock::now();
         {
@@ -270,19 +315,26 @@ void BM_LoadConfiguration(benchmark::State& state)
                 state.SkipWithError("read failed");
             readerTime += Seconds(o0, Clock::now());
         }
-        if (!missing) {
+        if (!shape.missing) {
             warm();
             const auto d0 = Clock::now();
-            benchmark::DoNotOptimize(ListStoredLevels(w.fs, QStringLiteral("C:"), 3));
+            benchmark::DoNotOptimize(ListStoredLevels(w.fs, QStringLiteral("C:"), listingDepth));
             listingTime += Seconds(d0, Clock::now());
         }
+    };
+    bool loadFirst = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        loadFirst = !loadFirst;
+        if (!loadFirst)
+            peers();
         // The memory of one load, measured apart from the timing: the trim
         // that makes the peak honest leaves the heap colder than pugixml's.
         malloc_trim(0);
         const size_t heapBefore = HeapInUse();
         {
             auto probe = std::make_unique<Program>(w.fs);
-            w.Prepare(*probe, master);
+            w.Prepare(*probe, shape.master);
             const Resident before = ReadResident();
             ResetPeakResident();
             if (!probe->doc->LoadFromFile(path))
@@ -292,7 +344,7 @@ void BM_LoadConfiguration(benchmark::State& state)
         }
         warm();
         auto p = std::make_unique<Program>(w.fs);
-        w.Prepare(*p, master);
+        w.Prepare(*p, shape.master);
         state.ResumeTiming();
 
         const auto l0 = Clock::now();
@@ -302,6 +354,8 @@ void BM_LoadConfiguration(benchmark::State& state)
 
         state.PauseTiming();
         p.reset();
+        if (loadFirst)
+            peers();
         state.ResumeTiming();
         loadTime += Seconds(l0, l1);
     }
@@ -310,24 +364,60 @@ void BM_LoadConfiguration(benchmark::State& state)
     state.counters["pugixml_ms"] = pugiTime / n * 1e3;
     state.counters["reader_ms"] = readerTime / n * 1e3;
     state.counters["reader_vs_pugixml"] = readerTime / pugiTime;
-    if (!missing)
+    if (!shape.missing) {
         state.counters["listing_vs_pugixml"] = listingTime / pugiTime;
-    state.counters["load_ns_per_item"] = loadTime / n / items * 1e9;
+        state.counters["load_vs_floor"] = loadTime / (pugiTime + listingTime);
+    }
+    state.counters["load_ns_per_item"] = loadTime / n / shape.items * 1e9;
     state.counters["loaded_heap_MB"] = heldBytes / kMB;
     state.counters["load_peak_MB"] = peakBytes / kMB;
     state.counters["file_MB"] = double(w.fs.ReadFile(path)->size()) / kMB;
 }
+
+// Arguments: items, master password (1) or none (0), folders missing (1),
+// nine items in ten without values (sparse 1).
+void BM_LoadConfiguration(benchmark::State& state)
+{
+    Shape shape;
+    shape.items = int(state.range(0));
+    shape.master = state.range(1) != 0;
+    shape.missing = state.range(2) != 0;
+    shape.sparse = state.range(3) != 0;
+    MeasureLoad(state, TheWorld(), shape, 3);
+}
 BENCHMARK(BM_LoadConfiguration)
-    ->ArgNames({"items", "master", "missing"})
-    ->Args({10'000, 1, 0})
-    ->Args({10'000, 1, 1})
-    ->Args({100'000, 1, 0})
-    ->Args({100'000, 0, 0})
-    ->Args({100'000, 1, 1})
-    ->Args({1'000'000, 1, 0})
-    ->Args({1'000'000, 1, 1})
+    ->ArgNames({"items", "master", "missing", "sparse"})
+    ->Args({10'000, 1, 0, 0})
+    ->Args({10'000, 1, 1, 0})
+    ->Args({10'000, 1, 0, 1})
+    ->Args({100'000, 1, 0, 0})
+    ->Args({100'000, 0, 0, 0})
+    ->Args({100'000, 1, 1, 0})
+    ->Args({100'000, 1, 0, 1})
+    ->Args({1'000'000, 1, 0, 0})
+    ->Args({1'000'000, 1, 1, 0})
+    ->Args({1'000'000, 1, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8);
+
+// 100,000 items as chains of folders that deep ("load_ns_per_item" should
+// not grow with the depth). Past the longest path a chain's items are kept
+// as missing ones.
+void BM_LoadDeepChains(benchmark::State& state)
+{
+    Shape shape;
+    shape.items = 100'000;
+    shape.depth = int(state.range(0));
+    MeasureLoad(state, ChainWorld(shape.depth), shape, shape.depth);
+}
+BENCHMARK(BM_LoadDeepChains)
+    ->ArgName("depth")
+    ->Arg(5)
+    ->Arg(50)
+    ->Arg(120)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // A pugixml writer into a byte array.
 struct ByteArrayWriter : pugi::xml_writer {
@@ -354,7 +444,10 @@ void BM_SaveConfiguration(benchmark::State& state)
     World& w = TheWorld();
     const int items = int(state.range(0));
     const bool master = state.range(1) != 0;
-    const QString path = w.File(items, master, false);
+    Shape shape;
+    shape.items = items;
+    shape.master = master;
+    const QString path = w.File(shape);
     Program p(w.fs);
     w.Prepare(p, master);
     if (!p.doc->LoadFromFile(path))

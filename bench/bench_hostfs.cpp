@@ -8,24 +8,31 @@
 // its first sub-folder ("fill_vs_posix").
 // With files, every listed folder (the drive's top folders and their parts)
 // also holds that many files, which a sub-folder listing passes over.
-// Beside it, stored items that no longer exist in a folder full of others:
-// each lookup without regard to case lists the folder, against the bare
-// lookup that tries the name as spelled and then compares every entry
-// ("missing_vs_posix").
+// Beside it, a load of stored items that no longer exist in a folder full of
+// others, against a pugixml parse of the same file plus one bare listing of
+// the levels it names ("load_vs_bare"), on the host disk and the in-memory
+// one.
 // The folders are made once per shape in a temporary folder; every timing
 // runs with the folders in the kernel's caches (one untimed fill first).
 #include "ConfigShape.h"
 #include "model/FolderTree.h"
+#include "model/FoldersSection.h"
+#include "model/MasterPassword.h"
+#include "model/QVTree.h"
+#include "platform/AppOpts.h"
 #include "platform/HostWinFs.h"
+#include "platform/MemWinFs.h"
+#include "platform/XmlTree.h"
 
 #include <benchmark/benchmark.h>
+
+#include <pugixml.hpp>
 
 #include <QByteArray>
 #include <QTemporaryDir>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -221,7 +228,7 @@ BENCHMARK(BM_FillFromHostDisk)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// A folder of that many sub-folders, made once per size.
+// A folder "Full" of that many sub-folders, made once per size.
 struct FullFolder {
     QTemporaryDir dir;
 
@@ -239,67 +246,149 @@ struct FullFolder {
     }
 };
 
-// The bare lookup of a name without regard to case on a disk that has it:
-// the name as spelled, else a listing of the folder compared entry by entry.
-bool BareFindAnyCase(const char* folder, const char* name)
+// The same folder on the in-memory disk.
+std::unique_ptr<MemWinFs> FullMemFolder(int entries)
 {
-    struct stat st;
-    if (::fstatat(AT_FDCWD, (std::string(folder) + '/' + name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return true;
-    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    bool found = false;
-    ForEachRaw(fd, [&](const struct dirent64& e) { return !(found = ::strcasecmp(e.d_name, name) == 0); });
-    ::close(fd);
-    return found;
+    auto fs = std::make_unique<MemWinFs>();
+    fs->AddDrive(u'C');
+    char name[32];
+    for (int i = 0; i < entries; ++i) {
+        std::snprintf(name, sizeof name, "C:\\Full\\Folder %05d", i);
+        fs->AddFolder(QString::fromLatin1(name));
+    }
+    return fs;
 }
 
-// Stored items that no longer exist, all in one folder that holds as many
-// other sub-folders: each is looked for without regard to case, which lists
-// the folder. Against the bare lookup ("missing_vs_posix").
-void BM_MissingNamesInAFullFolder(benchmark::State& state)
+// A configuration whose items are that many folders of C:\Full that no
+// longer exist ("Gone 00000"...), in the text form.
+QByteArray MissingItemsConfiguration(int entries)
 {
-    const int entries = int(state.range(0));
-    static std::map<int, std::unique_ptr<FullFolder>> folders;
-    auto& folder = folders[entries];
-    if (!folder)
-        folder = std::make_unique<FullFolder>(entries);
-    const HostWinFs fs(DriveC(folder->dir.path()));
-    const std::string full = QFile::encodeName(folder->dir.path()).toStdString() + "/Full";
-    std::vector<QString> asked;
-    std::vector<std::string> bareAsked;
+    QVTree tree;
+    XmlTree& folders = *AddFoldersSection(*AddRootSection(tree));
+    XmlTreeItem* drive = AddFolderItem(folders, QStringLiteral("C:"), DRIVE_FIXED, QStringLiteral("0,0"));
+    XmlTreeItem* full = AddFolderItem(drive->EnsureSubTree(), QStringLiteral("Full"), 0, QStringLiteral("0,0"));
+    XmlTree& level = full->EnsureSubTree();
     char name[32];
     for (int i = 0; i < entries; ++i) {
         std::snprintf(name, sizeof name, "Gone %05d", i);
-        asked.push_back(QStringLiteral("C:\\Full\\") + QLatin1String(name));
-        bareAsked.emplace_back(name);
+        AddFolderItem(level, QString::fromLatin1(name), 0, QStringLiteral("2,1"));
     }
+    return WriteTreeToBuffer(tree);
+}
+
+// The folders section of text loaded into a new tree over fs, every missing
+// item kept; returns the items of C:\Full.
+int LoadFolders(const WinFs& fs, const QByteArray& text, AppOpts& options)
+{
+    QVTree config;
+    if (!ReadTreeFromBuffer(config, text))
+        std::abort();
+    FolderTree tree(fs);
+    const KPWD key;
+    FoldersSection section(tree, key, fs, options);
+    section.LoadFolders(config);
+    const FolderNode* full = tree.FindItemByPath(QStringLiteral("C:\\Full"), false);
+    return full ? full->ChildCount() : -1;
+}
+
+// The bare side: the file parsed by pugixml and the levels listed once (by
+// listing, the drive's root holding Full and Full's entries, each with its
+// children hint); returns the folder's entries.
+template <class List> size_t ParseAndList(const QByteArray& text, List list)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(text.constData(), size_t(text.size())))
+        std::abort();
+    return list();
+}
+
+// Stored items that no longer exist, all in one folder that holds as many
+// other sub-folders, loaded from a configuration and kept as missing items:
+// on the host disk (disk 0) or the in-memory one (1). Against the file's
+// pugixml parse plus one listing of the levels it names ("load_vs_bare");
+// "load_us_per_item" should not grow with the entries. The sides take turns
+// going first.
+void BM_LoadMissingInAFullFolder(benchmark::State& state)
+{
+    const int entries = int(state.range(0));
+    const bool onHost = state.range(1) == 0;
+    static std::map<int, std::unique_ptr<FullFolder>> folders;
+    std::unique_ptr<MemWinFs> mem;
+    std::unique_ptr<HostWinFs> host;
+    std::string root;
+    if (onHost) {
+        auto& folder = folders[entries];
+        if (!folder)
+            folder = std::make_unique<FullFolder>(entries);
+        host = std::make_unique<HostWinFs>(DriveC(folder->dir.path()));
+        root = QFile::encodeName(folder->dir.path()).toStdString();
+    } else {
+        mem = FullMemFolder(entries);
+    }
+    const WinFs& fs = onHost ? static_cast<const WinFs&>(*host) : *mem;
+    const QByteArray text = MissingItemsConfiguration(entries);
+    AppOpts options(QStringLiteral("HKCU\\Software\\Bench\\HostFs"));
+    auto bare = [&] {
+        return ParseAndList(text, [&] {
+            int64_t sum = 0;
+            if (onHost) {
+                const size_t walked = BareWalk(AT_FDCWD, root.c_str(), 2, sum);
+                benchmark::DoNotOptimize(sum);
+                return walked;
+            }
+            size_t seen = 0;
+            mem->ForEachSubfolder(QStringLiteral("C:"), [&](const QString& parent, const WinFindData& entry) {
+                ++seen;
+                sum += entry.hasSubfolders;
+                mem->ForEachSubfolder(parent + u'\\' + entry.cFileName, [&](const QString&, const WinFindData& e) {
+                    ++seen;
+                    sum += e.cFileName.size() + e.hasSubfolders;
+                    return true;
+                });
+                return true;
+            });
+            benchmark::DoNotOptimize(sum);
+            return seen;
+        });
+    };
+    benchmark::DoNotOptimize(LoadFolders(fs, text, options)); // warm caches
     double ourTime = 0;
     double bareTime = 0;
+    bool oursFirst = false;
     for (auto _ : state) {
-        int found = 0;
-        const auto b0 = Clock::now();
-        for (const std::string& n : bareAsked)
-            found += BareFindAnyCase(full.c_str(), n.c_str());
-        const auto b1 = Clock::now();
-        for (const QString& path : asked)
-            found += fs.FolderExists(path);
-        const auto o1 = Clock::now();
-        bareTime += Seconds(b0, b1);
-        ourTime += Seconds(b1, o1);
-        if (found != 0)
-            state.SkipWithError("a missing name was found");
+        oursFirst = !oursFirst;
+        int loaded = 0;
+        size_t listed = 0;
+        auto timeOurs = [&] {
+            const auto t0 = Clock::now();
+            loaded = LoadFolders(fs, text, options);
+            ourTime += Seconds(t0, Clock::now());
+        };
+        auto timeBare = [&] {
+            const auto t0 = Clock::now();
+            listed = bare();
+            bareTime += Seconds(t0, Clock::now());
+        };
+        if (oursFirst) {
+            timeOurs();
+            timeBare();
+        } else {
+            timeBare();
+            timeOurs();
+        }
+        if (loaded != 2 * entries || listed != size_t(entries) + 1)
+            state.SkipWithError("the load or the listing saw other items");
     }
     const double n = double(state.iterations());
-    state.counters["missing_vs_posix"] = ourTime / bareTime;
-    state.counters["us_per_lookup"] = ourTime / n / entries * 1e6;
-    state.counters["posix_us_per_lookup"] = bareTime / n / entries * 1e6;
+    state.counters["load_vs_bare"] = ourTime / bareTime;
+    state.counters["load_us_per_item"] = ourTime / n / entries * 1e6;
+    state.counters["bare_us_per_item"] = bareTime / n / entries * 1e6;
 }
-BENCHMARK(BM_MissingNamesInAFullFolder)
-    ->ArgName("entries")
-    ->Arg(1'000)
-    ->Arg(4'000)
+BENCHMARK(BM_LoadMissingInAFullFolder)
+    ->ArgNames({"entries", "disk"})
+    ->ArgsProduct({{500, 1'000, 2'000, 4'000, 8'000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->MinTime(0.3);
 
 } // namespace
 

@@ -50,6 +50,28 @@ AttrPair EffectivePairOf(const FolderItemData& d, uint16_t user, uint8_t inherit
 
 // The path of item from the names of its ancestors (the root excluded),
 // written into one buffer sized up front; chain is scratch space.
+// One name more of an item path (BuildItemPath): nothing once the path is
+// full; the caller cuts the path at kPathMax at the end.
+void AppendPathName(QString& out, const QString& name)
+{
+    if (out.size() >= kPathMax)
+        return;
+    if (!out.isEmpty() && out.back() != u'\\')
+        out += u'\\';
+    out += name;
+}
+
+// The same for a full path (BuildItemFullPath), whose components always
+// have a separator between them.
+void AppendFullPathComponent(QString& out, QStringView component)
+{
+    if (out.size() >= kPathMax)
+        return;
+    if (!out.isEmpty())
+        out += u'\\';
+    out += component;
+}
+
 QString BuildPathOf(const FolderNode* item, std::vector<const FolderNode*>& chain)
 {
     chain.clear();
@@ -60,11 +82,8 @@ QString BuildPathOf(const FolderNode* item, std::vector<const FolderNode*>& chai
     }
     QString out;
     out.reserve(std::min<qsizetype>(size, kPathMax + FOLDER_NAME_MAX + 1));
-    for (auto it = chain.rbegin(); it != chain.rend() && out.size() < kPathMax; ++it) {
-        if (!out.isEmpty() && out.back() != u'\\')
-            out += u'\\';
-        out += (*it)->Data().GetName();
-    }
+    for (auto it = chain.rbegin(); it != chain.rend() && out.size() < kPathMax; ++it)
+        AppendPathName(out, (*it)->Data().GetName());
     out.truncate(kPathMax);
     return out;
 }
@@ -185,18 +204,18 @@ std::unique_ptr<FolderNode> FolderTree::NewNode(const QString& name) const
     return std::unique_ptr<FolderNode>(new FolderNode(name));
 }
 
-int FolderTree::CompareSiblingNames(const QString& a, const QString& b)
+int FolderTree::CompareSiblingNames(QStringView a, QStringView b)
 {
     // Case folding leaves ASCII as it is but for A-Z, which become a-z; any
     // other unit, whatever it folds to, leaves the decision to PathCompare.
     const qsizetype n = std::min(a.size(), b.size());
-    const QChar* x = a.constData();
-    const QChar* y = b.constData();
+    const QChar* x = a.data();
+    const QChar* y = b.data();
     for (qsizetype i = 0; i < n; ++i) {
         char16_t cx = x[i].unicode();
         char16_t cy = y[i].unicode();
         if ((cx | cy) >= 0x80)
-            return PathCompare(a, b);
+            return PathCompare(a.toString(), b.toString());
         if (cx == cy)
             continue;
         if (cx >= u'A' && cx <= u'Z')
@@ -504,9 +523,11 @@ void FolderTree::EnumSubfolderCallback(FolderNode* parent, const QString& folder
 
 FolderNode* FolderTree::FillChildren(FolderNode* item, const QString& wanted)
 {
-    if (!item)
-        return nullptr;
-    const QString path = BuildItemPath(item);
+    return item ? FillChildrenAt(item, BuildItemPath(item), wanted) : nullptr;
+}
+
+FolderNode* FolderTree::FillChildrenAt(FolderNode* item, const QString& path, const QString& wanted)
+{
     if (path.isEmpty()) {
         // The root: its children are the drives, and no wanted item comes
         // back. Its children flag follows what it holds.
@@ -558,12 +579,22 @@ void FolderTree::LetWaitingMessagesThrough() const
 
 void FolderTree::ExpandItem(FolderNode* item)
 {
+    ExpandItemAt(item, nullptr);
+}
+
+void FolderTree::ExpandItem(FolderNode* item, const QString& itemPath)
+{
+    ExpandItemAt(item, &itemPath);
+}
+
+void FolderTree::ExpandItemAt(FolderNode* item, const QString* itemPath)
+{
     if (!item)
         return;
     item->m_flags |= FolderNode::kExpandedOnce;
     if (item->ChildCount() > 0)
         return;
-    FillChildren(item);
+    FillChildrenAt(item, itemPath ? *itemPath : BuildItemPath(item), QString());
     const FolderItemData& d = item->m_data;
     ComputeEffectiveAttributes(item, m_computedUser, d.GetEffectiveAccess(),
                                PassedDownVisibility(d.GetEffectiveVisibility()));
@@ -619,12 +650,32 @@ QString FolderTree::BuildItemFullPath(const FolderNode* item) const
     for (const FolderNode* n = item; n && n->m_parent; n = n->m_parent)
         chain.push_back(n);
     QString out;
-    for (auto it = chain.rbegin(); it != chain.rend() && out.size() < kPathMax; ++it) {
-        if (!out.isEmpty())
-            out += u'\\';
-        out += GetItemPathComponent(*it);
-    }
+    for (auto it = chain.rbegin(); it != chain.rend() && out.size() < kPathMax; ++it)
+        AppendFullPathComponent(out, GetItemPathComponent(*it));
     return out.left(kPathMax);
+}
+
+QString FolderTree::ChildItemPath(const QString& parentPath, const FolderNode* child)
+{
+    const QString& name = child->m_data.GetName();
+    QString out;
+    out.reserve(parentPath.size() + 1 + name.size());
+    out += parentPath;
+    AppendPathName(out, name);
+    out.truncate(kPathMax);
+    return out;
+}
+
+QString FolderTree::ChildFullPath(const QString& parentFullPath, const FolderNode* child) const
+{
+    QString scratch;
+    const QStringView component = ItemPathComponent(child, scratch);
+    QString out;
+    out.reserve(parentFullPath.size() + 1 + component.size());
+    out += parentFullPath;
+    AppendFullPathComponent(out, component);
+    out.truncate(kPathMax);
+    return out;
 }
 
 FolderNode* FolderTree::FindChildByName(FolderNode* parent, const QString& component) const

@@ -295,6 +295,10 @@ public:
     // missing): it counts as filled and is never listed, so that a link where
     // it stands shows nothing of its target.
     void ExpandItemWithoutFill(FolderNode* item);
+    // The same for an item whose path (as BuildItemPath gives it) the caller
+    // knows: a walk down the tree passes each level's path on (ChildItemPath)
+    // instead of building it from the root again at every level.
+    void ExpandItem(FolderNode* item, const QString& itemPath);
     // Expands an item that was never expanded.
     void PopulateItemOnce(FolderNode* item);
     // Adds the network location under the root unless it is there; the root's
@@ -316,7 +320,7 @@ public:
     static int CompareTreeItemNames(const FolderItemData* a, const FolderItemData* b);
     // The order of a sorted insert: the sign PathCompare gives (full case
     // folding), found without it while both names are ASCII.
-    static int CompareSiblingNames(const QString& a, const QString& b);
+    static int CompareSiblingNames(QStringView a, QStringView b);
 
     // --- paths (at most 260 characters)
     QString GetItemPathComponent(const FolderNode* item) const;
@@ -326,6 +330,9 @@ public:
     QString BuildItemPath(const FolderNode* item) const;
     QString GetItemPath(const FolderNode* item) const { return BuildItemPath(item); }
     QString BuildItemFullPath(const FolderNode* item) const;
+    // BuildItemPath and BuildItemFullPath of a child, from its parent's.
+    static QString ChildItemPath(const QString& parentPath, const FolderNode* child);
+    QString ChildFullPath(const QString& parentFullPath, const FolderNode* child) const;
     // The item of a full path; with create, the levels that exist on disk are
     // inserted on the way. A root names its drive or network location with
     // or without its separator. Null for an empty path, a folder path ending
@@ -408,6 +415,10 @@ private:
     void SortRootChildren();
     static void PromoteChildren(FolderNode* item);
     static void ComputeSubtree(FolderNode* item, uint16_t user, uint8_t inheritedAccess, uint8_t inheritedVisibility);
+    // FillChildren and ExpandItem for the item at path (BuildItemPath's);
+    // ExpandItemAt builds it when null.
+    FolderNode* FillChildrenAt(FolderNode* item, const QString& path, const QString& wanted);
+    void ExpandItemAt(FolderNode* item, const QString* itemPath);
     void EnumSubfolderCallback(FolderNode* parent, const QString& folderPath, const WinFindData& entry,
                                const QString& wanted, FolderNode*& wantedItem, bool& found);
     bool IsFilling() const { return m_fillDepth > 0; }

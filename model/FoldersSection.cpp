@@ -334,21 +334,37 @@ public:
     }
 
 private:
-    // Before any table is made: whether the child after the last one found
-    // is the first child of that name. In a sorted level, names that differ
-    // only in the case of A to Z lie side by side (for names of ASCII only,
-    // which sort by their folded units), so it is unless the child before
-    // it has the name too. Stored items in the children's own order thus
-    // never need the table.
+    // Before any table is made: the first child of that name at or after the
+    // child after the last one found, passing over children that come
+    // between. A sorted level is in PathCompare's order, so for a name of
+    // ASCII only the search ends at the first child that sorts after it, and
+    // the child found is the first of its name unless one that compares
+    // equal just before it has the name too. Stored items in the children's
+    // own order, with or without the children between them, thus never need
+    // the table.
     bool InOrder(QStringView name)
     {
-        const int at = int(m_next);
-        if (at >= m_parent->ChildCount() || !m_parent->ChildrenSorted() ||
+        if (!m_parent->ChildrenSorted() ||
             !std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; }))
             return false;
-        if (!EqualsAsciiNoCase(m_tree.ItemPathComponent(m_parent->Child(at), m_scratch), name))
-            return false;
-        return at == 0 || !EqualsAsciiNoCase(m_tree.ItemPathComponent(m_parent->Child(at - 1), m_scratch), name);
+        const int count = m_parent->ChildCount();
+        for (int at = int(m_next); at < count; ++at) {
+            const QStringView component = m_tree.ItemPathComponent(m_parent->Child(at), m_scratch);
+            if (EqualsAsciiNoCase(component, name)) {
+                for (int before = at - 1; before >= 0; --before) {
+                    const QStringView earlier = m_tree.ItemPathComponent(m_parent->Child(before), m_scratch);
+                    if (FolderTree::CompareSiblingNames(earlier, name) != 0)
+                        break;
+                    if (EqualsAsciiNoCase(earlier, name))
+                        return false;
+                }
+                m_next = size_t(at);
+                return true;
+            }
+            if (FolderTree::CompareSiblingNames(component, name) > 0)
+                return false;
+        }
+        return false;
     }
 
     // FNV-1a over the folded units.
@@ -437,7 +453,7 @@ private:
     const FolderTree& m_tree;
     FolderNode* m_parent;
     int& m_builds;
-    QString m_scratch; // the component of an item not stored by its name
+    QString m_scratch;            // the component of an item not stored by its name
     std::vector<QString> m_names; // by child index
     std::vector<uint64_t> m_hashes;
     std::vector<bool> m_first;
@@ -695,45 +711,46 @@ void FoldersSection::LoadFolderNodes(const XmlTree& elements, FolderNode* parent
 {
     if (!parent)
         return;
+    // Many stored items may be missing from one large folder: each is looked
+    // for in other spellings, which the held listing answers.
+    const WinFsListingHold held(m_fs);
     ItemFields fields;
-    LoadLevel(elements, parent, false, fields);
+    const LevelPaths paths{m_tree.BuildItemPath(parent), m_tree.BuildItemFullPath(parent)};
+    LoadLevel(elements, parent, paths, false, fields);
 }
 
 // One level of stored items: its parent with the table of its children, and
-// what every item of the level shares: the parent's full path (made when
-// first needed) and whether the parent is a kept item that the disk does not
-// hold, so that nothing below it can exist there either.
+// what every item of the level shares: the parent's paths, each level's made
+// from the one above it, and whether the parent is a kept item that the disk
+// does not hold, so that nothing below it can exist there either.
 struct FoldersSection::Level {
-    Level(FolderTree& tree, FolderNode* p, bool missing, int& builds, ItemFields& f)
-        : parent(p), index(tree, p, builds), fields(&f), parentMissing(missing)
+    Level(FolderTree& tree, FolderNode* p, const LevelPaths& parentPaths, bool missing, int& builds, ItemFields& f)
+        : parent(p), index(tree, p, builds), fields(&f), paths(parentPaths), parentMissing(missing)
     {
     }
     FolderNode* parent;
     ChildIndex index;
     ItemFields* fields; // shared by the levels of one load
+    const LevelPaths& paths;
     bool parentMissing;
-    bool pathMade = false;
-    QString path;
 };
 
 QString FoldersSection::ItemPath(Level& level, const QString& name) const
 {
-    if (!level.pathMade) {
-        level.path = m_tree.BuildItemFullPath(level.parent);
-        level.pathMade = true;
-    }
+    const QString& parentPath = level.paths.full;
     QString path;
-    path.reserve(level.path.size() + 1 + name.size());
-    path += level.path;
+    path.reserve(parentPath.size() + 1 + name.size());
+    path += parentPath;
     if (!path.isEmpty())
         path += u'\\';
     path += name;
     return path;
 }
 
-void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent, bool parentMissing, ItemFields& fields)
+void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent, const LevelPaths& paths, bool parentMissing,
+                               ItemFields& fields)
 {
-    Level level(m_tree, parent, parentMissing, m_indexBuilds, fields);
+    Level level(m_tree, parent, paths, parentMissing, m_indexBuilds, fields);
     uint32_t counter = 0;
     for (const auto& element : elements) {
         if (IsPasswordNode(*element)) {
@@ -745,9 +762,14 @@ void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent, bool
             if (item && missing)
                 m_tree.ExpandItemWithoutFill(item);
             if (item && children && children->Count() > 0) {
+                // A relocated item may lie anywhere in the tree.
+                const bool child = item->Parent() == parent;
+                const LevelPaths itemPaths{
+                    child ? FolderTree::ChildItemPath(paths.fill, item) : m_tree.BuildItemPath(item),
+                    child ? m_tree.ChildFullPath(paths.full, item) : m_tree.BuildItemFullPath(item)};
                 if (!missing)
-                    m_tree.ExpandItem(item);
-                LoadLevel(*children, item, missing, fields);
+                    m_tree.ExpandItem(item, itemPaths.fill);
+                LoadLevel(*children, item, itemPaths, missing, fields);
             }
         }
     }
@@ -881,6 +903,7 @@ FolderNode* FoldersSection::MissingItem(Level& level, const QString& name, uint3
         m_hosts.Progress().ShowProgressWindow(false);
         const FindFolderAnswer answer = m_missingItems->AskMissingItem(path, isFile);
         m_hosts.Progress().ShowProgressWindow(true);
+        m_fs.ForgetListings(); // the disk may have changed while the question was shown
         if (answer.relocated) {
             if (!answer.path.isEmpty() && PathExistsWhole(answer.path, isFile))
                 return Relocate(answer.path, flags, attr, isFile);

@@ -111,7 +111,14 @@ private:
     void ReadPassword(const XmlTreeItem& element, FolderNode* parent, uint32_t& counter);
     // missing is set when the item is kept though the disk does not hold it.
     FolderNode* ReadItem(const XmlTreeItem& element, Level& level, bool& missing);
-    void LoadLevel(const XmlTree& elements, FolderNode* parent, bool parentMissing, ItemFields& fields);
+    // A level's parent's paths: as the tree's fill lists it (BuildItemPath)
+    // and as the missing-item question shows it (BuildItemFullPath).
+    struct LevelPaths {
+        QString fill;
+        QString full;
+    };
+    void LoadLevel(const XmlTree& elements, FolderNode* parent, const LevelPaths& paths, bool parentMissing,
+                   ItemFields& fields);
     FolderNode* MissingItem(Level& level, const QString& name, uint32_t flags, QStringView attr, bool isFile,
                             bool& missing);
     FolderNode* Relocate(const QString& path, uint32_t flags, QStringView attr, bool isFile);

@@ -200,6 +200,19 @@ bool MakeHostFolder(const QString& hostPath)
     return IsInDataFolder(hostPath) ? MakeOwnerOnlyFolder(hostPath) : QDir().mkpath(hostPath);
 }
 
+// Drops the held listings when a change is done: what it changed may be in
+// them.
+class ListingsForgotten {
+public:
+    explicit ListingsForgotten(const WinFs& fs) : m_fs(fs) {}
+    ~ListingsForgotten() { m_fs.ForgetListings(); }
+    ListingsForgotten(const ListingsForgotten&) = delete;
+    ListingsForgotten& operator=(const ListingsForgotten&) = delete;
+
+private:
+    const WinFs& m_fs;
+};
+
 QString MappingPath(const QString& sub)
 {
     return HostWinFs::MappingKey() + u'\\' + sub;
@@ -362,26 +375,64 @@ std::optional<HostWinFs::Resolved> HostWinFs::Resolve(const QString& path) const
             cur = exact;
             continue;
         }
-        // Another spelling of the name; the first in listing order wins.
-        QString found;
         const QString key = NameKey(name);
-        const QByteArray asciiKey = AsciiBytes(key);
-        if (DIR* dir = ::opendir(QFile::encodeName(cur).constData())) {
-            while (const dirent* e = ::readdir(dir)) {
-                if (!MayBeSpelling(e->d_name, asciiKey))
-                    continue;
-                const auto n = WindowsName(e->d_name);
-                if (n && NameKey(*n) == key && (found.isEmpty() || *n < found))
-                    found = *n;
-            }
-            ::closedir(dir);
-        }
+        const QString found = OtherSpelling(cur, key, AsciiBytes(key));
         exists = !found.isEmpty();
         cur = Join(cur, exists ? found : name);
     }
     r.path = cur;
     r.exists = exists;
     return r;
+}
+
+// Another spelling of the name; the first in listing order wins.
+QString HostWinFs::OtherSpelling(const QString& hostFolder, const QString& key, const QByteArray& asciiKey) const
+{
+    if (m_listingHolds > 0) {
+        auto held = m_heldSpellings.constFind(hostFolder);
+        if (held == m_heldSpellings.constEnd()) {
+            QHash<QString, QString> spellings;
+            if (DIR* dir = ::opendir(QFile::encodeName(hostFolder).constData())) {
+                while (const dirent* e = ::readdir(dir)) {
+                    const auto n = WindowsName(e->d_name);
+                    if (!n)
+                        continue;
+                    QString& first = spellings[NameKey(*n)];
+                    if (first.isEmpty() || *n < first)
+                        first = *n;
+                }
+                ::closedir(dir);
+            }
+            held = m_heldSpellings.insert(hostFolder, std::move(spellings));
+        }
+        return held->value(key);
+    }
+    QString found;
+    if (DIR* dir = ::opendir(QFile::encodeName(hostFolder).constData())) {
+        while (const dirent* e = ::readdir(dir)) {
+            if (!MayBeSpelling(e->d_name, asciiKey))
+                continue;
+            const auto n = WindowsName(e->d_name);
+            if (n && NameKey(*n) == key && (found.isEmpty() || *n < found))
+                found = *n;
+        }
+        ::closedir(dir);
+    }
+    return found;
+}
+
+void HostWinFs::HoldListings(bool hold) const
+{
+    m_listingHolds += hold ? 1 : -1;
+    if (m_listingHolds <= 0) {
+        m_listingHolds = 0;
+        m_heldSpellings.clear();
+    }
+}
+
+void HostWinFs::ForgetListings() const
+{
+    m_heldSpellings.clear();
 }
 
 QString HostWinFs::HostPath(const QString& path) const
@@ -687,6 +738,7 @@ QString HostWinFs::GetUniversalName(const QString& path) const
 
 bool HostWinFs::CreateFolder(const QString& path)
 {
+    const ListingsForgotten forget(*this);
     const auto r = Resolve(path);
     if (!r)
         return false;
@@ -697,6 +749,7 @@ bool HostWinFs::CreateFolder(const QString& path)
 
 bool HostWinFs::DeleteFile(const QString& path, bool force)
 {
+    const ListingsForgotten forget(*this);
     const auto r = Resolve(path);
     if (!r || !r->exists || r->isRoot)
         return false;
@@ -713,6 +766,7 @@ bool HostWinFs::DeleteFile(const QString& path, bool force)
 
 bool HostWinFs::RemoveFolder(const QString& path)
 {
+    const ListingsForgotten forget(*this);
     const auto r = Resolve(path);
     if (!r || !r->exists || r->isRoot)
         return false;
@@ -731,6 +785,7 @@ bool HostWinFs::RemoveFolder(const QString& path)
 
 bool HostWinFs::RenameFile(const QString& from, const QString& to, bool replace)
 {
+    const ListingsForgotten forget(*this);
     const auto rf = Resolve(from);
     const auto rt = Resolve(to);
     if (!rf || !rf->exists || rf->isRoot || !rt || rt->isRoot)
@@ -781,6 +836,7 @@ bool HostWinFs::WriteHostFile(const Resolved& r, const QByteArray& data)
 
 bool HostWinFs::WriteFileAtomic(const QString& path, const QByteArray& data)
 {
+    const ListingsForgotten forget(*this);
     const auto r = Resolve(path);
     if (!r || r->isRoot || !QFileInfo(HostParent(r->path)).isDir())
         return false;
@@ -794,6 +850,7 @@ bool HostWinFs::WriteFileAtomic(const QString& path, const QByteArray& data)
 
 bool HostWinFs::CopyFile(const QString& from, const QString& to, bool failIfExists)
 {
+    const ListingsForgotten forget(*this);
     const auto rf = Resolve(from);
     const auto rt = Resolve(to);
     if (!rf || !rf->exists || rf->isRoot || !rt || rt->isRoot)
@@ -884,6 +941,7 @@ QString WindowsPathOfHost(const HostMapping& mapping, const QString& hostPath)
 
 int HostWinFs::RemoveInterruptedSaves(const QString& folder, const QStringList& extensions)
 {
+    const ListingsForgotten forget(*this);
     const auto r = Resolve(folder);
     return r && r->exists ? RemoveLeftoverSaveFiles(r->path, extensions) : 0;
 }

@@ -107,6 +107,8 @@ public:
     QStringList GetUserAccounts() const override;
     QString GetUniversalName(const QString& path) const override;
     int RemoveInterruptedSaves(const QString& folder, const QStringList& extensions) override;
+    void HoldListings(bool hold) const override;
+    void ForgetListings() const override;
 
 private:
     struct Resolved {
@@ -118,6 +120,10 @@ private:
         QString displayRoot; // "C:" or "\\server\share"
     };
     std::optional<Resolved> Resolve(const QString& path) const;
+    // The Windows name in the host folder whose listing key is key (the
+    // first in listing order), empty when none has it; asciiKey as
+    // AsciiBytes gives it.
+    QString OtherSpelling(const QString& hostFolder, const QString& key, const QByteArray& asciiKey) const;
     std::optional<WinFindData> DataOf(const QString& hostPath, const QString& name) const;
     // The same for the entry named entry in the folder open as dirFd (or at
     // the host path entry with AT_FDCWD); hostPath is the entry's own.
@@ -146,6 +152,10 @@ private:
     QHash<QString, StoredAttr> m_attributes; // by case-folded host path
     QString m_account;
     bool m_failNextWrite = false;
+    // While listings are held: for each host folder looked into, every
+    // listing key of its names with the name OtherSpelling answers.
+    mutable int m_listingHolds = 0;
+    mutable QHash<QString, QHash<QString, QString>> m_heldSpellings;
 };
 
 // The Windows path that shows hostPath through the drive mapping (the drive

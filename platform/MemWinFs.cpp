@@ -87,6 +87,7 @@ MemWinFs::~MemWinFs() = default;
 
 void MemWinFs::AddDrive(QChar letter, int type)
 {
+    ForgetListings();
     const int n = GetDrive(letter);
     if (n < 0)
         return;
@@ -99,6 +100,7 @@ void MemWinFs::AddDrive(QChar letter, int type)
 
 void MemWinFs::RemoveDrive(QChar letter)
 {
+    ForgetListings();
     const int n = GetDrive(letter);
     if (n >= 0)
         m_drives[n] = Drive();
@@ -106,6 +108,7 @@ void MemWinFs::RemoveDrive(QChar letter)
 
 bool MemWinFs::AddShare(const QString& unc)
 {
+    ForgetListings();
     const auto parts = WinPathParts::Parse(unc);
     if (!parts || !parts->IsShare() || !parts->IsRoot())
         return false;
@@ -119,6 +122,7 @@ bool MemWinFs::AddShare(const QString& unc)
 
 bool MemWinFs::MapNetworkDrive(QChar letter, const QString& unc)
 {
+    ForgetListings();
     const int n = GetDrive(letter);
     if (n < 0 || !AddShare(unc))
         return false;
@@ -135,8 +139,15 @@ MemWinFs::Node* MemWinFs::RootOf(const WinPathParts& parts) const
     return it == m_shares.end() ? nullptr : it->second.root.get();
 }
 
-MemWinFs::Node* MemWinFs::Find(const QString& path, QString* normalPath) const
+MemWinFs::Node* MemWinFs::Find(const QString& path, QString* normalPath, bool* walked) const
 {
+    if (walked)
+        *walked = false;
+    if (Node* node = nullptr; FindHeld(path, normalPath, node)) {
+        if (walked)
+            *walked = true; // what the walk finds
+        return node;
+    }
     // A path on a drive whose names are neither "." nor ".." is walked where
     // it lies; it finds what the parsed path finds, and so refuses the same
     // paths (too long, a bad character anywhere).
@@ -175,6 +186,8 @@ MemWinFs::Node* MemWinFs::Find(const QString& path, QString* normalPath) const
                         return nullptr;
                     node = node->Child(QStringView(path).mid(names[i].pos, names[i].length));
                 }
+                if (walked)
+                    *walked = true;
                 if (node && normalPath) {
                     // WinPathParts::Path() of the same names.
                     *normalPath = DrivePath(drive);
@@ -189,6 +202,62 @@ MemWinFs::Node* MemWinFs::Find(const QString& path, QString* normalPath) const
         }
     }
     return FindParsed(path, normalPath);
+}
+
+bool MemWinFs::FindHeld(const QString& path, QString* normalPath, Node*& node) const
+{
+    if (m_heldFolders.empty() || path.size() > MAX_PATH)
+        return false;
+    qsizetype sep = path.size() - 1;
+    while (sep >= 0 && !IsSep(path[sep]))
+        --sep;
+    const QStringView name = QStringView(path).mid(sep + 1);
+    if (sep < 0 || name.isEmpty() || name == u"." || name == u".." ||
+        std::any_of(name.begin(), name.end(), [](QChar c) { return WinPathParts::IsBadNameChar(c.unicode()); }))
+        return false;
+    const QStringView folder = QStringView(path).left(sep);
+    for (auto held = m_heldFolders.rbegin(); held != m_heldFolders.rend(); ++held) {
+        if (held->asked != folder)
+            continue;
+        // What the walk of the whole path gives.
+        node = held->node->Child(name);
+        if (node && normalPath) {
+            normalPath->clear();
+            normalPath->reserve(held->normal.size() + 1 + name.size());
+            *normalPath += held->normal;
+            if (!normalPath->endsWith(u'\\'))
+                *normalPath += u'\\';
+            *normalPath += name;
+        }
+        return true;
+    }
+    return false;
+}
+
+void MemWinFs::HoldFolder(const QString& asked, const QString& normal, Node* node) const
+{
+    // Only the folders on the way down to this one stay.
+    while (!m_heldFolders.empty()) {
+        const QString& last = m_heldFolders.back().asked;
+        if (asked.size() > last.size() && asked.startsWith(last) && IsSep(asked[last.size()]))
+            break;
+        m_heldFolders.pop_back();
+    }
+    m_heldFolders.push_back({asked, normal, node});
+}
+
+void MemWinFs::HoldListings(bool hold) const
+{
+    m_listingHolds += hold ? 1 : -1;
+    if (m_listingHolds <= 0) {
+        m_listingHolds = 0;
+        m_heldFolders.clear();
+    }
+}
+
+void MemWinFs::ForgetListings() const
+{
+    m_heldFolders.clear();
 }
 
 MemWinFs::Node* MemWinFs::FindParsed(const QString& path, QString* normalPath) const
@@ -376,9 +445,14 @@ bool MemWinFs::Enumerate(const QString& folder, bool foldersOnly,
                          const std::function<bool(const QString&, const WinFindData&)>& cb) const
 {
     QString path;
-    const Node* node = Find(folder, &path);
+    bool walked = false;
+    Node* node = Find(folder, &path, &walked);
     if (!node || !node->folder || node->unreadable)
         return false;
+    // A folder found by its names is held, so that its sub-folders are found
+    // from it.
+    if (m_listingHolds > 0 && walked)
+        HoldFolder(folder, path, node);
     // An entry's own path is longer than a path may be: asked for it,
     // IsFolderHasSubfolders finds nothing, so the hint is left unknown.
     const qsizetype entryPathBase = AppendBackSlash(path).size();
@@ -489,6 +563,7 @@ bool MemWinFs::CreateFolder(const QString& path)
 
 bool MemWinFs::DeleteFile(const QString& path, bool force)
 {
+    ForgetListings();
     Node* node = Find(path);
     if (!node || node->folder || ((node->attributes & FILE_ATTRIBUTE_READONLY) && !force))
         return false;
@@ -498,6 +573,7 @@ bool MemWinFs::DeleteFile(const QString& path, bool force)
 
 bool MemWinFs::RemoveFolder(const QString& path)
 {
+    ForgetListings();
     Node* node = Find(path);
     if (!node || !node->folder || node->IsRoot() || !node->children.empty())
         return false;
@@ -507,6 +583,7 @@ bool MemWinFs::RemoveFolder(const QString& path)
 
 bool MemWinFs::RenameFile(const QString& from, const QString& to, bool replace)
 {
+    ForgetListings();
     const auto toParts = WinPathParts::Parse(to);
     Node* source = Find(from);
     if (!source || source->IsRoot() || !toParts || toParts->IsRoot())
@@ -532,6 +609,7 @@ bool MemWinFs::RenameFile(const QString& from, const QString& to, bool replace)
 
 bool MemWinFs::CopyFile(const QString& from, const QString& to, bool failIfExists)
 {
+    ForgetListings();
     const Node* source = Find(from);
     const auto toParts = WinPathParts::Parse(to);
     if (!source || source->folder || source->unreadable || !toParts || toParts->IsRoot())
@@ -564,6 +642,7 @@ bool MemWinFs::SetFileAttributes(const QString& path, uint32_t attributes)
 
 bool MemWinFs::WriteFileAtomic(const QString& path, const QByteArray& data)
 {
+    ForgetListings();
     const auto parts = WinPathParts::Parse(path);
     if (!parts || parts->IsRoot())
         return false;

@@ -73,6 +73,11 @@ public:
     QStringList GetUserAccounts() const override;
     QString ConvertToShortPath(const QString& path) const override;
     QString GetUniversalName(const QString& path) const override;
+    // While held, every folder listed is kept with the folders above it that
+    // were listed on the way down: a path right below one of them is found
+    // from its node, not walked from the drive again.
+    void HoldListings(bool hold) const override;
+    void ForgetListings() const override;
 
 private:
     struct Node;
@@ -88,7 +93,13 @@ private:
 
     // The entry at path, or null. normalPath, when given, gets the path as
     // WinPathParts::Path() writes it once the entry is found.
-    Node* Find(const QString& path, QString* normalPath = nullptr) const;
+    // walked, when given, tells whether the path was walked name by name
+    // from its drive (not parsed).
+    Node* Find(const QString& path, QString* normalPath = nullptr, bool* walked = nullptr) const;
+    // Find for a path that names an entry of a held folder; false when it
+    // does not.
+    bool FindHeld(const QString& path, QString* normalPath, Node*& node) const;
+    void HoldFolder(const QString& asked, const QString& normal, Node* node) const;
     // Find through WinPathParts, for any path.
     Node* FindParsed(const QString& path, QString* normalPath) const;
     Node* RootOf(const WinPathParts& parts) const;
@@ -116,4 +127,13 @@ private:
     // next listing: a fill lists thousands of folders.
     mutable std::deque<std::vector<WinFindData>> m_listings;
     mutable size_t m_listingDepth = 0;
+    // Held folders (HoldListings), outermost first: the path each was asked
+    // by, its WinPathParts::Path() and its node.
+    struct HeldFolder {
+        QString asked;
+        QString normal;
+        Node* node = nullptr;
+    };
+    mutable int m_listingHolds = 0;
+    mutable std::vector<HeldFolder> m_heldFolders;
 };

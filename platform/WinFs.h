@@ -103,6 +103,15 @@ public:
     virtual bool IsFolderHasSubfolders(const QString& folder) const;
     // Last write time; nullopt when missing.
     std::optional<FileTime> GetTime(const QString& path) const;
+    // While listings are held (WinFsListingHold), a disk that looks for a
+    // name in another spelling by listing its folder may list each folder
+    // once and answer later lookups there from that listing: a load that
+    // asks for many missing names in one large folder lists it once. The
+    // answers stay those of a fresh listing as long as nobody else changes
+    // the folders; changes through this disk, and ForgetListings, drop
+    // what was held.
+    virtual void HoldListings(bool hold) const { (void)hold; }
+    virtual void ForgetListings() const {}
 
     // --- changes
     virtual bool CreateFolder(const QString& path) = 0;                   // with missing parents
@@ -149,6 +158,18 @@ public:
     // folder beside names with one of the extensions (no dot, any case);
     // answers how many went.
     virtual int RemoveInterruptedSaves(const QString& folder, const QStringList& extensions);
+};
+
+// Holds the disk's listings for its lifetime.
+class WinFsListingHold {
+public:
+    explicit WinFsListingHold(const WinFs& fs) : m_fs(fs) { m_fs.HoldListings(true); }
+    ~WinFsListingHold() { m_fs.HoldListings(false); }
+    WinFsListingHold(const WinFsListingHold&) = delete;
+    WinFsListingHold& operator=(const WinFsListingHold&) = delete;
+
+private:
+    const WinFs& m_fs;
 };
 
 // The name a damaged file is kept under: path + ".corrupt", or ".corrupt-2",

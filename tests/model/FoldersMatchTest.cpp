@@ -1,5 +1,6 @@
 // Matching stored items onto levels with many children (the lookup used
 // above 16 children), and the attribute text written into a re-used buffer.
+#include "TestEnv.h"
 #include "model/AttrItemData.h"
 #include "model/FolderItemData.h"
 #include "model/FolderTree.h"
@@ -7,12 +8,18 @@
 #include "model/MasterPassword.h"
 #include "model/QVTree.h"
 #include "platform/AppOpts.h"
+#include "platform/HostWinFs.h"
 #include "platform/MemWinFs.h"
 #include "support/FakeDocHost.h"
 #include "support/FolderTreeTestAccess.h"
 #include "support/ScriptedMissingItems.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -92,25 +99,31 @@ TEST_F(FoldersMatchTest, StoredItemsInAnyOrderAndCaseFindTheirChild)
 // item still finds its own child.
 TEST_F(FoldersMatchTest, ItemsInTheLevelsOwnOrderNeedNoTable)
 {
+    // Each row stores every step-th child (the others carry nothing), those
+    // in order first in that order, then the rest in the level's order.
     const struct {
         const char* what;
         std::vector<int> order;
+        int step;
         int builds;
     } rows[] = {
-        {"in order", {}, 0},
-        {"two swapped in the middle", {0, 1, 2, 4, 3}, 1},
-        {"the last first", {kChildren - 1, 0, 1}, 1},
+        {"in order", {}, 1, 0},
+        {"two swapped in the middle", {0, 1, 2, 4, 3}, 1, 1},
+        {"the last first", {kChildren - 1, 0, 1}, 1, 1},
+        {"every third in order", {}, 3, 0},
+        {"every third, one early", {6, 0, 3}, 3, 1},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         m_tree.ResetTree(nullptr);
         std::vector<int> order = r.order;
-        for (int i = 0; i < kChildren; ++i)
+        for (int i = 0; i < kChildren; i += r.step)
             if (std::find(order.begin(), order.end(), i) == order.end())
                 order.push_back(i);
         QString items;
         for (int i : order)
-            items += Stored(i % 3 ? Child(i) : Child(i).toLower(), QStringLiteral("%1,1;%2:2,2").arg(1 + i % 3).arg(i + 1));
+            items +=
+                Stored(i % 3 ? Child(i) : Child(i).toLower(), QStringLiteral("%1,1;%2:2,2").arg(1 + i % 3).arg(i + 1));
         Load(items);
         EXPECT_EQ(m_indexBuilds, r.builds);
         EXPECT_TRUE(m_missing.m_questions.empty());
@@ -118,7 +131,8 @@ TEST_F(FoldersMatchTest, ItemsInTheLevelsOwnOrderNeedNoTable)
         ASSERT_NE(big, nullptr);
         ASSERT_EQ(big->ChildCount(), kChildren);
         for (int i = 0; i < kChildren; ++i)
-            EXPECT_EQ(big->Child(i)->Data().FormatAttrText(), QStringLiteral("%1,1;%2:2,2").arg(1 + i % 3).arg(i + 1))
+            EXPECT_EQ(big->Child(i)->Data().FormatAttrText(),
+                      i % r.step ? QStringLiteral("0,0") : QStringLiteral("%1,1;%2:2,2").arg(1 + i % 3).arg(i + 1))
                 << i;
     }
 }
@@ -170,6 +184,92 @@ TEST_F(FoldersMatchTest, ManyKeptMissingItemsJoinTheLevelsTableWithoutRebuilding
         EXPECT_EQ(c->Data().FormatAttrText(), QStringLiteral("2,2;%1:3,3").arg(i + 1)) << i;
     }
     EXPECT_EQ(Item(QStringLiteral("C:\\Big\\") + Child(kChildren - 1))->Data().FormatAttrText(), "1,1");
+}
+
+// On the host disk a stored name is found in any spelling the disk finds it
+// in, also where the level's own table (letters A to Z only) does not match
+// it, and for files and links, which the tree does not list: only the
+// names the disk does not hold (or holds as the other kind) are asked
+// about. The level is large, so the load answers from one held listing of
+// it; the table crosses what the level's table finds (letters A to Z, files
+// and folders alike) with what only the disk does.
+TEST(FoldersLoadOnHostDisk, OnlyNamesTheDiskLacksAreAskedAbout)
+{
+    testenv::KeptTempDir dir;
+    const QString big = dir.file(QStringLiteral("Big"));
+    ASSERT_TRUE(QDir().mkpath(big));
+    for (int i = 0; i < kChildren; ++i)
+        ASSERT_TRUE(QDir().mkpath(big + u'/' + Child(i)));
+    for (const QString& n :
+         {QStringLiteral("\u00C9b\u00E8ne"), QStringLiteral("\u0131ce"), QStringLiteral("\u03A9mega")})
+        ASSERT_TRUE(QDir().mkpath(big + u'/' + n));
+    for (const QString& n :
+         {QStringLiteral("Notes.txt"), QStringLiteral("Other.txt"), QStringLiteral("\u00C9t\u00E9.doc")}) {
+        QFile f(big + u'/' + n);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(big + u'/' + Child(0)).constData(),
+                        QFile::encodeName(big + QStringLiteral("/Link")).constData()),
+              0);
+    HostMapping mapping;
+    mapping.drives[2] = {DRIVE_FIXED, dir.path(), {}};
+    const HostWinFs fs(mapping);
+
+    const struct {
+        QString stored;
+        bool file;
+        bool asked;
+    } cases[] = {
+        {Child(3), false, false},
+        {Child(4).toUpper(), false, false},
+        {QStringLiteral("\u00C9B\u00C8NE"), false, false}, // only the disk matches it
+        {QStringLiteral("ICE"), false, false},
+        {QStringLiteral("\u00C9BENE"), false, true},
+        {QStringLiteral("notes.TXT"), true, false},
+        {QStringLiteral("\u00C9T\u00C9.DOC"), true, false},
+        {QStringLiteral("OTHER.TXT"), false, true}, // a file, stored as a folder
+        {QStringLiteral("\u03C9MEGA"), true, true}, // a folder, stored as a file
+        {QStringLiteral("LINK"), false, false},
+        {QStringLiteral("Gone"), false, true},
+        {QStringLiteral("gone.txt"), true, true},
+    };
+    QString items;
+    for (const auto& c : cases)
+        items += QStringLiteral("<Item Name=\"%1\" Flags=\"%2\" Attr=\"1,1\"/>")
+                     .arg(c.stored)
+                     .arg(c.file ? FOLDER_CLASS_FILE : 0);
+    const QString text = QStringLiteral("<Quorvanta><Folders><Item Name=\"C:\" Flags=\"3\" Attr=\"0,0\">"
+                                        "<Item Name=\"Big\" Flags=\"0\" Attr=\"0,0\">%1</Item></Item>"
+                                        "</Folders></Quorvanta>")
+                             .arg(items);
+    QVTree in;
+    ASSERT_TRUE(ReadTreeFromBuffer(in, text.toUtf8()));
+    FakeDocHost host;
+    FolderTree tree(fs, &host);
+    KPWD key;
+    AppOpts options(QStringLiteral("HKCU\\Software\\Test\\FoldersOnHost"));
+    ScriptedMissingItems missing;
+    FoldersSection section(tree, key, fs, options, &missing, &host);
+    section.LoadFolders(in);
+
+    std::vector<QString> asked;
+    for (const auto& q : missing.m_questions)
+        asked.push_back(q.path);
+    std::vector<QString> expected;
+    for (const auto& c : cases)
+        if (c.asked)
+            expected.push_back(QStringLiteral("C:\\Big\\") + c.stored);
+    EXPECT_EQ(asked, expected);
+    // Kept or found, each with its values.
+    const FolderNode* level = tree.FindItemByPath(QStringLiteral("C:\\Big"), false);
+    ASSERT_NE(level, nullptr);
+    for (const auto& c : cases) {
+        const auto& children = level->Children();
+        EXPECT_TRUE(std::any_of(children.begin(), children.end(), [&](const FolderNode* item) {
+            return item->Data().GetName().compare(c.stored, Qt::CaseInsensitive) == 0 &&
+                   item->Data().FormatAttrText() == "1,1";
+        })) << c.stored.toStdString();
+    }
 }
 
 TEST_F(FoldersMatchTest, SaveWritesEveryItemWithItsOwnText)

@@ -160,16 +160,60 @@ TEST(MemWinFs, LookupInPlaceFindsWhatTheParsedPathFinds)
         {deep + u"\\"_qs, none}, // longer than a path may be
         {deep.toLower(), dir},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(fs.GetFileAttributes(c.path), c.attributes) << c.path.toStdString();
-        if (c.path.size() + 2 <= MAX_PATH) {
-            const QString parsed = c.path.left(2) + u"\\."_qs + c.path.mid(2);
-            EXPECT_EQ(fs.GetFileAttributes(parsed), c.attributes) << parsed.toStdString();
+    const QString listed[] = {u"C:"_qs, u"C:\\top"_qs, u"C:\\top\\a b"_qs, u"C:\\top\\a b\\..."_qs};
+    auto check = [&](const char* when) {
+        for (const auto& c : cases) {
+            EXPECT_EQ(fs.GetFileAttributes(c.path), c.attributes) << when << ' ' << c.path.toStdString();
+            if (c.path.size() + 2 <= MAX_PATH) {
+                const QString parsed = c.path.left(2) + u"\\."_qs + c.path.mid(2);
+                EXPECT_EQ(fs.GetFileAttributes(parsed), c.attributes) << when << ' ' << parsed.toStdString();
+            }
         }
-    }
-    // Not a path on a drive at all.
-    for (const QString& path : {u"c:top"_qs, u"1:\\top"_qs, u"C"_qs, u""_qs, u"\\top"_qs})
-        EXPECT_EQ(fs.GetFileAttributes(path), none) << path.toStdString();
+        // Not a path on a drive at all.
+        for (const QString& path : {u"c:top"_qs, u"1:\\top"_qs, u"C"_qs, u""_qs, u"\\top"_qs})
+            EXPECT_EQ(fs.GetFileAttributes(path), none) << when << ' ' << path.toStdString();
+        // A listing names its folder as the parsed path does.
+        const QString expected[] = {u"C:\\"_qs, u"C:\\top"_qs, u"C:\\top\\a b"_qs, u"C:\\top\\a b\\..."_qs};
+        for (size_t i = 0; i < std::size(listed); ++i) {
+            QString folder;
+            EXPECT_TRUE(fs.ForEachEntry(listed[i], [&](const QString& f, const WinFindData&) {
+                folder = f;
+                return true;
+            }));
+            EXPECT_EQ(folder, expected[i]) << when;
+        }
+    };
+    check("fresh");
+    // Listings held, each folder found from the one listed above it.
+    const WinFsListingHold held(fs);
+    check("held");
+    check("held again");
+}
+
+// A folder removed while listings are held is never found through the node
+// it had: a new folder of the same name is.
+TEST(MemWinFs, HeldListingsFollowChanges)
+{
+    MemWinFs fs;
+    fs.AddDrive(u'C');
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\Sub\\x"_qs));
+    const WinFsListingHold held(fs);
+    auto list = [&](const QString& folder) {
+        return fs.ForEachSubfolder(folder, [](const QString&, const WinFindData&) { return true; });
+    };
+    ASSERT_TRUE(list(u"C:"_qs));
+    ASSERT_TRUE(list(u"C:\\Top"_qs));
+    ASSERT_TRUE(list(u"C:\\Top\\Sub"_qs));
+    EXPECT_TRUE(fs.FolderExists(u"C:\\Top\\Sub\\X"_qs));
+    ASSERT_TRUE(fs.RemoveFolder(u"C:\\Top\\Sub\\x"_qs));
+    ASSERT_TRUE(fs.RemoveFolder(u"C:\\Top\\Sub"_qs));
+    EXPECT_FALSE(fs.FolderExists(u"C:\\Top\\Sub\\x"_qs));
+    ASSERT_TRUE(fs.AddFolder(u"C:\\Top\\Sub\\y"_qs));
+    EXPECT_TRUE(fs.FolderExists(u"C:\\Top\\Sub\\y"_qs));
+    ASSERT_TRUE(list(u"C:\\Top\\Sub"_qs));
+    ASSERT_TRUE(fs.RenameFile(u"C:\\Top\\Sub"_qs, u"C:\\Top\\Other"_qs));
+    EXPECT_FALSE(fs.FolderExists(u"C:\\Top\\Sub\\y"_qs));
+    EXPECT_TRUE(fs.FolderExists(u"C:\\Top\\Other\\y"_qs));
 }
 
 // A listing tells for each entry what IsFolderHasSubfolders would say of its
@@ -451,20 +495,32 @@ TEST(HostWinFs, SandboxDriveIsMadeOnFirstRun)
 // A name the host does not hold as spelled is found in another spelling:
 // each character upper-cased on its own, the first in listing order when
 // several match. Names of ASCII only are compared without being decoded, so
-// the table crosses ASCII and other names both ways.
+// the table crosses ASCII and other names both ways. With the listings held
+// (as a load holds them), every answer is the same, asked once or again from
+// the listing held by then; files and folders keep their kind.
 TEST(HostWinFs, FindsOtherSpellingsOfAName)
 {
     HostFixture f;
-    const QString hostNames[] = {
-        u"Alpha"_qs, u"Alphabet"_qs, u"BETA"_qs, u"Beta"_qs, u"\u0131ce"_qs /* dotless i */,
-        u"\u017Fun"_qs /* long s */, u"\u00C9clair"_qs, u"Stra\u00DFe"_qs, u"\u212A"_qs /* Kelvin sign */,
-        u"plain"_qs, u"two words"_qs};
+    const QString hostNames[] = {u"Alpha"_qs,
+                                 u"Alphabet"_qs,
+                                 u"BETA"_qs,
+                                 u"Beta"_qs,
+                                 u"\u0131ce"_qs /* dotless i */,
+                                 u"\u017Fun"_qs /* long s */,
+                                 u"\u00C9clair"_qs,
+                                 u"Stra\u00DFe"_qs,
+                                 u"\u212A"_qs /* Kelvin sign */,
+                                 u"plain"_qs,
+                                 u"two words"_qs};
     for (const QString& n : hostNames)
         ASSERT_TRUE(MakeHostFolder(f.d + u"/top/"_qs + n));
+    for (const QString& n : {u"Gamma.txt"_qs, u"gamma.TXT"_qs, u"\u00C9t\u00E9.doc"_qs})
+        ASSERT_TRUE(MakeHostFile(f.d + u"/top/"_qs + n, "x"));
     f.Open();
     const struct {
         QString asked;
         QString found; // empty: none
+        bool file = false;
     } cases[] = {
         {u"ALPHA"_qs, u"Alpha"_qs},
         {u"alphabet"_qs, u"Alphabet"_qs},
@@ -485,11 +541,54 @@ TEST(HostWinFs, FindsOtherSpellingsOfAName)
         {u"pla\u0131n"_qs, u"plain"_qs}, // an ASCII host name for a name that is not
         {u"TWO WORDS"_qs, u"two words"_qs},
         {u"two_words"_qs, {}},
+        {u"GAMMA.txt"_qs, u"Gamma.txt"_qs, true},
+        {u"gamma.TXT"_qs, u"gamma.TXT"_qs, true},
+        {u"\u00C9T\u00C9.DOC"_qs, u"\u00C9t\u00E9.doc"_qs, true},
+        {u"ete.doc"_qs, {}, true},
     };
-    for (const auto& c : cases) {
-        const std::optional<WinFindData> d = f.fs->GetFindData(u"D:\\top\\"_qs + c.asked);
-        EXPECT_EQ(d ? d->cFileName : QString(), c.found) << c.asked.toStdString();
+    auto check = [&](const char* when) {
+        for (const auto& c : cases) {
+            const QString path = u"D:\\top\\"_qs + c.asked;
+            const std::optional<WinFindData> d = f.fs->GetFindData(path);
+            EXPECT_EQ(d ? d->cFileName : QString(), c.found) << when << ' ' << c.asked.toStdString();
+            EXPECT_EQ(f.fs->FolderExists(path), !c.found.isEmpty() && !c.file) << when << ' ' << c.asked.toStdString();
+            EXPECT_EQ(f.fs->FileExists(path), !c.found.isEmpty() && c.file) << when << ' ' << c.asked.toStdString();
+        }
+    };
+    check("fresh");
+    const WinFsListingHold held(*f.fs);
+    check("held");
+    check("held again");
+}
+
+// Held listings never hide a change made through the disk; one made by
+// others is seen once the listings are forgotten or let go, and a name gone
+// meanwhile is never found.
+TEST(HostWinFs, HeldListingsFollowChanges)
+{
+    HostFixture f;
+    ASSERT_TRUE(MakeHostFolder(f.d + u"/top/Old"_qs));
+    f.Open();
+    const QString asked = u"D:\\top\\NEW"_qs;
+    {
+        const WinFsListingHold held(*f.fs);
+        EXPECT_FALSE(f.fs->FolderExists(asked)); // the folder's listing is held now
+        ASSERT_TRUE(f.fs->CreateFolder(u"D:\\top\\New"_qs));
+        EXPECT_TRUE(f.fs->FolderExists(asked));
+        ASSERT_TRUE(f.fs->RenameFile(u"D:\\top\\New"_qs, u"D:\\top\\Newer"_qs));
+        EXPECT_FALSE(f.fs->FolderExists(asked));
+        EXPECT_TRUE(f.fs->FolderExists(u"D:\\top\\NEWER"_qs));
+        ASSERT_TRUE(f.fs->RemoveFolder(u"D:\\top\\Newer"_qs));
+        EXPECT_FALSE(f.fs->FolderExists(u"D:\\top\\NEWER"_qs));
+
+        ASSERT_TRUE(MakeHostFolder(f.d + u"/top/New"_qs)); // by others
+        EXPECT_FALSE(f.fs->FolderExists(asked));           // the held listing answers
+        f.fs->ForgetListings();
+        EXPECT_TRUE(f.fs->FolderExists(asked));
+        ASSERT_TRUE(QDir(f.d + u"/top/New"_qs).removeRecursively());
+        EXPECT_FALSE(f.fs->FolderExists(asked)); // a held spelling is looked at on the disk
     }
+    EXPECT_FALSE(f.fs->FolderExists(asked)); // let go: the disk answers
 }
 
 TEST(HostWinFs, ShowsHostEntriesAsWindowsEntries)
