@@ -217,8 +217,9 @@ TEST(DlgSettings, KeyboardChangesPagesAndTabGoesRound)
         ASSERT_NE(w, nullptr);
         if (w->parentWidget() && qobject_cast<QDialogButtonBox*>(w->parentWidget()))
             buttons << w->objectName();
-        else if (w != sheet.tabBar())
+        else if (w != sheet.tabBar()) {
             EXPECT_TRUE(sheet.GetPage(0)->isAncestorOf(w)) << w->objectName().toStdString();
+        }
     }
     EXPECT_EQ(buttons, (QStringList{"1", "2", "57670"}));
     EXPECT_EQ(backFromStrip, GetDlgItem(&s.dlg, 57670));

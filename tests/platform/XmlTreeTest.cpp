@@ -425,9 +425,10 @@ TEST(XmlTree, NearlyEqualValuesReadBackApart)
         const QByteArray raw(end);
         const auto a = raw.indexOf("a='") + 3;
         EXPECT_EQ(tree.At(0)->GetAttr(QStringLiteral("a")), QString::fromLatin1(raw.mid(a, raw.indexOf('\'', a) - a)));
-        if (const auto b = raw.indexOf("b='"); b >= 0)
+        if (const auto b = raw.indexOf("b='"); b >= 0) {
             EXPECT_EQ(tree.At(0)->GetAttr(QStringLiteral("b")),
                       QString::fromLatin1(raw.mid(b + 3, raw.indexOf('\'', b + 3) - b - 3)));
+        }
     }
 }
 
