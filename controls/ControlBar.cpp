@@ -1,8 +1,8 @@
 #include "controls/ControlBar.h"
 
 #include "controls/FrameWnd.h"
-#include "platform/Resource.h"
 #include "controls/WindowHelpers.h"
+#include "platform/Resource.h"
 
 #include <QEvent>
 #include <QHelpEvent>

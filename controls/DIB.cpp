@@ -104,8 +104,7 @@ bool SizeInBounds(int64_t width, int64_t height)
 // absolute stretch or delta that leaves its row or the picture, or an
 // absolute stretch past the data; the end of the data counts as the end of
 // the picture.
-bool WalkRle8(const uint8_t* data, size_t size, int width, int height, uint8_t* out = nullptr,
-              int64_t rowStep = 0)
+bool WalkRle8(const uint8_t* data, size_t size, int width, int height, uint8_t* out = nullptr, int64_t rowStep = 0)
 {
     int64_t x = 0;
     int64_t y = 0;

@@ -5,8 +5,8 @@
 // in the data folder, so it outlives the program as the real driver does.
 // Every call is recorded with its arguments, and any call can be made to
 // fail on demand.
-#include "FileStamp.h"
 #include "DataFile.h"
+#include "FileStamp.h"
 
 #include <QHash>
 #include <QString>

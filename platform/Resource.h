@@ -224,7 +224,7 @@ constexpr int IDS_USER_NAME_BAD_CHARS = 7185; // "'%s' cannot be the name of an 
 constexpr int IDS_PROGRAM_NAME_BAD = 7186;    // "'%s' cannot be a program: ..."
 constexpr int IDS_ITEM_PATH_MISSING = 7187;   // "'%s' does not exist. ..."
 constexpr int IDS_NETWORK_LOCATION_LABEL = 7188;
-constexpr int IDS_USER_NAME_TOO_LONG = 7277;  // "'%s' is longer than %s characters..."
+constexpr int IDS_USER_NAME_TOO_LONG = 7277; // "'%s' is longer than %s characters..."
 constexpr int IDS_REFRESH_FAILED = 7074;
 // The file browser.
 constexpr int IDS_BROWSE_OUTSIDE = 7175;   // a choice outside the mapped folders

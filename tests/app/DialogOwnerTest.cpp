@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                                        request.style = MB_YESNO;
                                        msg.Show(request);
                                    }},
-                      OpenedDialog{"NewMasterPassword", [] { QtPasswordPrompt().AskNewPassword(nullptr, NewPasswordKind::First); }},
+                      OpenedDialog{"NewMasterPassword",
+                                   [] { QtPasswordPrompt().AskNewPassword(nullptr, NewPasswordKind::First); }},
                       OpenedDialog{"MasterPassword", [] { QtPasswordPrompt().AskPassword(nullptr, false); }},
                       OpenedDialog{"EnableProtection", [] { EnableProtectionDlg::Ask(true); }},
                       OpenedDialog{"Advisor",

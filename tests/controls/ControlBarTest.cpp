@@ -5,12 +5,12 @@
 #include "controls/ControlBar.h"
 #include "controls/DialogBar.h"
 #include "controls/FrameWnd.h"
-#include "platform/Resource.h"
 #include "controls/StatusBar.h"
 #include "controls/ToolBar2.h"
 #include "controls/WinApp.h"
 #include "controls/WindowHelpers.h"
 #include "platform/RegKey.h"
+#include "platform/Resource.h"
 
 #include "support/BarTesting.h"
 

@@ -533,7 +533,11 @@ TEST(DIB, DrawIndexedPaintsOnlyThePartAskedFor)
     EXPECT_EQ(full.pixel(4, 70), qRgb(entry.rgbRed, entry.rgbGreen, entry.rgbBlue));
 
     for (const QRect area : {QRect(3, 20, 10, 45), QRect(0, 0, 21, 75), QRect(15, 60, 30, 30)}) {
-        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())
+        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4")
+                         .arg(area.x())
+                         .arg(area.y())
+                         .arg(area.width())
+                         .arg(area.height())
                          .toStdString());
         QImage target(25, 80, QImage::Format_RGB32);
         target.fill(Qt::magenta);

@@ -229,7 +229,7 @@ TEST(FoldersLoadOnHostDisk, OnlyNamesTheDiskLacksAreAskedAbout)
         {QStringLiteral("\u00C9T\u00C9.DOC"), true, false},
         {QStringLiteral("OTHER.TXT"), false, true}, // a file, stored as a folder
         {QStringLiteral("\u03C9MEGA"), true, true}, // a folder, stored as a file
-        {QStringLiteral("LINK"), false, true}, // a link is no folder of the tree
+        {QStringLiteral("LINK"), false, true},      // a link is no folder of the tree
         {QStringLiteral("Gone"), false, true},
         {QStringLiteral("gone.txt"), true, true},
     };

@@ -17,18 +17,27 @@ void Check(QString (*fn)(const QString&), std::initializer_list<Case> cases)
 
 TEST(WinPath, StripAndAppend)
 {
-    Check(StripBackSlash, {{u"C:\\", u"C:\\"}, {u"C:\\a\\", u"C:\\a"}, {u"C:\\a", u"C:\\a"}, {u"", u""},
+    Check(StripBackSlash, {{u"C:\\", u"C:\\"},
+                           {u"C:\\a\\", u"C:\\a"},
+                           {u"C:\\a", u"C:\\a"},
+                           {u"", u""},
                            {u"\\\\srv\\sh\\", u"\\\\srv\\sh"}});
     Check(AppendBackSlash, {{u"C:", u"C:\\"}, {u"C:\\a", u"C:\\a\\"}, {u"C:\\", u"C:\\"}, {u"", u""}});
 }
 
 TEST(WinPath, Components)
 {
-    Check(StripFileName, {{u"C:\\a\\b", u"C:\\a"}, {u"C:\\a", u"C:\\"}, {u"C:\\", u"C:\\"},
-                          {u"\\\\srv\\sh\\x", u"\\\\srv\\sh"}, {u"\\\\srv\\sh", u"\\\\srv\\sh"},
+    Check(StripFileName, {{u"C:\\a\\b", u"C:\\a"},
+                          {u"C:\\a", u"C:\\"},
+                          {u"C:\\", u"C:\\"},
+                          {u"\\\\srv\\sh\\x", u"\\\\srv\\sh"},
+                          {u"\\\\srv\\sh", u"\\\\srv\\sh"},
                           {u"C:\\a\\b\\", u"C:\\a"}});
-    Check(LastComponent, {{u"C:\\a\\b.txt", u"b.txt"}, {u"C:\\", u"C:\\"}, {u"C:\\a\\", u"a"},
-                          {u"\\\\srv\\sh\\d", u"d"}, {u"C:x", u"x"}});
+    Check(LastComponent, {{u"C:\\a\\b.txt", u"b.txt"},
+                          {u"C:\\", u"C:\\"},
+                          {u"C:\\a\\", u"a"},
+                          {u"\\\\srv\\sh\\d", u"d"},
+                          {u"C:x", u"x"}});
     Check(StripExtension, {{u"C:\\a\\b.txt", u"C:\\a\\b"}, {u"C:\\a.d\\b", u"C:\\a.d\\b"}, {u"x.tar.gz", u"x.tar"}});
     EXPECT_EQ(MakePath(u"C:\\"_qs, u"a"_qs), u"C:\\a"_qs);
     EXPECT_EQ(MakePath(u"C:\\a"_qs, u"\\b"_qs), u"C:\\a\\b"_qs);
