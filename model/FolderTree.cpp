@@ -48,8 +48,6 @@ AttrPair EffectivePairOf(const FolderItemData& d, uint16_t user, uint8_t inherit
             std::min(own.m_visibility ? own.m_visibility : inheritedVisibility, caps.m_visibility)};
 }
 
-// The path of item from the names of its ancestors (the root excluded),
-// written into one buffer sized up front; chain is scratch space.
 // One name more of an item path (BuildItemPath): nothing once the path is
 // full; the caller cuts the path at kPathMax at the end.
 void AppendPathName(QString& out, const QString& name)
@@ -72,6 +70,19 @@ void AppendFullPathComponent(QString& out, QStringView component)
     out += component;
 }
 
+// parent, then piece added by append, cut to the longest path.
+template <typename Piece, typename Append> QString JoinedPath(const QString& parent, const Piece& piece, Append append)
+{
+    QString out;
+    out.reserve(parent.size() + 1 + piece.size());
+    out += parent;
+    append(out, piece);
+    out.truncate(kPathMax);
+    return out;
+}
+
+// The path of item from the names of its ancestors (the root excluded),
+// written into one buffer sized up front; chain is scratch space.
 QString BuildPathOf(const FolderNode* item, std::vector<const FolderNode*>& chain)
 {
     chain.clear();
@@ -657,25 +668,13 @@ QString FolderTree::BuildItemFullPath(const FolderNode* item) const
 
 QString FolderTree::ChildItemPath(const QString& parentPath, const FolderNode* child)
 {
-    const QString& name = child->m_data.GetName();
-    QString out;
-    out.reserve(parentPath.size() + 1 + name.size());
-    out += parentPath;
-    AppendPathName(out, name);
-    out.truncate(kPathMax);
-    return out;
+    return JoinedPath(parentPath, child->m_data.GetName(), AppendPathName);
 }
 
 QString FolderTree::ChildFullPath(const QString& parentFullPath, const FolderNode* child) const
 {
     QString scratch;
-    const QStringView component = ItemPathComponent(child, scratch);
-    QString out;
-    out.reserve(parentFullPath.size() + 1 + component.size());
-    out += parentFullPath;
-    AppendFullPathComponent(out, component);
-    out.truncate(kPathMax);
-    return out;
+    return JoinedPath(parentFullPath, ItemPathComponent(child, scratch), AppendFullPathComponent);
 }
 
 FolderNode* FolderTree::FindChildByName(FolderNode* parent, const QString& component) const

@@ -82,6 +82,13 @@ struct EarlierRun {
 };
 
 // The end of a run: the frame closed and the exit done.
+// Starts with the master password given when it is asked for.
+bool StartWithMaster(FirstRun& run)
+{
+    run.prompt.QueueAnswer(QStringLiteral("master"));
+    return run.Start();
+}
+
 void Exit(FirstRun& run)
 {
     run.driver.QueueEnableProtectionAnswer(1);
@@ -181,8 +188,7 @@ TEST(DataFolderSafety, AMasterPasswordThatCannotBeStoredIsSaidAndTheOldOneStays)
     const QString& home = earlier.home;
     {
         FirstRun run(true, home);
-        run.prompt.QueueAnswer(QStringLiteral("master"));
-        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(StartWithMaster(run));
         run.msgs.Clear();
         run.prompt.QueueAnswer(QStringLiteral("newer"));
         {
@@ -229,8 +235,7 @@ TEST(DataFolderSafety, SettingsThatCannotBeSavedAtExitAreSaid)
     const EarlierRun earlier;
     const QString& home = earlier.home;
     FirstRun run(true, home);
-    run.prompt.QueueAnswer(QStringLiteral("master"));
-    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(StartWithMaster(run));
     run.msgs.Clear();
     {
         DiskFull full;
@@ -248,8 +253,7 @@ TEST(DataFolderSafety, ADriverStateThatCannotBeWrittenEndsTheStartWithAMessage)
     QFile::remove(state);
     ASSERT_TRUE(QDir().mkdir(state));
     FirstRun run(false, home);
-    run.prompt.QueueAnswer(QStringLiteral("master"));
-    EXPECT_FALSE(run.Start());
+    EXPECT_FALSE(StartWithMaster(run));
     ASSERT_EQ(MessageIds(run.msgs), std::vector<int>{IDS_DRIVER_STATE_UNWRITABLE}) << Shown(run.msgs);
     EXPECT_TRUE(run.msgs.Requests()[0].args.value(0).contains(QStringLiteral("driver-state.json")));
     EXPECT_EQ(run.msgs.Requests()[0].args.value(1), LoadString(IDS_FILE_NOT_PLAIN));
@@ -268,8 +272,7 @@ TEST(DataFolderSafety, ADataFolderNotOfThisAccountIsRefused)
         ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), kOtherAccount, kOtherAccount), 0);
         {
             FirstRun run(true, home);
-            run.prompt.QueueAnswer(QStringLiteral("master"));
-            EXPECT_FALSE(run.Start());
+            EXPECT_FALSE(StartWithMaster(run));
             ASSERT_EQ(MessageIds(run.msgs), std::vector<int>{IDS_DATA_FOLDER_REFUSED}) << Shown(run.msgs);
             EXPECT_EQ(run.msgs.Requests()[0].args.value(0), foreign);
             // Nothing was asked or read before.

@@ -477,6 +477,13 @@ TEST(FolderTreeEndToEnd, LongPathInTheStatusBarKeepsTheWindowOnTheScreen)
     EXPECT_TRUE(bar->rect().contains(bar->Pane(1)->geometry()));
 }
 
+// C:\\Many with count sub-folders f0000, f0001, ...
+void AddManyFolders(Program& p, int count)
+{
+    for (int i = 0; i < count; ++i)
+        p.fs.AddFolder(QStringLiteral("C:\\Many\\f%1").arg(i, 4, 10, QLatin1Char('0')));
+}
+
 // A fill of a folder of many sub-folders lets the waiting messages through:
 // a repaint and a click queued before it are handled while it runs, and the
 // click's own attempt to fill the same folder again does nothing.
@@ -484,8 +491,7 @@ TEST(FolderTreeEndToEnd, FillOfManyFoldersLetsPaintsAndClicksThrough)
 {
     constexpr int kFolders = 1000;
     Program p;
-    for (int i = 0; i < kFolders; ++i)
-        p.fs.AddFolder(QStringLiteral("C:\\Many\\f%1").arg(i, 4, 10, QLatin1Char('0')));
+    AddManyFolders(p, kFolders);
     ASSERT_TRUE(p.Start());
     p.Frame()->SwitchView(2);
     p.Frame()->show();
@@ -550,8 +556,7 @@ TEST(FolderTreeEndToEnd, ReadingAConfigurationLetsNoWaitingWorkThrough)
 {
     constexpr int kFolders = 1000;
     Program p;
-    for (int i = 0; i < kFolders; ++i)
-        p.fs.AddFolder(QStringLiteral("C:\\Many\\f%1").arg(i, 4, 10, QLatin1Char('0')));
+    AddManyFolders(p, kFolders);
     ASSERT_TRUE(p.Start());
     p.Frame()->show();
     FolderNode* last = p.Tree().FindItemByPath(QStringLiteral("C:\\Many\\f0999"), true);
