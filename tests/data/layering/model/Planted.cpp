@@ -1,3 +1,3 @@
 // A model source that reaches up into the application: refused.
-#include "app/MainFrame.h"
 #include "model/FolderTree.h"
+#include "app/MainFrame.h"
