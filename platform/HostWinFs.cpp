@@ -125,20 +125,13 @@ bool SurelyNoFolder(unsigned char type)
 class RawEntries {
 public:
     explicit RawEntries(int fd) : m_fd(fd) {}
-    ~RawEntries()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    RawEntries(const RawEntries&) = delete;
-    RawEntries& operator=(const RawEntries&) = delete;
 
-    int Fd() const { return m_fd; }
+    int Fd() const { return m_fd.Get(); }
     // The next entry; null at the end, on an error, or when nothing is open.
     const struct dirent64* Next()
     {
         if (m_pos >= m_length) {
-            const ssize_t n = m_fd < 0 ? -1 : ::getdents64(m_fd, m_buffer, sizeof m_buffer);
+            const ssize_t n = Fd() < 0 ? -1 : ::getdents64(Fd(), m_buffer, sizeof m_buffer);
             if (n <= 0)
                 return nullptr;
             m_length = size_t(n);
@@ -150,7 +143,7 @@ public:
     }
 
 private:
-    int m_fd;
+    FileDescriptor m_fd;
     size_t m_length = 0;
     size_t m_pos = 0;
     alignas(struct dirent64) char m_buffer[2048];
