@@ -47,7 +47,7 @@ std::unique_ptr<CSingleDocTemplate> MakeAdminDocTemplate(CAdminApp& app)
     // The frame being made makes its view next.
     auto makeView = [parts]() -> CView* {
         CMainFrame* frame = parts->host.Frame();
-        auto* view = new CAdminViewFolders(parts->settings->m_tree, *frame->FolderHost());
+        auto* view = new CAdminViewFolders(parts->settings->m_tree, frame->FolderHost()->tree);
         view->SetChecks(frame->Checks());
         view->SetAttrs(frame->Attrs());
         return view;

@@ -11,218 +11,232 @@
 
 #include <QUrl>
 
-int FolderFrameHost::GetViewMode() const
+namespace {
+CAdminViewFolders* FoldersView(const CMainFrame& frame)
+{
+    return qobject_cast<CAdminViewFolders*>(frame.GetView(CMainFrame::FolderTreeView));
+}
+
+void SelectInFolderTree(CMainFrame& frame, FolderNode* item, bool switchToTree)
+{
+    if (CAdminViewFolders* view = FoldersView(frame))
+        view->SelectItem(item, switchToTree);
+    else if (switchToTree)
+        frame.SwitchView(CMainFrame::FolderTreeView);
+}
+} // namespace
+
+// --- the folder tree view
+
+int FolderTreeFrameHost::GetViewMode() const
 {
     return m_frame.ViewMode();
 }
 
-void FolderFrameHost::SwitchView(int mode)
+void FolderTreeFrameHost::SwitchView(int mode)
 {
     m_frame.SwitchView(mode);
 }
 
-void FolderFrameHost::CreateViews()
+void FolderTreeFrameHost::CreateViews()
 {
     m_frame.CreateViews();
 }
 
-void FolderFrameHost::PostCommand(int id)
+void FolderTreeFrameHost::PostCommand(int id)
 {
     ::PostCommand(&m_frame, id);
 }
 
-void FolderFrameHost::SetStatusText(const QString& text)
+void FolderTreeFrameHost::SetStatusText(const QString& text)
 {
     // An empty text is the idle prompt.
     m_frame.App().SetStatusText(text.isEmpty() ? QString() : text);
 }
 
-const void* FolderFrameHost::GetMainWnd() const
-{
-    return &m_frame;
-}
-
-const void* FolderFrameHost::GetViewWnd() const
-{
-    return m_frame.GetView(CMainFrame::FolderTreeView);
-}
-
-int FolderFrameHost::GetUserCount() const
-{
-    return m_frame.GetUserCount();
-}
-
-void FolderFrameHost::SetModified(bool modified)
+void FolderTreeFrameHost::SetModified(bool modified)
 {
     m_frame.SetModified(modified);
 }
 
-void FolderFrameHost::RefreshListViews()
-{
-    if (AdminSettings* settings = m_frame.Settings())
-        ::RefreshListViews(settings->m_tree, m_frame.ViewMode(), 0xFFFF);
-}
-
-void FolderFrameHost::SelectItem(FolderNode* item, bool switchToTree)
-{
-    if (auto* view = qobject_cast<CAdminViewFolders*>(m_frame.GetView(CMainFrame::FolderTreeView)))
-        view->SelectItem(item, switchToTree);
-    else if (switchToTree)
-        m_frame.SwitchView(CMainFrame::FolderTreeView);
-}
-
-bool FolderFrameHost::ShowUsbNotice(const void* owner)
-{
-    return m_frame.App().ShowUsbNotice(owner);
-}
-
-WinFs* FolderFrameHost::FileSystem()
+WinFs* FolderTreeFrameHost::FileSystem()
 {
     return m_frame.FileSystem();
 }
 
-bool FolderFrameHost::IsProtectionOn() const
+bool FolderTreeFrameHost::IsProtectionOn() const
 {
     return m_frame.App().IsProtectionOn();
 }
 
-void FolderFrameHost::UseEditAccelerators(bool editing)
+void FolderTreeFrameHost::UseEditAccelerators(bool editing)
 {
     m_frame.UseEditAccelerators(editing);
 }
 
-void FolderFrameHost::RunIdle()
+void FolderTreeFrameHost::RunIdle()
 {
     m_frame.RunIdlePass();
 }
 
-bool FolderFrameHost::RunFrameCommand(int id)
+bool FolderTreeFrameHost::RunFrameCommand(int id)
 {
     ::RunCommand(m_frame, id);
     return true;
 }
 
-std::optional<FolderNode*> FolderFrameHost::GetAttrSelection() const
+std::optional<FolderNode*> FolderTreeFrameHost::GetAttrSelection() const
 {
     FolderNode* item = nullptr;
     m_frame.GetSelectedItem(&item);
     return item;
 }
 
-QString FolderFrameHost::GetAttrCaption(bool isVisibility) const
+QString FolderTreeFrameHost::GetAttrCaption(bool isVisibility) const
 {
     return m_frame.GetAttrCaption(isVisibility);
 }
 
-void FolderFrameHost::OnRefreshBranch(FolderNode* item)
+void FolderTreeFrameHost::OnRefreshBranch(FolderNode* item)
 {
     if (CAdminDoc* doc = CAdminDoc::Instance())
         doc->Folders().OnRefreshBranch(item);
 }
 
+// --- the checks
+
+const void* FolderChecksFrameHost::GetMainWnd() const
+{
+    return &m_frame;
+}
+
+const void* FolderChecksFrameHost::GetViewWnd() const
+{
+    return m_frame.GetView(CMainFrame::FolderTreeView);
+}
+
+int FolderChecksFrameHost::GetUserCount() const
+{
+    return m_frame.GetUserCount();
+}
+
+void FolderChecksFrameHost::SetModified(bool modified)
+{
+    m_frame.SetModified(modified);
+}
+
+void FolderChecksFrameHost::RefreshListViews()
+{
+    if (AdminSettings* settings = m_frame.Settings())
+        ::RefreshListViews(settings->m_tree, m_frame.ViewMode(), 0xFFFF);
+}
+
+void FolderChecksFrameHost::SelectItem(FolderNode* item, bool switchToTree)
+{
+    SelectInFolderTree(m_frame, item, switchToTree);
+}
+
+bool FolderChecksFrameHost::ShowUsbNotice(const void* owner)
+{
+    return m_frame.App().ShowUsbNotice(owner);
+}
+
 // --- the lists
 
-namespace {
-CAdminViewFolders* FoldersView(const CMainFrame& frame)
+int ListStateFrameHost::GetViewMode() const
 {
-    return qobject_cast<CAdminViewFolders*>(frame.GetView(CMainFrame::FolderTreeView));
+    return m_frame.ViewMode();
 }
-} // namespace
 
-uint16_t FolderFrameHost::GetCurrentUser() const
+uint16_t ListStateFrameHost::GetCurrentUser() const
 {
     return m_frame.CurrentUser();
 }
 
-QString FolderFrameHost::GetUserNameById(uint16_t id) const
+QString ListStateFrameHost::GetUserNameById(uint16_t id) const
 {
     QString name;
     m_frame.GetUserNameById(id, name);
     return name;
 }
 
-QSize FolderFrameHost::GetFolderViewSize() const
+int ListStateFrameHost::GetUserCount() const
+{
+    return m_frame.GetUserCount();
+}
+
+QSize ListTreeFrameHost::GetFolderViewSize() const
 {
     const CAdminViewFolders* view = FoldersView(m_frame);
     return view ? view->size() : QSize();
 }
 
-FolderNode* FolderFrameHost::GetSelectedItem() const
+FolderNode* ListTreeFrameHost::GetSelectedItem() const
 {
     const CAdminViewFolders* view = FoldersView(m_frame);
     return view ? view->GetSelectedItem() : nullptr;
 }
 
-void FolderFrameHost::SelectFirstTopItem()
+void ListTreeFrameHost::SelectItem(FolderNode* item, bool switchToTree)
+{
+    SelectInFolderTree(m_frame, item, switchToTree);
+}
+
+void ListTreeFrameHost::SelectFirstTopItem()
 {
     if (CAdminViewFolders* view = FoldersView(m_frame))
         view->SelectFirstTopItem();
 }
 
-void FolderFrameHost::LockItem(FolderNode* item, int slot, unsigned mask)
+void ListTreeFrameHost::LockItem(FolderNode* item, int slot, unsigned mask)
 {
     if (FolderChecks* checks = m_frame.Checks())
         checks->LockItem(item, nullptr, slot, mask);
 }
 
-void FolderFrameHost::RestrictItem(FolderNode* item, int user)
+void ListTreeFrameHost::RestrictItem(FolderNode* item, int user)
 {
     if (FolderChecks* checks = m_frame.Checks())
         checks->RestrictItem(item, nullptr, user);
 }
 
-int FolderFrameHost::TrackItemMenu(QWidget* owner, const QPoint& globalPos)
+int ListTreeFrameHost::TrackItemMenu(QWidget* owner, const QPoint& globalPos)
 {
     CAdminViewFolders* view = FoldersView(m_frame);
     return view ? view->TrackItemMenu(owner, globalPos) : 0;
 }
 
-void FolderFrameHost::UpdateAttributeCommand(CCmdUI& ui)
+void ListTreeFrameHost::UpdateAttributeCommand(CCmdUI& ui)
 {
     const std::optional<AttrCommandArgs> args = AttrCommandOf(ui.m_nID);
     if (args)
         m_frame.UpdateAttrCmdUI(&ui, m_frame.GetSelectedItem(), args->isVisibility, args->value);
 }
 
-void FolderFrameHost::SetAttribute(bool isVisibility, uint8_t value, bool toggle)
+void ListTreeFrameHost::SetAttribute(bool isVisibility, uint8_t value, bool toggle)
 {
     FolderNode* item = nullptr;
     if (const FolderItemData* data = m_frame.GetSelectedItem(&item))
-        m_frame.SetAttr(item, GetCurrentUser(), data, isVisibility, value, toggle);
+        m_frame.SetAttr(item, m_frame.CurrentUser(), data, isVisibility, value, toggle);
 }
 
-void FolderFrameHost::PostToFolderView(int command)
+CCmdTarget& ListCommandsFrameHost::FrameCommands()
+{
+    return m_frame;
+}
+
+void ListCommandsFrameHost::PostToFolderView(int command)
 {
     if (CAdminViewFolders* view = FoldersView(m_frame))
         ::PostCommand(view, command);
 }
 
-void FolderFrameHost::PostToFrame(int command)
+void ListCommandsFrameHost::PostToFrame(int command)
 {
     ::PostCommand(&m_frame, command);
 }
 
-void FolderFrameHost::OnUpdateRemovePasswords(CCmdUI& ui)
-{
-    m_frame.OnUpdateRemovePasswords(ui);
-}
-
-void FolderFrameHost::OnRemovePasswords()
-{
-    m_frame.OnRemovePasswords();
-}
-
-void FolderFrameHost::OnUpdateUnrestrict(CCmdUI& ui)
-{
-    m_frame.OnUpdateUnrestrict(ui);
-}
-
-void FolderFrameHost::OnUnrestrict()
-{
-    m_frame.OnUnrestrict();
-}
-
-void FolderFrameHost::OnDropFile(const QList<QUrl>& urls)
+void ListCommandsFrameHost::OnDropFile(const QList<QUrl>& urls)
 {
     m_frame.OnDropFile(urls);
 }

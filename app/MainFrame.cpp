@@ -301,7 +301,7 @@ void CMainFrame::SwitchView(int mode)
     if (!oldRect.isEmpty())
         next->setGeometry(oldRect);
     if (m_folderHost)
-        m_folderHost->RefreshListViews();
+        m_folderHost->checks.RefreshListViews();
     next->SetPaneId(AFX_IDW_PANE_FIRST);
     next->show();
     SetActiveView(next, true);
@@ -403,7 +403,7 @@ void CMainFrame::SetSettings(std::shared_ptr<AdminSettings> settings)
         return;
     if (!m_folderHost)
         m_folderHost = std::make_unique<FolderFrameHost>(*this);
-    m_checks = std::make_unique<FolderChecks>(m_settings->m_tree, *m_folderHost);
+    m_checks = std::make_unique<FolderChecks>(m_settings->m_tree, m_folderHost->checks);
     m_attrs = std::make_unique<AttrCommands>(*m_checks, &m_settings->m_filters);
 }
 

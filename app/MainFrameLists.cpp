@@ -12,5 +12,5 @@ CView* CMainFrame::MakeListView(int mode)
     if (!m_settings || !m_folderHost)
         return new CPlaceholderView(
             mode == LockedView ? QStringLiteral("Locked folders") : QStringLiteral("Restricted folders and files"), 0);
-    return new CAdminViewLocked(m_settings->m_tree, *m_folderHost);
+    return new CAdminViewLocked(m_settings->m_tree, m_folderHost->Lists());
 }

@@ -11,6 +11,7 @@
 #include "controls/DrawHTML.h"
 #include "model/FolderItemData.h"
 #include "model/FolderTree.h"
+#include "platform/CmdTarget.h"
 #include "platform/MemWinFs.h"
 #include "views/AdminViewLocked.h"
 
@@ -31,7 +32,8 @@ constexpr int kRows = 10000;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-class NullHost : public LockedListHost {
+// The list's hosts, answering as a frame with one user and no selection.
+class NullHost : public ListFrameState, public ListTreeView, public ListCommandRoute {
 public:
     int GetViewMode() const override { return 0; }
     uint16_t GetCurrentUser() const override { return 0; }
@@ -46,13 +48,13 @@ public:
     int TrackItemMenu(QWidget*, const QPoint&) override { return 0; }
     void UpdateAttributeCommand(CCmdUI&) override {}
     void SetAttribute(bool, uint8_t, bool) override {}
+    CCmdTarget& FrameCommands() override { return m_noCommands; }
     void PostToFolderView(int) override {}
     void PostToFrame(int) override {}
-    void OnUpdateRemovePasswords(CCmdUI&) override {}
-    void OnRemovePasswords() override {}
-    void OnUpdateUnrestrict(CCmdUI&) override {}
-    void OnUnrestrict() override {}
     void OnDropFile(const QList<QUrl>&) override {}
+
+private:
+    CCmdTarget m_noCommands;
 };
 
 // A tree with kRows locked folders and the locked-folders list over it.
@@ -85,7 +87,7 @@ struct World {
             items.push_back(item);
             paths.push_back(tree->GetItemPath(item));
         }
-        view = std::make_unique<CAdminViewLocked>(*tree, host);
+        view = std::make_unique<CAdminViewLocked>(*tree, LockedListHosts{host, host, host});
         view->resize(kWidth, kHeight);
         view->OnInitialUpdate();
         view->show();

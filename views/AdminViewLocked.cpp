@@ -57,8 +57,8 @@ LockedRowData* RowData(const HTMLLIST_ITEM* item)
 
 } // namespace
 
-CAdminViewLocked::CAdminViewLocked(FolderTree& tree, LockedListHost& host, QWidget* parent)
-    : CView(parent), m_tree(tree), m_host(host)
+CAdminViewLocked::CAdminViewLocked(FolderTree& tree, const LockedListHosts& hosts, QWidget* parent)
+    : CView(parent), m_tree(tree), m_frame(hosts.frame), m_treeView(hosts.tree), m_commands(hosts.commands)
 {
     m_tree.AddObserver(this);
     AddCommandRange(kListId, kListId + 9, [this](int id) { OnLink(id); });
@@ -69,16 +69,16 @@ CAdminViewLocked::CAdminViewLocked(FolderTree& tree, LockedListHost& host, QWidg
     // The value commands act on the restricted list's selected row only.
     ForEachAttrCommand([this](int id, const AttrCommandArgs& c) {
         AddUpdate(id, [this](CCmdUI& ui) {
-            if (m_host.GetViewMode() == 1 && SelectedItemRow()) {
-                m_host.UpdateAttributeCommand(ui);
+            if (m_frame.GetViewMode() == 1 && SelectedItemRow()) {
+                m_treeView.UpdateAttributeCommand(ui);
             } else {
                 ui.Enable(false);
                 ui.SetCheck(0);
             }
         });
         AddCommand(id, [this, c] {
-            if (m_host.GetViewMode() == 1 && SelectedItemRow())
-                m_host.SetAttribute(c.isVisibility, c.value, c.toggle);
+            if (m_frame.GetViewMode() == 1 && SelectedItemRow())
+                m_treeView.SetAttribute(c.isVisibility, c.value, c.toggle);
         });
     });
 }
@@ -94,7 +94,7 @@ void CAdminViewLocked::OnInitialUpdate()
 {
     setAcceptDrops(true);
     if (rect().isEmpty())
-        resize(m_host.GetFolderViewSize());
+        resize(m_treeView.GetFolderViewSize());
     if (!m_list && !rect().isEmpty()) {
         m_list = new CHTMLListCtrl(0, DrawHTMLTools::GuiFont);
         m_list->Create(this, rect(), kListId);
@@ -148,8 +148,8 @@ void CAdminViewLocked::AddRow(FolderNode* item, const QString& path, uint8_t acc
                                   : (file ? kImageFileHidden : kImageFolderHidden);
         overlay = access <= 1 ? kOverlayFull : access == 2 ? kOverlayReadOnly : kOverlayNoAccess;
         lockedrow::UserNames users;
-        users.count = m_host.GetUserCount();
-        users.nameOf = [this](uint16_t id) { return m_host.GetUserNameById(id); };
+        users.count = m_frame.GetUserCount();
+        users.nameOf = [this](uint16_t id) { return m_frame.GetUserNameById(id); };
         static const AttrItemData kNoValues;
         description = lockedrow::RestrictedDescription(data ? static_cast<const AttrItemData&>(*data) : kNoValues,
                                                        access, visibility, users);
@@ -170,7 +170,7 @@ void CAdminViewLocked::AddSummaryRow()
     if (id >= 0)
         m_list->SetItemData(id, new LockedRowData{m_tree.GetRootItem(), QString()});
     // The row of the tree's selected item, else the summary row.
-    const FolderNode* selected = m_host.GetSelectedItem();
+    const FolderNode* selected = m_treeView.GetSelectedItem();
     int select = m_list->GetItemCount() - 1;
     for (int i = 0; i < m_list->GetItemCount(); ++i) {
         const auto* row = static_cast<const LockedRowData*>(m_list->GetItemData(i));
@@ -226,7 +226,7 @@ void CAdminViewLocked::OnLink(int command)
     const int link = command - kListId;
     if (link == 0) {
         if (!row->m_path.isEmpty())
-            m_host.SelectItem(row->m_item, true);
+            m_treeView.SelectItem(row->m_item, true);
         else
             RunWizard(IsLockedList() ? kMaskLockSummary : kMaskRestrictSummary);
         return;
@@ -235,24 +235,31 @@ void CAdminViewLocked::OnLink(int command)
         return;
     if (!IsLockedList()) {
         if (link < 9)
-            m_host.RestrictItem(row->m_item, m_host.GetCurrentUser());
+            m_treeView.RestrictItem(row->m_item, m_frame.GetCurrentUser());
         return;
     }
     if (link == 9) {
         const FolderPwList* passwords = row->m_item->Data().GetPwList();
-        m_host.LockItem(row->m_item, passwords ? int(passwords->GetCount()) : 0, kMaskSetPassword | kMaskPasswordProps);
+        m_treeView.LockItem(row->m_item, passwords ? int(passwords->GetCount()) : 0,
+                            kMaskSetPassword | kMaskPasswordProps);
         return;
     }
     // Odd links are a password's number, even ones its description.
-    m_host.LockItem(row->m_item, (link - 1) / 2, link % 2 ? kMaskSetPassword : kMaskPasswordProps);
+    m_treeView.LockItem(row->m_item, (link - 1) / 2, link % 2 ? kMaskSetPassword : kMaskPasswordProps);
 }
 
 void CAdminViewLocked::OnRestrictSelected()
 {
     if (const LockedRowData* row = SelectedItemRow())
-        m_host.RestrictItem(row->m_item, -1);
+        m_treeView.RestrictItem(row->m_item, -1);
     else
         RunWizard(kMaskRestrictSummary);
+}
+
+int CAdminViewLocked::FrameUnrestrictCommand() const
+{
+    // The locked-folders list removes the row's passwords.
+    return IsLockedList() ? ID_REMOVE_PASSWORDS : ID_UNRESTRICT;
 }
 
 void CAdminViewLocked::OnUpdateUnrestrictSelected(CCmdUI& ui)
@@ -261,20 +268,15 @@ void CAdminViewLocked::OnUpdateUnrestrictSelected(CCmdUI& ui)
         ui.Enable(false);
         return;
     }
-    if (IsLockedList())
-        m_host.OnUpdateRemovePasswords(ui);
-    else
-        m_host.OnUpdateUnrestrict(ui);
+    CCmdUI frameUi(FrameUnrestrictCommand());
+    m_commands.FrameCommands().OnUpdateCmdUI(frameUi);
+    ui.Enable(frameUi.IsEnabled());
 }
 
 void CAdminViewLocked::OnUnrestrictSelected()
 {
-    if (!SelectedItemRow())
-        return;
-    if (IsLockedList())
-        m_host.OnRemovePasswords();
-    else
-        m_host.OnUnrestrict();
+    if (SelectedItemRow())
+        m_commands.FrameCommands().OnCommand(FrameUnrestrictCommand());
 }
 
 void CAdminViewLocked::OnHTMLListNotify(const HTMLLIST_NOTIFY& notify)
@@ -284,21 +286,21 @@ void CAdminViewLocked::OnHTMLListNotify(const HTMLLIST_NOTIFY& notify)
         if (notify.item && m_list && notify.item->id == m_list->GetCurSel()) {
             const LockedRowData* row = RowData(notify.item);
             if (row && row->m_item)
-                m_host.SelectItem(row->m_item, false);
+                m_treeView.SelectItem(row->m_item, false);
             else
-                m_host.SelectFirstTopItem();
+                m_treeView.SelectFirstTopItem();
         }
         break;
     case HTMLLIST_RBUTTONUP: {
         const LockedRowData* row = RowData(notify.item);
         if (!row || !row->m_item || row->m_path.isEmpty())
             break;
-        m_host.SelectItem(row->m_item, false);
-        const int command = m_host.TrackItemMenu(this, QCursor::pos());
+        m_treeView.SelectItem(row->m_item, false);
+        const int command = m_treeView.TrackItemMenu(this, QCursor::pos());
         if (command == ID_OPEN_ITEM)
-            m_host.PostToFolderView(command);
+            m_commands.PostToFolderView(command);
         else if (command > 0)
-            m_host.PostToFrame(command);
+            m_commands.PostToFrame(command);
         break;
     }
     case HTMLLIST_ITEMDELETING:
@@ -318,7 +320,7 @@ void CAdminViewLocked::BeginReset()
 void CAdminViewLocked::EndRefresh(FolderNode*)
 {
     const int mode = IsLockedList() ? 0 : 1;
-    if (m_host.GetViewMode() == mode)
+    if (m_frame.GetViewMode() == mode)
         ::RefreshListViews(m_tree, mode);
 }
 
@@ -346,5 +348,5 @@ void CAdminViewLocked::dropEvent(QDropEvent* e)
         return;
     e->acceptProposedAction();
     // Every name goes on: the frame tells when there are too many.
-    m_host.OnDropFile(urls);
+    m_commands.OnDropFile(urls);
 }

@@ -24,21 +24,29 @@
 
 #include <cstdint>
 
+class CCmdTarget;
 class CCmdUI;
 
-// What the lists need of the folder tree view and the main frame.
-class LockedListHost {
+// What the lists need of the main frame and of the folder tree view, one
+// role each.
+
+// The main frame's state that the rows show: its view mode, its current
+// user and its user list.
+class ListFrameState {
 public:
-    virtual ~LockedListHost() = default;
-    // The main frame's view mode and current user, and its user list.
+    virtual ~ListFrameState() = default;
     virtual int GetViewMode() const = 0;
     virtual uint16_t GetCurrentUser() const = 0;
     virtual int GetUserCount() const = 0;
     virtual QString GetUserNameById(uint16_t id) const = 0;
-    // The client size of the folder tree view (a hidden list starts at it).
-    virtual QSize GetFolderViewSize() const = 0;
+};
 
-    // The folder tree view.
+// The folder tree view, whose items the rows stand for.
+class ListTreeView {
+public:
+    virtual ~ListTreeView() = default;
+    // The view's client size (a hidden list starts at it).
+    virtual QSize GetFolderViewSize() const = 0;
     virtual FolderNode* GetSelectedItem() const = 0;
     // With switchToTree the main frame shows the folder tree first.
     virtual void SelectItem(FolderNode* item, bool switchToTree) = 0;
@@ -51,19 +59,29 @@ public:
     virtual int TrackItemMenu(QWidget* owner, const QPoint& globalPos) = 0;
     virtual void UpdateAttributeCommand(CCmdUI& ui) = 0;
     virtual void SetAttribute(bool isVisibility, uint8_t value, bool toggle) = 0;
+};
+
+// Where the lists' commands go: the main frame's command routing and the
+// folder tree view's, and the main frame's drop of names.
+class ListCommandRoute {
+public:
+    virtual ~ListCommandRoute() = default;
+    // The main frame's own command handlers, without its views (a list is
+    // one of them): asked with OnUpdateCmdUI and OnCommand by command id.
+    virtual CCmdTarget& FrameCommands() = 0;
     // Queues a command to the folder tree view or to the main window.
     virtual void PostToFolderView(int command) = 0;
     virtual void PostToFrame(int command) = 0;
-
-    // The main frame's handlers of "remove the folder's passwords" and
-    // "unrestrict the item".
-    virtual void OnUpdateRemovePasswords(CCmdUI& ui) = 0;
-    virtual void OnRemovePasswords() = 0;
-    virtual void OnUpdateUnrestrict(CCmdUI& ui) = 0;
-    virtual void OnUnrestrict() = 0;
     // The dropped names (host URLs), all of them: the main frame opens the
     // protection wizard on one file or folder and refuses several.
     virtual void OnDropFile(const QList<QUrl>& urls) = 0;
+};
+
+// The three roles a list is made with.
+struct LockedListHosts {
+    ListFrameState& frame;
+    ListTreeView& tree;
+    ListCommandRoute& commands;
 };
 
 // The data of a row (also the one of the summary row) is a LockedRowData.
@@ -74,8 +92,8 @@ public:
     static constexpr int kIconIds[] = {250, 253, 254, 255, 256, 257, 248, 247, 246, 249, 286};
     static constexpr int kListId = 155;
 
-    // tree and host must outlive the view.
-    CAdminViewLocked(FolderTree& tree, LockedListHost& host, QWidget* parent = nullptr);
+    // tree and the hosts must outlive the view.
+    CAdminViewLocked(FolderTree& tree, const LockedListHosts& hosts, QWidget* parent = nullptr);
     ~CAdminViewLocked() override;
 
     // The first instance made is the locked-folders list.
@@ -119,10 +137,14 @@ private:
     void OnRestrictSelected();
     void OnUpdateUnrestrictSelected(CCmdUI& ui);
     void OnUnrestrictSelected();
+    // The main frame's command that "unrestrict selected" stands for here.
+    int FrameUnrestrictCommand() const;
     void RunWizard(unsigned mask);
 
     FolderTree& m_tree;
-    LockedListHost& m_host;
+    ListFrameState& m_frame;
+    ListTreeView& m_treeView;
+    ListCommandRoute& m_commands;
     CHTMLListCtrl* m_list = nullptr;
     CImageList m_images;
 };

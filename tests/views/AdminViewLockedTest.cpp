@@ -5,6 +5,7 @@
 #include "model/FolderTree.h"
 #include "platform/CmdTarget.h"
 #include "platform/MemWinFs.h"
+#include "platform/Resource.h"
 #include "support/FakeProtectionWizard.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,37 @@
 #include <QTest>
 #include <QUrl>
 
+#include <functional>
 #include <map>
 #include <memory>
 
 namespace {
 
+// The main frame's own handlers of the commands the lists send it.
+class FakeFrameCommands : public CCmdTarget {
+public:
+    explicit FakeFrameCommands(std::function<void(const QString&)> log)
+    {
+        AddUpdate(ID_REMOVE_PASSWORDS, [](CCmdUI& ui) { ui.Enable(true); });
+        AddCommand(ID_REMOVE_PASSWORDS, [log] { log(QStringLiteral("OnRemovePasswords")); });
+        AddUpdate(ID_UNRESTRICT, [](CCmdUI& ui) { ui.Enable(true); });
+        AddCommand(ID_UNRESTRICT, [log] { log(QStringLiteral("OnUnrestrict")); });
+    }
+};
+
 // Records what the lists ask of the folder tree view and the main frame.
-class FakeHost : public LockedListHost {
+class FakeHost : public ListFrameState, public ListTreeView, public ListCommandRoute {
 public:
     explicit FakeHost(FolderTree& tree) : m_tree(tree) {}
+    LockedListHosts Hosts() { return {*this, *this, *this}; }
+
+    // ListFrameState
     int GetViewMode() const override { return viewMode; }
     uint16_t GetCurrentUser() const override { return user; }
     int GetUserCount() const override { return int(names.size()) + 1; }
     QString GetUserNameById(uint16_t id) const override { return names.at(id); }
+
+    // ListTreeView
     QSize GetFolderViewSize() const override { return {520, 360}; }
     FolderNode* GetSelectedItem() const override { return selected; }
     void SelectItem(FolderNode* item, bool switchToTree) override
@@ -57,12 +76,11 @@ public:
     {
         Log(QStringLiteral("SetAttribute %1 %2 %3").arg(isVisibility).arg(value).arg(toggle));
     }
+
+    // ListCommandRoute
+    CCmdTarget& FrameCommands() override { return m_frameCommands; }
     void PostToFolderView(int command) override { Log(QStringLiteral("PostToFolderView %1").arg(command)); }
     void PostToFrame(int command) override { Log(QStringLiteral("PostToFrame %1").arg(command)); }
-    void OnUpdateRemovePasswords(CCmdUI& ui) override { ui.Enable(true); }
-    void OnRemovePasswords() override { Log(QStringLiteral("OnRemovePasswords")); }
-    void OnUpdateUnrestrict(CCmdUI& ui) override { ui.Enable(true); }
-    void OnUnrestrict() override { Log(QStringLiteral("OnUnrestrict")); }
     void OnDropFile(const QList<QUrl>& urls) override
     {
         QStringList paths;
@@ -89,6 +107,7 @@ public:
 
 private:
     FolderTree& m_tree;
+    FakeFrameCommands m_frameCommands{[this](const QString& s) { Log(s); }};
 };
 
 class AdminViewLockedTest : public ::testing::Test {
@@ -109,8 +128,8 @@ protected:
         EditData(data).EnsurePwList().SetPassword(0, u"pw", 1);
         host = std::make_unique<FakeHost>(*tree);
         frame.resize(520, 360);
-        locked = new CAdminViewLocked(*tree, *host, &frame);
-        restricted = new CAdminViewLocked(*tree, *host, &frame);
+        locked = new CAdminViewLocked(*tree, host->Hosts(), &frame);
+        restricted = new CAdminViewLocked(*tree, host->Hosts(), &frame);
         restricted->hide();
         locked->resize(520, 360);
         locked->OnInitialUpdate();
@@ -480,7 +499,7 @@ TEST_F(AdminViewLockedTest, WithoutAListNothingHappens)
 {
     FakeHost other(*tree);
     // Both list places are taken: a third view is neither list.
-    CAdminViewLocked view(*tree, other);
+    CAdminViewLocked view(*tree, other.Hosts());
     view.AddRow(data, QStringLiteral("C:\\Data"), 1, 1, &data->Data());
     view.AddSummaryRow();
     view.ClearRows();
