@@ -5,16 +5,22 @@
 #include "platform/RegKey.h"
 #include "platform/WinFs.h"
 
-StartupServices::StartupServices(WinFs& fs) : m_fs(fs) {}
+// The log is the first base, made before the services that write to it.
+StartupServices::StartupServices(WinFs& fs)
+    : StartupCallLog(fs), ProcessServices(Calls()), RunningCopies(Calls()), SetupAccount(Calls()),
+      InstallFolders(Calls()), UpdateCheck(Calls()), ShellRegistration(Calls()), SplashService(Calls()),
+      HostShell(Calls())
+{
+}
 
 StartupServices::~StartupServices() = default;
 
-void StartupServices::Record(const QString& name, const QStringList& args)
+void StartupCallLog::Record(const QString& name, const QStringList& args)
 {
     m_log.append(args.isEmpty() ? name : name + u' ' + args.join(u'|'));
 }
 
-QStringList StartupServices::LogNames() const
+QStringList StartupCallLog::LogNames() const
 {
     QStringList names;
     for (const QString& entry : m_log)
@@ -22,41 +28,48 @@ QStringList StartupServices::LogNames() const
     return names;
 }
 
-void StartupServices::SetAppUserModelId(const QString& id)
+void ProcessServices::SetAppUserModelId(const QString& id)
 {
     Record(QStringLiteral("SetAppUserModelId"), {id});
 }
 
-void StartupServices::CreateAppInstance(const QString& name)
+void ProcessServices::CreateAppInstance(const QString& name)
 {
     Record(QStringLiteral("CreateAppInstance"), {name});
 }
 
-bool StartupServices::IsWow64()
+bool ProcessServices::IsWow64()
 {
     Record(QStringLiteral("IsWow64"));
     return m_answers.isWow64;
 }
 
-bool StartupServices::IsPowerUser()
+bool ProcessServices::IsPowerUser()
 {
     Record(QStringLiteral("IsPowerUser"));
     return m_answers.isPowerUser;
 }
 
-bool StartupServices::RunSatelliteFileElevated(const QString& file, const QStringList& args)
+bool ProcessServices::RunSatelliteFileElevated(const QString& file, const QStringList& args)
 {
     // This platform has no elevation of its own; only a test makes it work.
     Record(QStringLiteral("RunSatelliteFileElevated"), QStringList{file} + args);
     return m_answers.elevatedStartSucceeds;
 }
 
-void StartupServices::ChangeWindowMessageFilter(unsigned message, int action)
+void ProcessServices::ChangeWindowMessageFilter(unsigned message, int action)
 {
     Record(QStringLiteral("ChangeWindowMessageFilter"), {QString::number(message), QString::number(action)});
 }
 
-bool StartupServices::ActivatePrevWnd(const QString& windowClass)
+void ProcessServices::DoFastExitWin(int how, int reason)
+{
+    // Restarting the computer is not this program's to do here; the request
+    // is only recorded.
+    Record(QStringLiteral("DoFastExitWin"), {QString::number(how), QString::number(reason)});
+}
+
+bool RunningCopies::ActivatePrevWnd(const QString& windowClass)
 {
     Record(QStringLiteral("ActivatePrevWnd"), {windowClass});
     if (m_answers.previousWindow)
@@ -64,19 +77,19 @@ bool StartupServices::ActivatePrevWnd(const QString& windowClass)
     return m_single && m_single->ActivateRunningCopy();
 }
 
-bool StartupServices::ActivatePrevDlg(int dialogId)
+bool RunningCopies::ActivatePrevDlg(int dialogId)
 {
     Record(QStringLiteral("ActivatePrevDlg"), {QString::number(dialogId)});
     return m_answers.previousDialog;
 }
 
-bool StartupServices::FindWindow(const QString& windowClass)
+bool RunningCopies::FindWindow(const QString& windowClass)
 {
     Record(QStringLiteral("FindWindow"), {windowClass});
     return windowClass == QLatin1String(kOtherProductWindow) && m_answers.otherProductWindow;
 }
 
-bool StartupServices::IsSetupUser(const QString& account, QString* previous)
+bool SetupAccount::IsSetupUser(const QString& account, QString* previous)
 {
     Record(QStringLiteral("IsSetupUser"));
     RegKey key(QString::fromLatin1(kSetupKey), false);
@@ -87,7 +100,7 @@ bool StartupServices::IsSetupUser(const QString& account, QString* previous)
     return stored.isEmpty() || stored.compare(account, Qt::CaseInsensitive) == 0;
 }
 
-void StartupServices::SetSetupUser(const QString& account)
+void SetupAccount::SetSetupUser(const QString& account)
 {
     Record(QStringLiteral("SetSetupUser"), {account});
     RegKey key(QString::fromLatin1(kSetupKey), true);
@@ -95,105 +108,98 @@ void StartupServices::SetSetupUser(const QString& account)
         key.SetString(QString::fromLatin1(kSetupUserValue), account);
 }
 
-QString StartupServices::GetInstallFolder()
+QString InstallFolders::GetInstallFolder()
 {
     Record(QStringLiteral("GetInstallFolder"));
     return m_answers.installFolder;
 }
 
-QString StartupServices::GetDefaultFolderForQVA()
+QString InstallFolders::GetDefaultFolderForQVA()
 {
     Record(QStringLiteral("GetDefaultFolderForQVA"));
     return m_answers.defaultFolderForQva;
 }
 
-QString StartupServices::GetDefaultWorkingFolder()
+QString InstallFolders::GetDefaultWorkingFolder()
 {
     Record(QStringLiteral("GetDefaultWorkingFolder"));
     return m_answers.workingFolder;
 }
 
-QString StartupServices::ProgramFilePath()
+QString InstallFolders::ProgramFilePath()
 {
     return m_answers.installFolder + u'\\' + QLatin1String(kProgramFileName);
 }
 
-QString StartupServices::ProgramFolder()
+QString InstallFolders::ProgramFolder()
 {
     return m_answers.installFolder;
 }
 
-QString StartupServices::GetLocalPath(const QString& fileName)
+QString InstallFolders::GetLocalPath(const QString& fileName)
 {
     Record(QStringLiteral("GetLocalPath"), {fileName});
     return ProgramFolder() + u'\\' + fileName;
 }
 
-void StartupServices::ResetCheck4Updates()
+void UpdateCheck::ResetCheck4Updates()
 {
     Record(QStringLiteral("ResetCheck4Updates"));
 }
 
-int StartupServices::CheckForUpdates()
+int UpdateCheck::CheckForUpdates()
 {
     Record(QStringLiteral("CheckForUpdates"));
     return m_answers.updateCheck;
 }
 
-void StartupServices::RegisterShellFileTypes()
+void ShellRegistration::RegisterShellFileTypes()
 {
     Record(QStringLiteral("RegisterShellFileTypes"));
 }
 
-void StartupServices::SetHomeDir(const QString& folder)
+void ShellRegistration::SetHomeDir(const QString& folder)
 {
     Record(QStringLiteral("SetHomeDir"), {folder});
     m_homeDir = folder;
 }
 
-void StartupServices::RegisterVerbs()
+void ShellRegistration::RegisterVerbs()
 {
     Record(QStringLiteral("RegisterVerbs"));
 }
 
-void StartupServices::SetupAdvisor(const QString& productKey)
+void ShellRegistration::SetupAdvisor(const QString& productKey)
 {
     Record(QStringLiteral("SetupAdvisor"), {productKey});
 }
 
-void StartupServices::DoFastExitWin(int how, int reason)
-{
-    // Restarting the computer is not this program's to do here; the request
-    // is only recorded.
-    Record(QStringLiteral("DoFastExitWin"), {QString::number(how), QString::number(reason)});
-}
-
-void StartupServices::StartSplash(int bitmap)
+void SplashService::StartSplash(int bitmap)
 {
     Record(QStringLiteral("StartSplash"), {QString::number(bitmap)});
     if (m_startSplash)
         m_startSplash(bitmap);
 }
 
-void StartupServices::StopSplash()
+void SplashService::StopSplash()
 {
     Record(QStringLiteral("StopSplash"));
     if (m_stopSplash)
         m_stopSplash();
 }
 
-bool StartupServices::IsSplashShown()
+bool SplashService::IsSplashShown()
 {
     return m_isSplashShown && m_isSplashShown();
 }
 
-QString StartupServices::HostPathOf(const QString& windowsPath) const
+QString HostShell::HostPathOf(const QString& windowsPath) const
 {
     const auto* host = dynamic_cast<const HostWinFs*>(&m_fs);
     return host ? host->HostPath(windowsPath) : QString();
 }
 
-bool StartupServices::ShellExecute(const QString& file)
+bool HostShell::ShellExecute(const QString& file)
 {
     Record(QStringLiteral("ShellExecute"), {file});
     if (file.compare(QLatin1String("Explorer.exe"), Qt::CaseInsensitive) != 0)
