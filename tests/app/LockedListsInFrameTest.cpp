@@ -3,7 +3,8 @@
 // password: a row's link reaches the checks and the wizard through the
 // frame, the added password is saved into the configuration and the
 // driver's password file, a user's value shows in the restricted list, a
-// right click shows the folder tree's menu, and no row outlives its item.
+// right click shows the folder tree's menu, unrestrict-selected runs the
+// frame's own command of the list, and no row outlives its item.
 // Also covers MainFrameLists.cpp.
 #include "ProgramFixture.h"
 #include "controls/DrawHTML.h"
@@ -231,6 +232,35 @@ TEST(LockedListsInFrame, RightClickShowsTheTreesMenuOfTheRow)
     EXPECT_FALSE(run.data->Data().HasPasswords());
     EXPECT_EQ(run.RowOf(0, run.data), -1);
     EXPECT_EQ(run.shell.calls.size(), 1);
+}
+
+// Unrestrict-selected in a list is the frame's own command for the row:
+// in the locked-folders list it removes the folder's passwords, in the
+// restricted list it removes the item's values; each asks first.
+TEST(LockedListsInFrame, UnrestrictSelectedRunsTheFramesCommandOfTheList)
+{
+    ListsRun run;
+    ASSERT_FALSE(run.data == nullptr || run.work == nullptr);
+    run.Show(CMainFrame::LockedView);
+    ASSERT_EQ(run.RowOf(0, run.data), 0);
+    run.List(0)->List()->SetCurSel(0);
+    run.msgs.QueueAnswer(IDOK);
+    EXPECT_EQ(RunCommand(*run.Frame(), ID_UNRESTRICT), CmdResult::Ran);
+    ASSERT_EQ(run.msgs.Requests().size(), 1u);
+    EXPECT_EQ(run.msgs.Requests().back().textId, IDL_REMOVE_PASSWORDS_QUESTION);
+    EXPECT_FALSE(run.data->Data().HasPasswords());
+
+    run.Tree().SetUserAttr(run.work, 0, 2, 3);
+    run.Tree().ComputeEffectiveAttributes(nullptr, 0, 1, 1);
+    run.Show(CMainFrame::RestrictedView);
+    const int row = run.RowOf(1, run.work);
+    ASSERT_GE(row, 0);
+    run.List(1)->List()->SetCurSel(row);
+    run.msgs.QueueAnswer(IDOK);
+    EXPECT_EQ(RunCommand(*run.Frame(), ID_UNRESTRICT), CmdResult::Ran);
+    ASSERT_EQ(run.msgs.Requests().size(), 2u);
+    EXPECT_EQ(run.msgs.Requests().back().textId, IDL_UNRESTRICT_QUESTION);
+    EXPECT_EQ(run.work->Data().GetUserAttr(0), AttrPair{});
 }
 
 // Rows kept from the restricted list while the folder tree shows: a refresh
