@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -43,6 +44,10 @@ int RunAdminApp(int argc, char** argv)
 {
     KeepLargeBlocksInHeap();
     QApplication qapp(argc, argv);
+    // Qt hands the larger fills of a paint to helper threads. The program's
+    // paints are small: one helper serves them, rather than one made per
+    // core at the first paint, each of them waited for.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     const bool exitAfterShow = qEnvironmentVariable("QVANTA_EXIT_AFTER_SHOW") == QLatin1String("1");
 
     QtMsgService messages;

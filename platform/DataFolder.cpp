@@ -21,22 +21,47 @@ bool IsOwnDirectory(const QByteArray& path)
     struct stat st;
     return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
+
+// The folder last made sure of, and the QVANTA_HOME that named it.
+struct EnsuredFolder {
+    std::mutex mutex;
+    QByteArray named;
+    QString ensured;
+    QByteArray ensuredNative;
+};
+
+EnsuredFolder& Ensured()
+{
+    static EnsuredFolder state;
+    return state;
+}
 } // namespace
+
+QString DataFolderName()
+{
+    EnsuredFolder& state = Ensured();
+    const QByteArray home = qgetenv("QVANTA_HOME");
+    {
+        std::lock_guard lock(state.mutex);
+        if (!home.isEmpty() && home == state.named && !state.ensured.isEmpty())
+            return state.ensured;
+    }
+    return DataFolder();
+}
 
 QString DataFolder()
 {
-    // Asked for at every registry access: an absolute folder named in the
-    // environment is cleaned once, not at every call.
-    static std::mutex mutex;
-    static QString named;
-    static QString ensured;
-    const QString home = qEnvironmentVariable("QVANTA_HOME");
+    // Asked for often: an absolute folder named in the environment is
+    // cleaned once, not at every call.
+    EnsuredFolder& state = Ensured();
+    const QByteArray home = qgetenv("QVANTA_HOME");
     {
-        std::lock_guard lock(mutex);
-        if (!home.isEmpty() && home == named && !ensured.isEmpty() && QFileInfo::exists(ensured))
-            return ensured;
+        std::lock_guard lock(state.mutex);
+        if (!home.isEmpty() && home == state.named && !state.ensured.isEmpty() &&
+            ::access(state.ensuredNative.constData(), F_OK) == 0)
+            return state.ensured;
     }
-    QString folder = home;
+    QString folder = QFile::decodeName(home);
     if (folder.isEmpty()) {
         // Not AppLocalDataLocation itself: that one depends on the organisation
         // and application names, which a test or a tool may set differently.
@@ -48,14 +73,15 @@ QString DataFolder()
     const bool absolute = folder.startsWith(u'/');
     folder = QDir::cleanPath(QDir(folder).absolutePath());
     // The folder is made and tightened once per place, not at every call.
-    std::lock_guard lock(mutex);
-    named = absolute ? home : QString();
-    if (folder != ensured || !QFileInfo::exists(folder)) {
+    std::lock_guard lock(state.mutex);
+    state.named = absolute ? home : QByteArray();
+    if (folder != state.ensured || !QFileInfo::exists(folder)) {
         MakeOwnerOnlyFolder(folder);
         // A folder left by an earlier version or made by hand may be open to
         // others; everything below it is then out of their reach too.
         RestrictToOwner(folder);
-        ensured = folder;
+        state.ensured = folder;
+        state.ensuredNative = QFile::encodeName(folder);
     }
     return folder;
 }

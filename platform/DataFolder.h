@@ -11,6 +11,9 @@
 // $QVANTA_HOME when set, else ~/.local/share/Quorvanta (the per-user data
 // location). Created when missing and made owner-only; no trailing separator.
 QString DataFolder();
+// The same name without making sure that the folder is there, for a caller
+// that looks at a file in it and makes the folders of what it writes.
+QString DataFolderName();
 
 // True when hostPath is the data folder or lies below it.
 bool IsInDataFolder(const QString& hostPath);

@@ -78,11 +78,18 @@ template <typename Fill> bool PutValue(const QString& path, bool open, const QSt
     RegNode* key = store.FindKey(path, false);
     if (!key)
         return false;
+    RegValue next;
+    fill(next);
+    // A value set again as it is leaves a batch with nothing to write.
+    if (const RegValue* old = key->FindValue(name); old && store.InBatch() && old->type == next.type &&
+                                                    old->dword == next.dword && old->text == next.text &&
+                                                    old->bytes == next.bytes)
+        return true;
     RegValue& v = key->SetValue(name);
-    v.dword = 0;
-    v.text.clear();
-    v.bytes.clear();
-    fill(v);
+    v.type = next.type;
+    v.dword = next.dword;
+    v.text = std::move(next.text);
+    v.bytes = std::move(next.bytes);
     return store.Commit(path);
 }
 } // namespace

@@ -20,9 +20,9 @@ namespace {
 const QString kFormat = QStringLiteral("Quorvanta registry hive");
 constexpr int kVersion = 1;
 
-QString HiveFile(const QString& hive)
+QString HiveFile(const QString& folder, const QString& hive)
 {
-    return DataFolder() + QStringLiteral("/registry/") + hive + QStringLiteral(".json");
+    return folder + QStringLiteral("/registry/") + hive + QStringLiteral(".json");
 }
 
 bool ValidKeyName(const QString& name)
@@ -186,8 +186,12 @@ RegNode* RegNode::FindKey(const QString& name) const
 struct RegStore::Hive {
     QString name;
     QString file;
+    // The data folder the hive's file was last named for, and that name.
+    QString fileFolder;
+    QString fileForFolder;
     bool loaded = false;
-    bool dirty = false; // changes waiting for the end of a batch
+    bool dirty = false;       // changes waiting for the end of a batch
+    bool seenInBatch = false; // the running batch has looked at the file
     FileStamp stamp;
     QByteArray onDisk; // the bytes last read or written, while stamp holds
     RegNode root;
@@ -269,6 +273,30 @@ QByteArray RegStore::HiveBytes(const QString& hive, const RegNode& root)
     return QJsonDocument(top).toJson(QJsonDocument::Indented);
 }
 
+QString RegStore::Fold(const QString& name)
+{
+    // Names are nearly always ASCII, where folding is lowering: a name with
+    // no capital is shared rather than copied.
+    const auto* chars = reinterpret_cast<const char16_t*>(name.utf16());
+    const qsizetype size = name.size();
+    qsizetype firstCapital = -1;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (chars[i] >= 0x80)
+            return name.toCaseFolded();
+        if (firstCapital < 0 && chars[i] >= u'A' && chars[i] <= u'Z')
+            firstCapital = i;
+    }
+    if (firstCapital < 0)
+        return name;
+    QString folded = name;
+    QChar* out = folded.data();
+    for (qsizetype i = firstCapital; i < size; ++i) {
+        if (chars[i] >= u'A' && chars[i] <= u'Z')
+            out[i] = QChar(char16_t(chars[i] + (u'a' - u'A')));
+    }
+    return folded;
+}
+
 RegStore& RegStore::Instance()
 {
     static RegStore store;
@@ -302,23 +330,41 @@ RegStore::Hive* RegStore::GetHive(const QString& name)
         hive = m_hives.back().get();
         hive->name = name;
     }
-    const QString file = HiveFile(name);
+    // The hive's file is looked at next, and Write makes its folders.
+    const QString folder = DataFolderName();
+    if (folder != hive->fileFolder || hive->fileForFolder.isEmpty()) {
+        hive->fileFolder = folder;
+        hive->fileForFolder = HiveFile(folder, name);
+    }
+    const QString& file = hive->fileForFolder;
     if (!hive->loaded || hive->file != file) {
         if (hive->loaded && hive->dirty)
             Write(*hive); // the data folder moved during a batch: keep the changes where they belong
         hive->Load(file, *this);
-    } else if (!hive->dirty && !(StampOf(file) == hive->stamp)) {
+    } else if (!hive->dirty && !hive->seenInBatch && !(StampOf(file) == hive->stamp)) {
         hive->Load(file, *this);
     }
+    // A batch is one piece of work: the file is looked at on its first
+    // access, not at every value.
+    hive->seenInBatch = m_batchDepth > 0;
     return hive;
 }
 
 RegNode* RegStore::FindKey(const QString& path, bool create)
 {
-    QString hiveName;
-    QStringList names;
-    if (!SplitPath(path, hiveName, names))
-        return nullptr;
+    // A key is mostly asked for several times in a row (a value at a time):
+    // its path is split once.
+    if (path != m_lastPath || m_lastPath.isEmpty()) {
+        QString hiveName;
+        QStringList names;
+        if (!SplitPath(path, hiveName, names))
+            return nullptr;
+        m_lastPath = path;
+        m_lastHive = hiveName;
+        m_lastNames = names;
+    }
+    const QString hiveName = m_lastHive;
+    const QStringList names = m_lastNames;
     RegNode* node = &GetHive(hiveName)->root;
     bool created = false;
     for (const QString& n : names) {
@@ -452,13 +498,19 @@ void RegStore::DropCache()
 void RegStore::BeginBatch()
 {
     auto lock = Lock();
-    ++m_batchDepth;
+    if (m_batchDepth++ == 0) {
+        for (auto& h : m_hives)
+            h->seenInBatch = false;
+    }
 }
 
 bool RegStore::EndBatch()
 {
     auto lock = Lock();
-    if (m_batchDepth > 0 && --m_batchDepth == 0)
+    if (m_batchDepth > 0 && --m_batchDepth == 0) {
+        for (auto& h : m_hives)
+            h->seenInBatch = false;
         return Flush();
+    }
     return true;
 }

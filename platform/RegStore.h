@@ -74,7 +74,7 @@ public:
     static QByteArray HiveBytes(const QString& hive, const RegNode& root);
 
     // Case-insensitive key of a name.
-    static QString Fold(const QString& name) { return name.toCaseFolded(); }
+    static QString Fold(const QString& name);
 
     // Splits "HKCU\\a\\b" into the hive name ("HKCU" or "HKLM", upper case)
     // and the key names; false when the hive is unknown or a name is invalid.
@@ -122,6 +122,8 @@ public:
     // Batches nest; see RegBatch.
     void BeginBatch();
     bool EndBatch();
+    // Whether a batch is running: a change made now is written at its end.
+    bool InBatch() const { return m_batchDepth > 0; }
 
 private:
     struct Hive;
@@ -136,6 +138,10 @@ private:
     std::vector<SetAsideHive> m_setAside;
     std::vector<HiveFault> m_refused;
     std::vector<HiveFault> m_writeFailures;
+    // The path FindKey split last, and its parts.
+    QString m_lastPath;
+    QString m_lastHive;
+    QStringList m_lastNames;
 };
 
 // While alive, registry changes are kept in memory and written once when the

@@ -36,22 +36,30 @@ constexpr EscapePair kEscapes[] = {{u't', u'\t'}, {u'n', u'\n'}, {u'r', u'\r'}, 
 
 bool Unescape(const QString& raw, QString* text)
 {
+    // Most texts have no escape: they are taken as they are, and the others
+    // are copied a run of plain characters at a time.
+    qsizetype slash = raw.indexOf(u'\\');
+    if (slash < 0) {
+        *text = raw;
+        return true;
+    }
     text->clear();
     text->reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const QChar c = raw[i];
-        if (c != u'\\') {
-            text->append(c);
-            continue;
-        }
-        if (++i >= raw.size())
+    qsizetype from = 0;
+    while (slash >= 0) {
+        text->append(QStringView(raw).sliced(from, slash - from));
+        if (slash + 1 >= raw.size())
             return false;
+        const char16_t letter = raw[slash + 1].unicode();
         const auto e = std::find_if(std::begin(kEscapes), std::end(kEscapes),
-                                    [&](const EscapePair& p) { return p.letter == raw[i].unicode(); });
+                                    [&](const EscapePair& p) { return p.letter == letter; });
         if (e == std::end(kEscapes))
             return false;
         text->append(QChar(e->ch));
+        from = slash + 2;
+        slash = raw.indexOf(u'\\', from);
     }
+    text->append(QStringView(raw).sliced(from));
     return true;
 }
 
@@ -119,10 +127,16 @@ QString Token(int id)
 bool ParseTextTable(const QByteArray& data, TextTable* out, QString* error)
 {
     TextTable table;
-    const QList<QByteArray> lines = data.split('\n');
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        const int lineNo = int(n) + 1;
-        QByteArray line = lines[n];
+    // Read in place, a line at a time: the tables are read at every start.
+    const QByteArrayView all(data);
+    int lineNo = 0;
+    for (qsizetype start = 0; start <= all.size();) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        QByteArrayView line = all.sliced(start, end - start);
+        start = end + 1;
+        ++lineNo;
         // A checkout with CR LF line ends: a raw CR is never part of a text
         // (CR in a text is written as \r).
         if (line.endsWith('\r'))
@@ -132,16 +146,15 @@ bool ParseTextTable(const QByteArray& data, TextTable* out, QString* error)
         const qsizetype tab = line.indexOf('\t');
         if (tab <= 0 || tab > 9)
             return Fail(error, lineNo, "expected <id><TAB><text>");
-        bool ok = false;
-        const QByteArray idText = line.left(tab);
-        for (const char c : idText) {
+        int id = 0; // at most nine digits: no overflow
+        for (const char c : line.first(tab)) {
             if (c < '0' || c > '9')
                 return Fail(error, lineNo, "the id is not a decimal number");
+            id = id * 10 + (c - '0');
         }
-        const int id = idText.toInt(&ok);
-        if (!ok || id <= 0 || id > 65535)
+        if (id <= 0 || id > 65535)
             return Fail(error, lineNo, "the id is out of range");
-        const QString raw = QString::fromUtf8(line.mid(tab + 1));
+        const QString raw = QString::fromUtf8(line.sliced(tab + 1));
         if (raw.contains(u'\r'))
             return Fail(error, lineNo, "raw CR inside a text");
         QString text;

@@ -166,6 +166,64 @@ TEST(RegKey, BatchWritesOnceAtTheEnd)
     EXPECT_EQ(RegKey(kKey).GetDWORD(u"V49"_qs), 49u);
 }
 
+TEST(RegKey, ValueSetAgainAsItIsInABatchLeavesTheFileAlone)
+{
+    ScopedHome home;
+    RegKey key(kKey);
+    key.SetDWORD(u"V"_qs, 1);
+    key.SetDWORD(u"W"_qs, 5);
+    const QByteArray other = ReadAll(HiveFile(home));
+    key.DeleteValue(u"W"_qs);
+    {
+        RegBatch batch;
+        key.SetDWORD(u"V"_qs, 1);
+        key.SetString(u"V"_qs, QString()); // another type, then the old value back
+        key.DeleteValue(u"V"_qs);
+        key.SetDWORD(u"V"_qs, 1);
+        WriteAll(HiveFile(home), other); // another process writes meanwhile
+    }
+    // The batch changed values: its end writes them, over the other write.
+    EXPECT_FALSE(ReadAll(HiveFile(home)).contains("\"W\""));
+    {
+        RegBatch batch;
+        key.SetDWORD(u"v"_qs, 1);
+        WriteAll(HiveFile(home), other);
+    }
+    // Nothing changed in this one: the other process's file stays as it wrote it.
+    EXPECT_EQ(ReadAll(HiveFile(home)), other);
+    EXPECT_EQ(RegKey(kKey).GetDWORD(u"W"_qs), 5u);
+}
+
+TEST(RegKey, AWriteAfterTheDataFolderWentMakesItAgainForTheOwnerOnly)
+{
+    ScopedHome home;
+    RegKey(kKey).SetDWORD(u"V"_qs, 1);
+    ASSERT_TRUE(QDir(home.path()).removeRecursively());
+    EXPECT_EQ(RegKey(kKey, false).GetDWORD(u"V"_qs, 9), 9u);
+    EXPECT_TRUE(RegKey(kKey).SetDWORD(u"V"_qs, 2));
+    EXPECT_TRUE(ReadAll(HiveFile(home)).contains("\"V\""));
+    for (const QString& folder : {home.path(), home.file(u"registry"_qs)})
+        EXPECT_EQ(QFile::permissions(folder) &
+                      (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                       QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                  QFileDevice::Permissions())
+            << folder.toStdString();
+}
+
+TEST(RegKey, NamesFoldAsTheUnicodeCaseFoldingDoes)
+{
+    const QStringList names = {u""_qs,
+                               u"software"_qs,
+                               u"Software"_qs,
+                               u"ARKENVALLE QVD-2"_qs,
+                               u"@[`{ AZ az"_qs,
+                               QString::fromUtf16(u"Stra\u00dfe"),
+                               QString::fromUtf16(u"\u00c9T\u00c9"),
+                               QString::fromUtf16(u"A\u03a3\u0130")};
+    for (const QString& name : names)
+        EXPECT_EQ(RegStore::Fold(name), name.toCaseFolded()) << name.toStdString();
+}
+
 TEST(RegKey, CorruptHiveStartsEmptyAndIsKeptAside)
 {
     auto hive = [](const QByteArray& key) {

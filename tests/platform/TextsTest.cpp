@@ -248,6 +248,8 @@ TEST(TextsTest, FileFormatRoundTripsExactly)
         {4, "back\\slash \\t not a tab \\\\ two"},
         {5, ""},
         {6, "# not a comment, ü, \u20AC, \U0001F600"},
+        {7, "\\"},
+        {8, "\n"},
         {65535, "   "},
     };
     const QByteArray data = FormatTextTable(table);
@@ -274,6 +276,7 @@ TEST(TextsTest, MalformedLinesAreRefused)
         {"70000\ttext", "range"},
         {"1\tbad \\q escape", "escape"},
         {"1\tends in a lone backslash\\", "escape"},
+        {"1\tgood\\t then bad \\z", "escape"},
         {"1\tin\rside", "raw CR"},
         {"1\ta\n1\tb", "duplicate"},
     };
