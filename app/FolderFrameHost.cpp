@@ -11,12 +11,12 @@
 
 #include <QUrl>
 
-int FolderFrameHost::GetViewMode() const
+ViewMode FolderFrameHost::GetViewMode() const
 {
     return m_frame.ViewMode();
 }
 
-void FolderFrameHost::SwitchView(int mode)
+void FolderFrameHost::SwitchView(ViewMode mode)
 {
     m_frame.SwitchView(mode);
 }

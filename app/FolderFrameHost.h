@@ -14,8 +14,8 @@ public:
     explicit FolderFrameHost(CMainFrame& frame) : m_frame(frame) {}
 
     // FolderViewHost
-    int GetViewMode() const override;
-    void SwitchView(int mode) override;
+    ViewMode GetViewMode() const override;
+    void SwitchView(ViewMode mode) override;
     void CreateViews() override;
     void PostCommand(int id) override;
     void SetStatusText(const QString& text) override;

@@ -18,7 +18,9 @@ CView* CMainFrame::MakeFiltersView()
         return new CPlaceholderView(QStringLiteral("Filters"), IDR_ACCEL_FILTERS);
     if (!m_filtersHost)
         m_filtersHost = std::make_unique<FiltersFrameHost>(*this);
-    return new CAdminViewFilters(m_settings->m_filters, *m_filtersHost);
+    if (!m_filtersState)
+        m_filtersState = std::make_unique<FiltersViewState>();
+    return new CAdminViewFilters(m_settings->m_filters, *m_filtersHost, *m_filtersState);
 }
 
 CAdminViewFilters* CMainFrame::GetFiltersView() const

@@ -33,7 +33,7 @@ constexpr int kHeight = 480;
 
 class NullHost : public LockedListHost {
 public:
-    int GetViewMode() const override { return 0; }
+    ViewMode GetViewMode() const override { return LockedView; }
     uint16_t GetCurrentUser() const override { return 0; }
     int GetUserCount() const override { return 1; }
     QString GetUserNameById(uint16_t) const override { return {}; }
@@ -85,7 +85,7 @@ struct World {
             items.push_back(item);
             paths.push_back(tree->GetItemPath(item));
         }
-        view = std::make_unique<CAdminViewLocked>(*tree, host);
+        view = std::make_unique<CAdminViewLocked>(*tree, host, LockedView);
         view->resize(kWidth, kHeight);
         view->OnInitialUpdate();
         view->show();

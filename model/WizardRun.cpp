@@ -765,8 +765,8 @@ bool ProtectionWizardRun::Apply(bool finished)
         applied = ApplyRestrict();
     if (applied && m_state.item) {
         Tree().RecomputeFromParent(m_state.item, Tree().GetCurrentUser());
-        if (!m_state.deleteRequested && m_host.GetViewMode() != 2)
-            m_host.SwitchView(m_state.method == WizardMethod::Lock ? 0 : 1);
+        if (!m_state.deleteRequested && m_host.GetViewMode() != FolderTreeView)
+            m_host.SwitchView(m_state.method == WizardMethod::Lock ? LockedView : RestrictedView);
         CheckHost().RefreshListViews();
         m_host.RunIdleLoop();
     }

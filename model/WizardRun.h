@@ -7,6 +7,7 @@
 #include "model/AttrCommands.h"
 #include "model/AttrItemData.h"
 #include "model/ProtectionWizard.h"
+#include "model/ViewMode.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,8 +49,8 @@ public:
     virtual bool EndLabelEditIfActive() { return false; }
     // Language text 40107 for 0, else the user's name; empty when unknown.
     virtual QString GetUserNameById(uint16_t id) const = 0;
-    virtual int GetViewMode() const { return 2; }
-    virtual void SwitchView(int /*mode*/) {}
+    virtual ViewMode GetViewMode() const { return FolderTreeView; }
+    virtual void SwitchView(ViewMode /*mode*/) {}
     virtual void RunIdleLoop() {}
 };
 

@@ -57,8 +57,8 @@ LockedRowData* RowData(const HTMLLIST_ITEM* item)
 
 } // namespace
 
-CAdminViewLocked::CAdminViewLocked(FolderTree& tree, LockedListHost& host, QWidget* parent)
-    : CView(parent), m_tree(tree), m_host(host)
+CAdminViewLocked::CAdminViewLocked(FolderTree& tree, LockedListHost& host, ViewMode mode, QWidget* parent)
+    : CView(parent), FolderRowList(mode), m_tree(tree), m_host(host)
 {
     m_tree.AddObserver(this);
     AddCommandRange(kListId, kListId + 9, [this](int id) { OnLink(id); });
@@ -69,7 +69,7 @@ CAdminViewLocked::CAdminViewLocked(FolderTree& tree, LockedListHost& host, QWidg
     // The value commands act on the restricted list's selected row only.
     ForEachAttrCommand([this](int id, const AttrCommandArgs& c) {
         AddUpdate(id, [this](CCmdUI& ui) {
-            if (m_host.GetViewMode() == 1 && SelectedItemRow()) {
+            if (m_host.GetViewMode() == RestrictedView && SelectedItemRow()) {
                 m_host.UpdateAttributeCommand(ui);
             } else {
                 ui.Enable(false);
@@ -77,7 +77,7 @@ CAdminViewLocked::CAdminViewLocked(FolderTree& tree, LockedListHost& host, QWidg
             }
         });
         AddCommand(id, [this, c] {
-            if (m_host.GetViewMode() == 1 && SelectedItemRow())
+            if (m_host.GetViewMode() == RestrictedView && SelectedItemRow())
                 m_host.SetAttribute(c.isVisibility, c.value, c.toggle);
         });
     });
@@ -317,9 +317,8 @@ void CAdminViewLocked::BeginReset()
 
 void CAdminViewLocked::EndRefresh(FolderNode*)
 {
-    const int mode = IsLockedList() ? 0 : 1;
-    if (m_host.GetViewMode() == mode)
-        ::RefreshListViews(m_tree, mode);
+    if (m_host.GetViewMode() == Mode())
+        ::RefreshListViews(m_tree, Mode());
 }
 
 void CAdminViewLocked::BeginRemoveItems(FolderNode* parent, int first, int last)

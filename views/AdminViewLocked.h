@@ -1,7 +1,7 @@
 #pragma once
-// The locked-folders list (view mode 0) and the list of restricted folders
-// and files (view mode 1): two instances of one view, told apart by the
-// order in which they were made (the locked-folders list first). Each shows
+// The locked-folders list (view mode LockedView) and the list of restricted
+// folders and files (RestrictedView): two instances of one view, each told
+// its mode by the one who makes it. Each shows
 // one row per listed item of the folder tree and a summary row, drawn by
 // CHTMLListCtrl. The links of a row select its item in the folder tree, open
 // the protection wizard on one password or on the item's restrictions, or
@@ -31,7 +31,7 @@ class LockedListHost {
 public:
     virtual ~LockedListHost() = default;
     // The main frame's view mode and current user, and its user list.
-    virtual int GetViewMode() const = 0;
+    virtual ViewMode GetViewMode() const = 0;
     virtual uint16_t GetCurrentUser() const = 0;
     virtual int GetUserCount() const = 0;
     virtual QString GetUserNameById(uint16_t id) const = 0;
@@ -74,12 +74,10 @@ public:
     static constexpr int kIconIds[] = {250, 253, 254, 255, 256, 257, 248, 247, 246, 249, 286};
     static constexpr int kListId = 155;
 
-    // tree and host must outlive the view.
-    CAdminViewLocked(FolderTree& tree, LockedListHost& host, QWidget* parent = nullptr);
+    // tree and host must outlive the view. mode: LockedView or
+    // RestrictedView.
+    CAdminViewLocked(FolderTree& tree, LockedListHost& host, ViewMode mode, QWidget* parent = nullptr);
     ~CAdminViewLocked() override;
-
-    // The first instance made is the locked-folders list.
-    bool IsLockedList() const { return FolderRowList::LockedList() == this; }
 
     void OnInitialUpdate() override;
     void OnActivateView(bool activate) override;
