@@ -151,7 +151,7 @@ public:
     CView* MakeListView(::ViewMode mode);
 
     // --- the filters view
-    // The view of mode 3 over the settings' filters (a placeholder without
+    // The view of FiltersView over the settings' filters (a placeholder without
     // settings).
     CView* MakeFiltersView();
     CAdminViewFilters* GetFiltersView() const;

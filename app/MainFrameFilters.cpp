@@ -1,4 +1,4 @@
-// The main frame's side of the filters view: the view it makes for mode 3
+// The main frame's side of the filters view: the view it makes for FiltersView
 // and what the view asks of the frame and the application.
 #include "app/MainFrame.h"
 

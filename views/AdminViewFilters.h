@@ -1,5 +1,5 @@
 #pragma once
-// The filters view (view mode 3): the ordered filter list in report form,
+// The filters view (FiltersView): the ordered filter list in report form,
 // one row per filter with its name, six lists and comment, the state image
 // showing the access the filter gives the current user. Filters are made,
 // edited, renamed, deleted, moved and reset here, and their access set for
