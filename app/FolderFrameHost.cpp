@@ -60,7 +60,7 @@ void FolderFrameHost::SetModified(bool modified)
 void FolderFrameHost::RefreshListViews()
 {
     if (AdminSettings* settings = m_frame.Settings())
-        ::RefreshListViews(settings->m_tree, m_frame.ViewMode(), 0xFFFF);
+        ::RefreshListViews(settings->m_tree, m_frame.ViewMode(), kCurrentUser);
 }
 
 void FolderFrameHost::SelectItem(FolderNode* item, bool switchToTree)
@@ -131,7 +131,7 @@ CAdminViewFolders* FoldersView(const CMainFrame& frame)
 
 uint16_t FolderFrameHost::GetCurrentUser() const
 {
-    return m_frame.CurrentUser();
+    return m_frame.GetCurrentUser();
 }
 
 QString FolderFrameHost::GetUserNameById(uint16_t id) const
@@ -165,7 +165,7 @@ void FolderFrameHost::LockItem(FolderNode* item, int slot, unsigned mask)
         checks->LockItem(item, nullptr, slot, mask);
 }
 
-void FolderFrameHost::RestrictItem(FolderNode* item, int user)
+void FolderFrameHost::RestrictItem(FolderNode* item, uint16_t user)
 {
     if (FolderChecks* checks = m_frame.Checks())
         checks->RestrictItem(item, nullptr, user);

@@ -45,7 +45,7 @@ public:
     FolderNode* GetSelectedItem() const override;
     void SelectFirstTopItem() override;
     void LockItem(FolderNode* item, int slot, unsigned mask) override;
-    void RestrictItem(FolderNode* item, int user) override;
+    void RestrictItem(FolderNode* item, uint16_t user) override;
     int TrackItemMenu(QWidget* owner, const QPoint& globalPos) override;
     void UpdateAttributeCommand(CCmdUI& ui) override;
     void SetAttribute(bool isVisibility, uint8_t value, bool toggle) override;

@@ -389,7 +389,7 @@ void CMainFrame::RunIdlePass() const
         app->OnIdle(0);
 }
 
-quint16 CMainFrame::CurrentUser() const
+uint16_t CMainFrame::GetCurrentUser() const
 {
     return m_settings ? m_settings->m_users.GetCurrentUser() : 0;
 }
@@ -478,7 +478,7 @@ QString CMainFrame::GetAttrCaption(bool isVisibility, int capacity) const
 
 void CMainFrame::BuildAttrMenu(const AttrItemData* data, IconMenu* menu, bool isVisibility) const
 {
-    ::BuildAttrMenu(data, CurrentUser(), menu, isVisibility);
+    ::BuildAttrMenu(data, GetCurrentUser(), menu, isVisibility);
 }
 
 int CMainFrame::GetUserCount() const
@@ -486,12 +486,12 @@ int CMainFrame::GetUserCount() const
     return m_settings ? m_settings->m_users.GetUserCount() : 1;
 }
 
-UserRecord* CMainFrame::FindUser(quint16 id) const
+UserRecord* CMainFrame::FindUser(uint16_t id) const
 {
     return m_settings ? m_settings->m_users.FindUser(id) : nullptr;
 }
 
-bool CMainFrame::GetUserNameById(quint16 id, QString& out, int capacity) const
+bool CMainFrame::GetUserNameById(uint16_t id, QString& out, int capacity) const
 {
     if (m_settings)
         return m_settings->m_users.GetUserNameById(id, out, capacity);

@@ -82,7 +82,7 @@ public:
     void PrepareClose();
     ::ViewMode ViewMode() const { return m_viewMode; }
     // The current user of the user list; 0 (Default) without settings.
-    quint16 CurrentUser() const;
+    uint16_t GetCurrentUser() const;
 
     // --- the user list and the trusted lists
     // The user bar's list: a view of the user list (entry i shows the
@@ -109,10 +109,10 @@ public:
     // Entries, Default included; 1 without settings.
     int GetUserCount() const;
     // The first entry with the id; null when none or without settings.
-    UserRecord* FindUser(quint16 id) const;
+    UserRecord* FindUser(uint16_t id) const;
     // Id 0 gives language text 40107, an id from 1 to count - 1 that user's
     // name; other ids give false and leave out unchanged. Cut to capacity - 1.
-    bool GetUserNameById(quint16 id, QString& out, int capacity = 260) const;
+    bool GetUserNameById(uint16_t id, QString& out, int capacity = 260) const;
     // Empty for the current user 0, else the current user's name.
     QString GetCurrentUserName() const;
 

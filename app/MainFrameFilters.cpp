@@ -103,7 +103,7 @@ bool FiltersFrameHost::EditFilterProperties(FilterTexts& texts, bool isNew)
 
 bool FiltersFrameHost::SetAttr(const FilterItemData* data, uint8_t value, bool toggle)
 {
-    return m_frame.SetAttr(nullptr, m_frame.CurrentUser(), data, false, value, toggle);
+    return m_frame.SetAttr(nullptr, m_frame.GetCurrentUser(), data, false, value, toggle);
 }
 
 void FiltersFrameHost::UpdateAttrCmdUI(CCmdUI& ui, const FilterItemData* data, uint8_t value)

@@ -42,7 +42,7 @@ public:
     void SelectItem(FolderNode*, bool) override {}
     void SelectFirstTopItem() override {}
     void LockItem(FolderNode*, int, unsigned) override {}
-    void RestrictItem(FolderNode*, int) override {}
+    void RestrictItem(FolderNode*, uint16_t) override {}
     int TrackItemMenu(QWidget*, const QPoint&) override { return 0; }
     void UpdateAttributeCommand(CCmdUI&) override {}
     void SetAttribute(bool, uint8_t, bool) override {}

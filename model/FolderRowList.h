@@ -8,6 +8,7 @@
 // so that no row outlives its item: a reset empties the list, a removal drops
 // the rows of the removed subtree. A hidden list is not refilled and keeps its
 // rows until then.
+#include "model/AttrItemData.h"
 #include "model/ViewMode.h"
 
 #include <QString>
@@ -59,9 +60,9 @@ private:
 };
 
 // The list refresh: in a list mode both lists are emptied, then the shown
-// one gets the rows of the tree for user (0xFFFF: the current user) and its
+// one gets the rows of the tree for user (kCurrentUser: the current user) and its
 // summary row. Nothing happens in the other modes.
-void RefreshListViews(const FolderTree& tree, ViewMode viewMode, uint16_t user = 0xFFFF);
+void RefreshListViews(const FolderTree& tree, ViewMode viewMode, uint16_t user = kCurrentUser);
 // In a list mode both lists are emptied (other modes: nothing happens).
 void ClearListViews(ViewMode viewMode);
 // The view mode shows a list that exists.

@@ -432,7 +432,7 @@ void CAdminViewFilters::EditFilter(bool isNew)
         FilterItemData* data = nullptr;
         if (!GetRow(index, data, texts))
             return;
-        access = data->GetUserAttrOrDefault(m_filters.CurrentUser()).m_access;
+        access = data->GetUserAttrOrDefault(m_filters.GetCurrentUser()).m_access;
     }
     if (!m_host.EditFilterProperties(texts, isNew))
         return;
@@ -495,7 +495,7 @@ void CAdminViewFilters::MoveSelected(bool down)
     const int to = m_filters.MoveRow(index, down);
     if (to < 0)
         return;
-    RefreshRow(to, m_filters.CurrentUser());
+    RefreshRow(to, m_filters.GetCurrentUser());
     SelectRow(to);
     m_host.SetModified(true);
 }
@@ -515,7 +515,7 @@ void CAdminViewFilters::SetAccessOfSelected(uint8_t value, bool toggle)
     if (!data)
         return;
     m_host.SetAttr(data, value, toggle);
-    RefreshRow(index, m_filters.CurrentUser());
+    RefreshRow(index, m_filters.GetCurrentUser());
 }
 
 void CAdminViewFilters::OnRestrictSelected()
@@ -533,7 +533,7 @@ void CAdminViewFilters::OnUnrestrictSelected()
         return;
     m_filters.ChangeRowData(index, [](FilterItemData& d) { d.ClearAll(); });
     m_host.SetModified(true);
-    RefreshRow(index, m_filters.CurrentUser());
+    RefreshRow(index, m_filters.GetCurrentUser());
 }
 
 // ---------------------------------------------------------------- mouse and menus

@@ -128,7 +128,7 @@ void CAdminViewFolders::RedrawItem(FolderNode* item)
 
 void CAdminViewFolders::RefreshListViews()
 {
-    ::RefreshListViews(m_tree, m_host.GetViewMode(), 0xFFFF);
+    ::RefreshListViews(m_tree, m_host.GetViewMode(), kCurrentUser);
 }
 
 void CAdminViewFolders::OnCurrentChanged(const QModelIndex& current)
@@ -192,7 +192,7 @@ bool CAdminViewFolders::OnUpdateRestrict() const
     return m_checks && m_checks->OnUpdateRestrict(GetSelectedItem());
 }
 
-bool CAdminViewFolders::RestrictItem(FolderNode* item, const FolderItemData* data, int user)
+bool CAdminViewFolders::RestrictItem(FolderNode* item, const FolderItemData* data, uint16_t user)
 {
     return m_checks && m_checks->RestrictItem(item, data, user);
 }

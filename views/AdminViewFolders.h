@@ -153,7 +153,7 @@ public:
     // Command 32901 and its update (an item other than the root selected).
     void OnRestrict();
     bool OnUpdateRestrict() const;
-    bool RestrictItem(FolderNode* item, const FolderItemData* data, int user);
+    bool RestrictItem(FolderNode* item, const FolderItemData* data, uint16_t user);
     bool LockItem(FolderNode* item, const FolderItemData* data, int slot, unsigned pageMask);
     bool OpenPasswordWizard(FolderNode* item, const FolderItemData* data, int slot, unsigned pageMask);
     void ResetItem(FolderNode* item, const FolderItemData* data);

@@ -250,7 +250,7 @@ void CAdminViewLocked::OnLink(int command)
 void CAdminViewLocked::OnRestrictSelected()
 {
     if (const LockedRowData* row = SelectedItemRow())
-        m_host.RestrictItem(row->m_item, -1);
+        m_host.RestrictItem(row->m_item, kCurrentUser);
     else
         RunWizard(kMaskRestrictSummary);
 }

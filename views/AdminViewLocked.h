@@ -44,8 +44,8 @@ public:
     virtual void SelectItem(FolderNode* item, bool switchToTree) = 0;
     virtual void SelectFirstTopItem() = 0;
     virtual void LockItem(FolderNode* item, int slot, unsigned mask) = 0;
-    // user -1: the current user.
-    virtual void RestrictItem(FolderNode* item, int user) = 0;
+    // user kCurrentUser: the current user.
+    virtual void RestrictItem(FolderNode* item, uint16_t user) = 0;
     // The folder tree's menu of its selected item at a screen point; the
     // chosen command, 0 for none.
     virtual int TrackItemMenu(QWidget* owner, const QPoint& globalPos) = 0;

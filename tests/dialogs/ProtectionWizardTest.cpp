@@ -344,7 +344,7 @@ TEST_F(ProtectionWizardTest, RestrictForTheSecondUserThroughRestrictItem)
         });
         return applied;
     });
-    EXPECT_TRUE(m_checks.RestrictItem(m_data, nullptr, -1));
+    EXPECT_TRUE(m_checks.RestrictItem(m_data, nullptr, kCurrentUser));
     EXPECT_TRUE(applied);
     EXPECT_EQ(m_data->Data().GetUserAttr(1), (AttrPair{2, 3}));
     EXPECT_EQ(m_data->Data().GetUserAttr(0), (AttrPair{0, 0}));
@@ -857,7 +857,7 @@ TEST_F(ProtectionWizardTest, RestrictingALockedFolderAsksOnceAndAppliesBoth)
         });
         return applied;
     });
-    EXPECT_TRUE(m_checks.RestrictItem(m_vault, nullptr, -1));
+    EXPECT_TRUE(m_checks.RestrictItem(m_vault, nullptr, kCurrentUser));
     EXPECT_TRUE(applied);
     EXPECT_EQ(MsgIds(), std::vector<int>{40132});
     EXPECT_FALSE(m_vault->Data().HasPasswords());
@@ -906,7 +906,7 @@ TEST_F(ProtectionWizardTest, TheValuePagesShowWhatTheAgreedResetLeaves)
             applied = Run(Request(255, m_vault), script);
         } else {
             m_wizard.QueueFinish([&](const WizardRequest& r) { return Run(r, script); });
-            applied = m_checks.RestrictItem(m_vault, nullptr, -1);
+            applied = m_checks.RestrictItem(m_vault, nullptr, kCurrentUser);
         }
         EXPECT_TRUE(applied);
         EXPECT_EQ(MsgIds(), std::vector<int>{40132});

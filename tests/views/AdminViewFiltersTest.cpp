@@ -86,7 +86,7 @@ public:
     }
     bool SetAttr(const FilterItemData* data, uint8_t value, bool toggle) override
     {
-        return m_attrs.SetAttr(nullptr, m_attrs.CurrentUser(), data, false, value, toggle);
+        return m_attrs.SetAttr(nullptr, m_attrs.GetCurrentUser(), data, false, value, toggle);
     }
     void UpdateAttrCmdUI(CCmdUI& ui, const FilterItemData* data, uint8_t value) override
     {
@@ -94,7 +94,7 @@ public:
     }
     void BuildAttrMenu(const FilterItemData* data, IconMenu& menu) override
     {
-        ::BuildAttrMenu(data, m_attrs.CurrentUser(), &menu, false);
+        ::BuildAttrMenu(data, m_attrs.GetCurrentUser(), &menu, false);
     }
 
     std::vector<bool> modified;

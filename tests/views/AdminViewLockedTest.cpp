@@ -39,9 +39,10 @@ public:
     {
         Log(QStringLiteral("LockItem %1 %2 %3").arg(Path(item)).arg(slot).arg(mask));
     }
-    void RestrictItem(FolderNode* item, int u) override
+    void RestrictItem(FolderNode* item, uint16_t u) override
     {
-        Log(QStringLiteral("RestrictItem %1 %2").arg(Path(item)).arg(u));
+        Log(QStringLiteral("RestrictItem %1 %2")
+                .arg(Path(item), u == kCurrentUser ? QStringLiteral("current") : QString::number(u)));
     }
     int TrackItemMenu(QWidget*, const QPoint&) override
     {
@@ -421,7 +422,7 @@ TEST_F(AdminViewLockedTest, CommandsOfTheSelectedRow)
     EXPECT_EQ(ui.Check(), 0);
     EXPECT_EQ(RunCommand(*locked, 34007), CmdResult::Disabled);
     EXPECT_EQ(host->Take(),
-              (QStringList{QStringLiteral("RestrictItem C:\\Data -1"), QStringLiteral("OnRemovePasswords")}));
+              (QStringList{QStringLiteral("RestrictItem C:\\Data current"), QStringLiteral("OnRemovePasswords")}));
 
     host->viewMode = RestrictedView;
     FillRestricted();
