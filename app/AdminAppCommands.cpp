@@ -156,7 +156,7 @@ bool CAdminApp::ReadDocumentAnew(const QString& path)
     CAdminDoc* doc = CAdminDoc::Instance();
     DocBuildSuspension suspended(doc ? doc->Hosts().App() : DocHosts().App());
     SkipFlagReset skipReset;
-    const int savedMode = frame ? frame->ViewMode() : CMainFrame::FolderTreeView;
+    const ViewMode savedMode = frame ? frame->ViewMode() : FolderTreeView;
     if (frame)
         frame->SwitchView(CMainFrame::FolderTreeView);
     auto* tree = qobject_cast<CAdminViewFolders*>(GetFoldersView());
@@ -186,7 +186,7 @@ void CAdminApp::OnRemoveAllRestrictions()
         ToggleProtection();
     if (CAdminDoc* doc = CAdminDoc::Instance())
         doc->DeleteDocumentFiles();
-    const int savedMode = frame ? frame->ViewMode() : CMainFrame::FolderTreeView;
+    const ViewMode savedMode = frame ? frame->ViewMode() : FolderTreeView;
     SetDataFilesStale(true);
     // The file is gone: a new, empty configuration is written in its place,
     // and its save builds the rule files.

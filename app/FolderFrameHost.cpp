@@ -28,12 +28,12 @@ void SelectInFolderTree(CMainFrame& frame, FolderNode* item, bool switchToTree)
 
 // --- the folder tree view
 
-int FolderTreeFrameHost::GetViewMode() const
+ViewMode FolderTreeFrameHost::GetViewMode() const
 {
     return m_frame.ViewMode();
 }
 
-void FolderTreeFrameHost::SwitchView(int mode)
+void FolderTreeFrameHost::SwitchView(ViewMode mode)
 {
     m_frame.SwitchView(mode);
 }
@@ -128,7 +128,7 @@ void FolderChecksFrameHost::SetModified(bool modified)
 void FolderChecksFrameHost::RefreshListViews()
 {
     if (AdminSettings* settings = m_frame.Settings())
-        ::RefreshListViews(settings->m_tree, m_frame.ViewMode(), 0xFFFF);
+        ::RefreshListViews(settings->m_tree, m_frame.ViewMode(), kCurrentUser);
 }
 
 void FolderChecksFrameHost::SelectItem(FolderNode* item, bool switchToTree)
@@ -143,14 +143,14 @@ bool FolderChecksFrameHost::ShowUsbNotice(const void* owner)
 
 // --- the lists
 
-int ListStateFrameHost::GetViewMode() const
+ViewMode ListStateFrameHost::GetViewMode() const
 {
     return m_frame.ViewMode();
 }
 
 uint16_t ListStateFrameHost::GetCurrentUser() const
 {
-    return m_frame.CurrentUser();
+    return m_frame.GetCurrentUser();
 }
 
 QString ListStateFrameHost::GetUserNameById(uint16_t id) const
@@ -194,7 +194,7 @@ void ListTreeFrameHost::LockItem(FolderNode* item, int slot, unsigned mask)
         checks->LockItem(item, nullptr, slot, mask);
 }
 
-void ListTreeFrameHost::RestrictItem(FolderNode* item, int user)
+void ListTreeFrameHost::RestrictItem(FolderNode* item, uint16_t user)
 {
     if (FolderChecks* checks = m_frame.Checks())
         checks->RestrictItem(item, nullptr, user);
@@ -217,7 +217,7 @@ void ListTreeFrameHost::SetAttribute(bool isVisibility, uint8_t value, bool togg
 {
     FolderNode* item = nullptr;
     if (const FolderItemData* data = m_frame.GetSelectedItem(&item))
-        m_frame.SetAttr(item, m_frame.CurrentUser(), data, isVisibility, value, toggle);
+        m_frame.SetAttr(item, m_frame.GetCurrentUser(), data, isVisibility, value, toggle);
 }
 
 CCmdTarget& ListCommandsFrameHost::FrameCommands()

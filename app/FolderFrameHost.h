@@ -13,8 +13,8 @@ class FolderTreeFrameHost : public FolderViewHost {
 public:
     explicit FolderTreeFrameHost(CMainFrame& frame) : m_frame(frame) {}
 
-    int GetViewMode() const override;
-    void SwitchView(int mode) override;
+    ViewMode GetViewMode() const override;
+    void SwitchView(ViewMode mode) override;
     void CreateViews() override;
     void PostCommand(int id) override;
     void SetStatusText(const QString& text) override;
@@ -54,7 +54,7 @@ class ListStateFrameHost : public ListFrameState {
 public:
     explicit ListStateFrameHost(CMainFrame& frame) : m_frame(frame) {}
 
-    int GetViewMode() const override;
+    ViewMode GetViewMode() const override;
     uint16_t GetCurrentUser() const override;
     int GetUserCount() const override;
     QString GetUserNameById(uint16_t id) const override;
@@ -73,7 +73,7 @@ public:
     void SelectItem(FolderNode* item, bool switchToTree) override;
     void SelectFirstTopItem() override;
     void LockItem(FolderNode* item, int slot, unsigned mask) override;
-    void RestrictItem(FolderNode* item, int user) override;
+    void RestrictItem(FolderNode* item, uint16_t user) override;
     int TrackItemMenu(QWidget* owner, const QPoint& globalPos) override;
     void UpdateAttributeCommand(CCmdUI& ui) override;
     void SetAttribute(bool isVisibility, uint8_t value, bool toggle) override;

@@ -86,12 +86,12 @@ CMainFrame::CMainFrame(CMainFrameHost& app, QWidget* parent) : CSMainFrame(paren
     m_wndTitleBar.SetPieces({ID_MODIFIED_PANE});
     m_wndTitleBar.m_baseStringId = IDS_CAPTION;
 
-    for (int mode : {LockedView, RestrictedView})
+    for (::ViewMode mode : {LockedView, RestrictedView})
         m_viewFactories[mode] = [this, mode] { return MakeListView(mode); };
     m_viewFactories[FiltersView] = [this] { return MakeFiltersView(); };
 
     const int viewCommands[] = {ID_VIEW_LOCKED, ID_VIEW_RESTRICTED, ID_VIEW_FOLDER_TREE, ID_VIEW_FILTERS};
-    for (int mode = 0; mode < 4; ++mode) {
+    for (int mode = 0; mode < kViewModeCount; ++mode) {
         AddCommand(viewCommands[mode], [this, mode] { SwitchView(mode); });
         // The view bar shows the current view's button pressed.
         AddUpdate(viewCommands[mode], [this, mode](CCmdUI& ui) { ui.SetRadio(m_viewMode == mode); });
@@ -270,7 +270,7 @@ int CMainFrame::CreateViews()
 
 void CMainFrame::SwitchView(int mode)
 {
-    if (mode < 0 || mode > 3)
+    if (mode < 0 || mode >= kViewModeCount)
         return;
     CView* active = GetActiveView();
     if (mode == m_viewMode) {
@@ -297,7 +297,7 @@ void CMainFrame::SwitchView(int mode)
         active->hide();
         active->SetPaneId(IDW_PANE_HIDDEN_BASE + mode);
     }
-    m_viewMode = mode;
+    m_viewMode = static_cast<::ViewMode>(mode);
     if (!oldRect.isEmpty())
         next->setGeometry(oldRect);
     if (m_folderHost)
@@ -311,7 +311,7 @@ void CMainFrame::SwitchView(int mode)
 void CMainFrame::CycleView(bool forward)
 {
     // Forward 0, 1, 2, 3, 0; backward 0, 3, 2, 1, 0.
-    SwitchView((m_viewMode + (forward ? 1 : 3)) % 4);
+    SwitchView((m_viewMode + (forward ? 1 : kViewModeCount - 1)) % kViewModeCount);
 }
 
 void CMainFrame::ShowFilterMenu(bool show)
@@ -389,7 +389,7 @@ void CMainFrame::RunIdlePass() const
         app->OnIdle(0);
 }
 
-quint16 CMainFrame::CurrentUser() const
+uint16_t CMainFrame::GetCurrentUser() const
 {
     return m_settings ? m_settings->m_users.GetCurrentUser() : 0;
 }
@@ -478,7 +478,7 @@ QString CMainFrame::GetAttrCaption(bool isVisibility, int capacity) const
 
 void CMainFrame::BuildAttrMenu(const AttrItemData* data, IconMenu* menu, bool isVisibility) const
 {
-    ::BuildAttrMenu(data, CurrentUser(), menu, isVisibility);
+    ::BuildAttrMenu(data, GetCurrentUser(), menu, isVisibility);
 }
 
 int CMainFrame::GetUserCount() const
@@ -486,12 +486,12 @@ int CMainFrame::GetUserCount() const
     return m_settings ? m_settings->m_users.GetUserCount() : 1;
 }
 
-UserRecord* CMainFrame::FindUser(quint16 id) const
+UserRecord* CMainFrame::FindUser(uint16_t id) const
 {
     return m_settings ? m_settings->m_users.FindUser(id) : nullptr;
 }
 
-bool CMainFrame::GetUserNameById(quint16 id, QString& out, int capacity) const
+bool CMainFrame::GetUserNameById(uint16_t id, QString& out, int capacity) const
 {
     if (m_settings)
         return m_settings->m_users.GetUserNameById(id, out, capacity);

@@ -8,6 +8,7 @@
 // configuration (AdminSettings) and builds the rule files from them.
 #include "app/SMainFrame.h"
 #include "controls/TitleBar.h"
+#include "model/ViewMode.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -32,6 +33,7 @@ class DataFilesBuild;
 class AttrCommands;
 class CAdminViewFilters;
 class FiltersFrameHost;
+struct FiltersViewState;
 class AttrItemData;
 class CCmdUI;
 class CMainFrameHost;
@@ -51,7 +53,7 @@ enum class DataFilesResult;
 class CMainFrame : public CSMainFrame {
     Q_OBJECT
 public:
-    enum ViewMode { LockedView = 0, RestrictedView = 1, FolderTreeView = 2, FiltersView = 3 };
+    using enum ::ViewMode;
 
     // app: the application that makes the frame; it outlives the frame.
     explicit CMainFrame(CMainFrameHost& app, QWidget* parent = nullptr);
@@ -78,9 +80,9 @@ public:
     CDocument* GetAdminDoc() const;
     void SetModified(bool modified);
     void PrepareClose();
-    int ViewMode() const { return m_viewMode; }
+    ::ViewMode ViewMode() const { return m_viewMode; }
     // The current user of the user list; 0 (Default) without settings.
-    quint16 CurrentUser() const;
+    uint16_t GetCurrentUser() const;
 
     // --- the user list and the trusted lists
     // The user bar's list: a view of the user list (entry i shows the
@@ -107,10 +109,10 @@ public:
     // Entries, Default included; 1 without settings.
     int GetUserCount() const;
     // The first entry with the id; null when none or without settings.
-    UserRecord* FindUser(quint16 id) const;
+    UserRecord* FindUser(uint16_t id) const;
     // Id 0 gives language text 40107, an id from 1 to count - 1 that user's
     // name; other ids give false and leave out unchanged. Cut to capacity - 1.
-    bool GetUserNameById(quint16 id, QString& out, int capacity = 260) const;
+    bool GetUserNameById(uint16_t id, QString& out, int capacity = 260) const;
     // Empty for the current user 0, else the current user's name.
     QString GetCurrentUserName() const;
 
@@ -144,15 +146,17 @@ public:
     void BuildAttrMenu(const AttrItemData* data, IconMenu* menu, bool isVisibility) const;
 
     // --- the locked-folders and restricted lists
-    // The view of mode 0 or 1 over the settings' tree (a placeholder without
-    // settings). The first list made is the locked-folders list.
-    CView* MakeListView(int mode);
+    // The list of mode LockedView or RestrictedView over the settings' tree
+    // (a placeholder without settings).
+    CView* MakeListView(::ViewMode mode);
 
     // --- the filters view
-    // The view of mode 3 over the settings' filters (a placeholder without
+    // The view of FiltersView over the settings' filters (a placeholder without
     // settings).
     CView* MakeFiltersView();
     CAdminViewFilters* GetFiltersView() const;
+    // What the filters view keeps for the next one (null until one is made).
+    const FiltersViewState* FiltersState() const { return m_filtersState.get(); }
     // The configuration's filters were read: the first row is selected.
     void OnFilterRowsLoaded();
 
@@ -280,12 +284,13 @@ private:
     DriverSim* m_registeredWith = nullptr;
     QPointer<QMenu> m_filterMenu;
     QString m_filterTitle;
-    int m_viewMode = FolderTreeView;
+    ::ViewMode m_viewMode = FolderTreeView;
     std::shared_ptr<AdminSettings> m_settings;
     std::unique_ptr<FolderFrameHost> m_folderHost;
     std::unique_ptr<FolderChecks> m_checks;
     std::unique_ptr<AttrCommands> m_attrs;
     std::unique_ptr<FiltersFrameHost> m_filtersHost;
+    std::unique_ptr<FiltersViewState> m_filtersState;
     CTitleBar m_wndTitleBar;
     CStatusBar* m_wndStatusBar = nullptr;
     // Children of the frame, living as long as it.
@@ -296,6 +301,6 @@ private:
     quint64 m_userComboGeneration = ~quint64(0);
     bool m_bViewBarItemRemoved = false;
     bool m_bMenuLocalised = false;
-    std::array<QPointer<CView>, 4> m_views;
-    std::array<std::function<CView*()>, 4> m_viewFactories;
+    std::array<QPointer<CView>, kViewModeCount> m_views;
+    std::array<std::function<CView*()>, kViewModeCount> m_viewFactories;
 };

@@ -1,4 +1,4 @@
-// The main frame's side of the filters view: the view it makes for mode 3
+// The main frame's side of the filters view: the view it makes for FiltersView
 // and what the view asks of the frame and the application.
 #include "app/MainFrame.h"
 
@@ -18,7 +18,9 @@ CView* CMainFrame::MakeFiltersView()
         return new CPlaceholderView(QStringLiteral("Filters"), IDR_ACCEL_FILTERS);
     if (!m_filtersHost)
         m_filtersHost = std::make_unique<FiltersFrameHost>(*this);
-    return new CAdminViewFilters(m_settings->m_filters, *m_filtersHost);
+    if (!m_filtersState)
+        m_filtersState = std::make_unique<FiltersViewState>();
+    return new CAdminViewFilters(m_settings->m_filters, *m_filtersHost, *m_filtersState);
 }
 
 CAdminViewFilters* CMainFrame::GetFiltersView() const
@@ -101,7 +103,7 @@ bool FiltersFrameHost::EditFilterProperties(FilterTexts& texts, bool isNew)
 
 bool FiltersFrameHost::SetAttr(const FilterItemData* data, uint8_t value, bool toggle)
 {
-    return m_frame.SetAttr(nullptr, m_frame.CurrentUser(), data, false, value, toggle);
+    return m_frame.SetAttr(nullptr, m_frame.GetCurrentUser(), data, false, value, toggle);
 }
 
 void FiltersFrameHost::UpdateAttrCmdUI(CCmdUI& ui, const FilterItemData* data, uint8_t value)

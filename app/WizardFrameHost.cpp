@@ -55,13 +55,13 @@ QString WizardFrameHost::GetUserNameById(uint16_t id) const
     return name;
 }
 
-int WizardFrameHost::GetViewMode() const
+ViewMode WizardFrameHost::GetViewMode() const
 {
     CMainFrame* frame = Frame();
     return frame ? frame->ViewMode() : CMainFrame::FolderTreeView;
 }
 
-void WizardFrameHost::SwitchView(int mode)
+void WizardFrameHost::SwitchView(ViewMode mode)
 {
     if (CMainFrame* frame = Frame())
         frame->SwitchView(mode);

@@ -24,8 +24,8 @@ public:
     FolderNode* GetSelectedItem() const override;
     bool EndLabelEditIfActive() override;
     QString GetUserNameById(uint16_t id) const override;
-    int GetViewMode() const override;
-    void SwitchView(int mode) override;
+    ViewMode GetViewMode() const override;
+    void SwitchView(ViewMode mode) override;
     void RunIdleLoop() override;
 
 private:

@@ -53,6 +53,7 @@ struct World {
     MemWinFs fs;
     std::unique_ptr<AdminSettings> settings;
     FiltersViewHost host;
+    FiltersViewState viewState;
 
     World()
     {
@@ -216,7 +217,7 @@ void BM_ShowView(benchmark::State& state)
     rows.Replace(kRows, RowTexts, [&](int i) { return w.settings->m_filters.GetRowItemData(i)->GetEffectiveAccess(); });
     auto showOurs = [&] {
         const auto a = BenchClock::now();
-        CAdminViewFilters view(w.settings->m_filters, w.host);
+        CAdminViewFilters view(w.settings->m_filters, w.host, w.viewState);
         view.resize(kWidth, kHeight);
         view.show();
         PaintNow(view.ListCtrl());
@@ -243,7 +244,7 @@ struct Shown {
     CAdminViewFilters view;
     Peer peer;
 
-    Shown(World& w, bool peerRows) : view(w.settings->m_filters, w.host), peer(*view.Model())
+    Shown(World& w, bool peerRows) : view(w.settings->m_filters, w.host, w.viewState), peer(*view.Model())
     {
         view.resize(kWidth, kHeight);
         view.ResetToBuiltIn(); // the columns, as the first initial update makes them

@@ -35,7 +35,7 @@ constexpr int kHeight = 480;
 // The list's hosts, answering as a frame with one user and no selection.
 class NullHost : public ListFrameState, public ListTreeView, public ListCommandRoute {
 public:
-    int GetViewMode() const override { return 0; }
+    ViewMode GetViewMode() const override { return LockedView; }
     uint16_t GetCurrentUser() const override { return 0; }
     int GetUserCount() const override { return 1; }
     QString GetUserNameById(uint16_t) const override { return {}; }
@@ -44,7 +44,7 @@ public:
     void SelectItem(FolderNode*, bool) override {}
     void SelectFirstTopItem() override {}
     void LockItem(FolderNode*, int, unsigned) override {}
-    void RestrictItem(FolderNode*, int) override {}
+    void RestrictItem(FolderNode*, uint16_t) override {}
     int TrackItemMenu(QWidget*, const QPoint&) override { return 0; }
     void UpdateAttributeCommand(CCmdUI&) override {}
     void SetAttribute(bool, uint8_t, bool) override {}
@@ -87,7 +87,7 @@ struct World {
             items.push_back(item);
             paths.push_back(tree->GetItemPath(item));
         }
-        view = std::make_unique<CAdminViewLocked>(*tree, LockedListHosts{host, host, host});
+        view = std::make_unique<CAdminViewLocked>(*tree, LockedListHosts{host, host, host}, LockedView);
         view->resize(kWidth, kHeight);
         view->OnInitialUpdate();
         view->show();

@@ -30,6 +30,7 @@ QString Name(int serial)
 // A folder list that keeps its rows as the list view is handed them; filling
 // the list's widget is the lists' own benchmark.
 struct RecordedList : FolderRowList {
+    using FolderRowList::FolderRowList;
     std::vector<LockedRowData> m_rows;
     void ClearRows() override { m_rows.clear(); }
     void AddRow(FolderNode* item, const QString& path, uint8_t, uint8_t, const FolderItemData*) override
@@ -46,8 +47,8 @@ struct Config {
     FolderTree& tree = settings.m_tree;
     FilterList& filters = settings.m_filters;
     UserList& users = settings.m_users;
-    RecordedList lockedList;     // made first: the locked-folders list
-    RecordedList restrictedList; // the restricted list
+    RecordedList lockedList{LockedView};
+    RecordedList restrictedList{RestrictedView};
     int nodes = 0;
 
     void Grow(FolderNode* parent, int level)
@@ -137,7 +138,7 @@ void BM_SelectUser(benchmark::State& state)
     uint16_t user = 1;
     Measure(state, nullptr, [&] {
         user = uint16_t(user % kUsers + 1);
-        c.settings.SelectUser(user, 1);
+        c.settings.SelectUser(user, RestrictedView);
         benchmark::DoNotOptimize(c.restrictedList.m_rows.size());
     });
 }

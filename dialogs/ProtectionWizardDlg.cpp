@@ -345,7 +345,8 @@ int QSWPageUser::RunHandler(bool leaving)
 {
     UserFields f;
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
-    f.selectedUser = selected.isEmpty() ? -1 : selected.first()->data(Qt::UserRole).toInt();
+    if (!selected.isEmpty())
+        f.selectedUser = uint16_t(selected.first()->data(Qt::UserRole).toUInt());
     const int r = Run().UserPage(f, leaving);
     if (!leaving) {
         SetLabelText(IDC_LABEL, f.label);

@@ -10,6 +10,7 @@
 #include "model/MasterPassword.h"
 #include "model/TrustedLists.h"
 #include "model/UserList.h"
+#include "model/ViewMode.h"
 
 class AdminSettings {
 public:
@@ -33,20 +34,20 @@ public:
 
     // The one place the current user changes: the user list takes it, the
     // tree's effective pairs and the filter rows are computed for it, the
-    // shown list of folders (view mode 0 the locked folders, 1 the
-    // restricted list; other modes show neither) is refilled from the same
+    // shown list of folders (the locked folders or the restricted list;
+    // other modes show neither) is refilled from the same
     // walk of the tree, and each holder tells its observers once. Everything
     // is computed even for the current user: its values may have changed
     // (a renumbering, a copy of another user's values). A hidden list keeps
     // its rows; showing it refills it.
-    void SelectUser(uint16_t id, int viewMode);
+    void SelectUser(uint16_t id, ViewMode viewMode);
     // SelectUser with no list shown; nothing happens when the user is
     // current and the tree was computed for it already.
     void SetCurrentUser(uint16_t id)
     {
         if (id == m_users.GetCurrentUser() && id == m_tree.ComputedUser() && m_computedOnce)
             return;
-        SelectUser(id, -1);
+        SelectUser(id, FolderTreeView);
     }
 
     UserList m_users; // before the tree, which reads the current user from it

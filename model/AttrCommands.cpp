@@ -36,7 +36,7 @@ std::optional<AttrCommandArgs> AttrCommandOf(int id)
     return std::nullopt;
 }
 
-uint16_t AttrCommands::CurrentUser() const
+uint16_t AttrCommands::GetCurrentUser() const
 {
     return m_checks.Tree().GetCurrentUser();
 }
@@ -47,7 +47,7 @@ void AttrCommands::GetAttrCmdState(const AttrItemData* data, bool isVisibility, 
     bool on = false;
     bool checked = false;
     if (data) {
-        const uint8_t own = Half(data->GetUserAttr(CurrentUser()), isVisibility);
+        const uint8_t own = Half(data->GetUserAttr(GetCurrentUser()), isVisibility);
         const uint8_t cap = Half(data->GetCaps(), isVisibility);
         checked = own == value;
         on = !(cap != 0 && value > cap);
@@ -153,7 +153,7 @@ void AttrCommands::StoreAttr(FolderNode* item, uint16_t user, const AttrItemData
     const uint8_t visibility = isVisibility ? decision.m_value : own.m_visibility;
     FolderTree& tree = m_checks.Tree();
     WriteUserAttr(item, data, user, access, visibility);
-    tree.RecomputeFromParent(item, CurrentUser());
+    tree.RecomputeFromParent(item, GetCurrentUser());
     m_checks.Host().RefreshListViews();
     m_checks.Host().SetModified(true);
 }

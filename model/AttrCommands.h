@@ -89,7 +89,7 @@ public:
     static QString GetAttrCaption(bool isVisibility, const QString& currentUserName, int userCount, int capacity = 260);
 
     FolderChecks& Checks() const { return m_checks; }
-    uint16_t CurrentUser() const;
+    uint16_t GetCurrentUser() const;
 
 private:
     // A folder item through its tree, a filter row through its list.

@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+// A user id is 16-bit unsigned, 0 the Default entry. Where a caller may leave
+// the user to the callee, kCurrentUser stands for the current user.
+constexpr uint16_t kCurrentUser = 0xFFFF;
+
 struct AttrUserEntry {
     uint16_t m_userId = 0; // never 0 in the per-user list
     uint8_t m_access = 0;

@@ -126,7 +126,7 @@ int FilterList::MoveRow(int index, bool down)
     return to;
 }
 
-uint16_t FilterList::CurrentUser() const
+uint16_t FilterList::GetCurrentUser() const
 {
     return m_users ? m_users->GetCurrentUser() : 0;
 }
@@ -154,7 +154,7 @@ void FilterList::CopyUserAttributes(uint16_t fromUser, uint16_t toUser)
         if (from != row.m_data->GetUserAttr(toUser))
             row.m_data->SetUserAttr(toUser, from.m_access, from.m_visibility);
     }
-    if (toUser == CurrentUser())
+    if (toUser == GetCurrentUser())
         RefreshAllRows(toUser);
     else
         NotifyRowsChanged(0, GetRowCount() - 1);

@@ -60,7 +60,7 @@ public:
     // Where the current user is read from (null: user 0); users must
     // outlive the list.
     void SetUserList(const UserList* users) { m_users = users; }
-    uint16_t CurrentUser() const;
+    uint16_t GetCurrentUser() const;
 
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     void DeleteAllRows();

@@ -42,7 +42,7 @@ void FolderChecks::ShowDriveNotice(const FolderItemData& data)
 
 // --- restricting and locking
 
-bool FolderChecks::RestrictItem(FolderNode* item, const FolderItemData* data, int user)
+bool FolderChecks::RestrictItem(FolderNode* item, const FolderItemData* data, uint16_t user)
 {
     if (!item)
         return false;
@@ -51,7 +51,7 @@ bool FolderChecks::RestrictItem(FolderNode* item, const FolderItemData* data, in
     ItemResets resets;
     if (!CanRestrict(item, data, false, &resets))
         return false;
-    if (user == -1)
+    if (user == kCurrentUser)
         user = m_tree.GetCurrentUser();
     WizardRequest request;
     request.parent = m_host.GetMainWnd();

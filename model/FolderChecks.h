@@ -8,6 +8,7 @@
 // check runs: it is handed back (ItemResets) and made when the wizard
 // finishes, before its result is applied, so that a cancelled wizard or a
 // later refusal leaves everything as it was.
+#include "model/AttrItemData.h"
 #include "model/ProtectionWizard.h"
 
 #include <QString>
@@ -52,13 +53,13 @@ public:
     FolderChecks(FolderTree& tree, FolderCheckHost& host) : m_tree(tree), m_host(host) {}
 
     // Command 32901: RestrictItem on the selected item for the current user.
-    bool OnRestrict(FolderNode* selected) { return RestrictItem(selected, nullptr, -1); }
+    bool OnRestrict(FolderNode* selected) { return RestrictItem(selected, nullptr, kCurrentUser); }
     // Its update: enabled while an item other than the root is selected.
     bool OnUpdateRestrict(const FolderNode* selected) const { return selected && !IsRoot(selected); }
 
     // The wizard's restriction pages for the item (user -1: the current
     // user); its result. Data null: the item's own.
-    bool RestrictItem(FolderNode* item, const FolderItemData* data, int user);
+    bool RestrictItem(FolderNode* item, const FolderItemData* data, uint16_t user);
     // The wizard's password pages; on success the document is modified and
     // the item recomputed and listed.
     bool LockItem(FolderNode* item, const FolderItemData* data, int slot, unsigned pageMask);

@@ -3,57 +3,55 @@
 #include "model/FolderTree.h"
 
 namespace {
+// The two lists by mode.
 FolderRowList* g_lists[2] = {nullptr, nullptr};
 } // namespace
 
-FolderRowList::FolderRowList()
+FolderRowList::FolderRowList(ViewMode mode) : m_mode(mode)
 {
-    for (FolderRowList*& slot : g_lists)
-        if (!slot) {
-            slot = this;
-            break;
-        }
+    if (IsListMode(mode) && !g_lists[mode])
+        g_lists[mode] = this;
 }
 
 FolderRowList::~FolderRowList()
 {
-    for (FolderRowList*& slot : g_lists)
-        if (slot == this)
-            slot = nullptr;
+    if (IsListMode(m_mode) && g_lists[m_mode] == this)
+        g_lists[m_mode] = nullptr;
 }
 
 FolderRowList* FolderRowList::LockedList()
 {
-    return g_lists[0];
+    return g_lists[LockedView];
 }
 
 FolderRowList* FolderRowList::RestrictedList()
 {
-    return g_lists[1];
+    return g_lists[RestrictedView];
 }
 
-void RefreshListViews(const FolderTree& tree, int viewMode, uint16_t user)
+void RefreshListViews(const FolderTree& tree, ViewMode viewMode, uint16_t user)
 {
     // The rows are gathered only for a list that shows them.
     FillListViews(tree, viewMode,
-                  ListShown(viewMode) ? tree.CollectListRows(viewMode == 0, user) : std::vector<FolderListRow>());
+                  ListShown(viewMode) ? tree.CollectListRows(viewMode == LockedView, user)
+                                      : std::vector<FolderListRow>());
 }
 
-bool ListShown(int viewMode)
+bool ListShown(ViewMode viewMode)
 {
-    return (viewMode == 0 || viewMode == 1) && g_lists[viewMode];
+    return IsListMode(viewMode) && g_lists[viewMode];
 }
 
-void ClearListViews(int viewMode)
+void ClearListViews(ViewMode viewMode)
 {
-    if (viewMode != 0 && viewMode != 1)
+    if (!IsListMode(viewMode))
         return;
     for (FolderRowList* list : g_lists)
         if (list)
             list->ClearRows();
 }
 
-void FillListViews(const FolderTree& tree, int viewMode, const std::vector<FolderListRow>& rows)
+void FillListViews(const FolderTree& tree, ViewMode viewMode, const std::vector<FolderListRow>& rows)
 {
     ClearListViews(viewMode);
     if (!tree.GetRootItem() || !ListShown(viewMode))

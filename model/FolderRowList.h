@@ -1,13 +1,16 @@
 #pragma once
 // The rows of the locked-folders list and of the restricted list, as the
-// folder tree's list refresh fills them. Each list implements FolderRowList;
-// the first list made is the locked-folders list, the second the restricted
-// list (the order in which the main frame creates them).
+// folder tree's list refresh fills them. Each list implements FolderRowList
+// and is told its mode when it is made: the locked-folders list (view mode
+// LockedView) or the restricted list (RestrictedView).
 //
 // A row holds its tree item. A list must observe the tree (FolderTreeObserver)
 // so that no row outlives its item: a reset empties the list, a removal drops
 // the rows of the removed subtree. A hidden list is not refilled and keeps its
 // rows until then.
+#include "model/AttrItemData.h"
+#include "model/ViewMode.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -28,8 +31,9 @@ struct LockedRowData {
 
 class FolderRowList {
 public:
-    // Takes the first free of the two list places (none when both are taken).
-    FolderRowList();
+    // mode is LockedView or RestrictedView. The list takes the place of its
+    // mode when that place is free (a second list of a mode takes none).
+    explicit FolderRowList(ViewMode mode);
     virtual ~FolderRowList();
     FolderRowList(const FolderRowList&) = delete;
     FolderRowList& operator=(const FolderRowList&) = delete;
@@ -44,19 +48,25 @@ public:
     // The selected row; null when nothing is selected.
     virtual const LockedRowData* GetSelectedRowData() const = 0;
 
+    ViewMode Mode() const { return m_mode; }
+    bool IsLockedList() const { return m_mode == LockedView; }
+
     // The locked-folders list and the restricted list; null when not made.
     static FolderRowList* LockedList();
     static FolderRowList* RestrictedList();
+
+private:
+    const ViewMode m_mode;
 };
 
-// The list refresh: in view mode 0 or 1 both lists are emptied, then the
-// shown one gets the rows of the tree for user (0xFFFF: the current user)
-// and its summary row. Nothing happens in the other modes.
-void RefreshListViews(const FolderTree& tree, int viewMode, uint16_t user = 0xFFFF);
-// The lists of view mode 0 or 1 are emptied (other modes: nothing happens).
-void ClearListViews(int viewMode);
+// The list refresh: in a list mode both lists are emptied, then the shown
+// one gets the rows of the tree for user (kCurrentUser: the current user) and its
+// summary row. Nothing happens in the other modes.
+void RefreshListViews(const FolderTree& tree, ViewMode viewMode, uint16_t user = kCurrentUser);
+// In a list mode both lists are emptied (other modes: nothing happens).
+void ClearListViews(ViewMode viewMode);
 // The view mode shows a list that exists.
-bool ListShown(int viewMode);
+bool ListShown(ViewMode viewMode);
 // The list refresh with the rows already gathered (the shown list's rows of
 // the tree for the user).
-void FillListViews(const FolderTree& tree, int viewMode, const std::vector<FolderListRow>& rows);
+void FillListViews(const FolderTree& tree, ViewMode viewMode, const std::vector<FolderListRow>& rows);

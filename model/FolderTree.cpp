@@ -1003,7 +1003,7 @@ std::vector<FolderListRow> FolderTree::CollectListRows(bool lockedList, uint16_t
     std::vector<FolderListRow> rows;
     if (!m_root)
         return rows;
-    if (user == 0xFFFF)
+    if (user == kCurrentUser)
         user = GetCurrentUser();
     if (user == m_computedUser && !m_cacheMixed) {
         // The tree holds this user's pairs already.

@@ -370,7 +370,7 @@ public:
     bool CanLock(FolderNode* item) const;
 
     // The rows of the locked-folders list (lockedList) or of the restricted
-    // list for user (0xFFFF: the current user), in tree order, a folder before
+    // list for user (kCurrentUser: the current user), in tree order, a folder before
     // what lies below it. The presets of the home and working folders are not
     // rows. The pairs are computed on the walk for user, so any user's rows
     // can be asked for and the cached pairs are neither read nor changed.

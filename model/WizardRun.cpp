@@ -201,7 +201,8 @@ bool ProtectionWizardRun::Start(const WizardRequest& request)
         mask &= ~unsigned(kWizSelectPassword);
     m_state.pwFlags = FOLDER_PW_ANY_LOCAL_USER;
     m_state.slot = request.slotOrUser;
-    m_state.user = request.slotOrUser;
+    if (request.slotOrUser >= 0)
+        m_state.user = uint16_t(request.slotOrUser);
     m_state.mask = mask;
     m_state.method = MethodOfMask(mask);
     if (m_state.method == WizardMethod::Lock && m_state.data)
@@ -458,7 +459,7 @@ int ProtectionWizardRun::UserPage(UserFields& f, bool leaving)
         const int count = UserCount();
         for (int id = 0; id < count; ++id) {
             UserRow row;
-            row.user = id;
+            row.user = uint16_t(id);
             row.text = m_host.GetUserNameById(uint16_t(id)).left(64);
             const AttrPair pair = ShownUserAttr(uint16_t(id));
             if (pair.m_access != 0 || pair.m_visibility != 0) {
@@ -468,12 +469,12 @@ int ProtectionWizardRun::UserPage(UserFields& f, bool leaving)
             }
             f.rows.push_back(row);
         }
-        f.selectedUser = m_state.user >= 0 ? m_state.user : Tree().GetCurrentUser();
-        if (m_state.user < 0)
+        f.selectedUser = m_state.user.value_or(Tree().GetCurrentUser());
+        if (!m_state.user)
             m_state.user = 0;
         return kWizGoOn;
     }
-    // No row chosen (a Ctrl+click clears the list's selection) gives -1,
+    // No row chosen (a Ctrl+click clears the list's selection) gives none,
     // which the value pages take as Default.
     m_state.user = f.selectedUser;
     return kWizGoOn;
@@ -483,9 +484,8 @@ int ProtectionWizardRun::UserPage(UserFields& f, bool leaving)
 
 int ProtectionWizardRun::RestrictPage(RestrictFields& f, bool isVisibility, bool leaving)
 {
-    if (m_state.user < 0)
-        m_state.user = 0;
-    const uint16_t user = uint16_t(m_state.user);
+    const uint16_t user = m_state.user.value_or(0);
+    m_state.user = user;
     if (!leaving) {
         QString suffix = QStringLiteral(":");
         if (UserCount() >= 2)
@@ -765,8 +765,8 @@ bool ProtectionWizardRun::Apply(bool finished)
         applied = ApplyRestrict();
     if (applied && m_state.item) {
         Tree().RecomputeFromParent(m_state.item, Tree().GetCurrentUser());
-        if (!m_state.deleteRequested && m_host.GetViewMode() != 2)
-            m_host.SwitchView(m_state.method == WizardMethod::Lock ? 0 : 1);
+        if (!m_state.deleteRequested && m_host.GetViewMode() != FolderTreeView)
+            m_host.SwitchView(m_state.method == WizardMethod::Lock ? LockedView : RestrictedView);
         CheckHost().RefreshListViews();
         m_host.RunIdleLoop();
     }
@@ -843,7 +843,7 @@ bool ProtectionWizardRun::ApplyRestrict()
     // Passwords go only with the administrator's Yes, which reset them.
     if (m_state.data->HasPasswords())
         return false;
-    const uint16_t user = uint16_t(std::max(m_state.user, 0));
+    const uint16_t user = m_state.user.value_or(0);
     AttrCommands& attrs = m_host.Attrs();
     for (bool isVisibility : {true, false}) {
         std::optional<AttrDecision>& d = isVisibility ? m_state.visibilityDecision : m_state.accessDecision;

@@ -7,6 +7,7 @@
 #include "model/AttrCommands.h"
 #include "model/AttrItemData.h"
 #include "model/ProtectionWizard.h"
+#include "model/ViewMode.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,8 +49,8 @@ public:
     virtual bool EndLabelEditIfActive() { return false; }
     // Language text 40107 for 0, else the user's name; empty when unknown.
     virtual QString GetUserNameById(uint16_t id) const = 0;
-    virtual int GetViewMode() const { return 2; }
-    virtual void SwitchView(int /*mode*/) {}
+    virtual ViewMode GetViewMode() const { return FolderTreeView; }
+    virtual void SwitchView(ViewMode /*mode*/) {}
     virtual void RunIdleLoop() {}
 };
 
@@ -61,7 +62,7 @@ struct WizardState {
     const FolderItemData* data = nullptr;
     unsigned mask = 0;
     WizardMethod method = WizardMethod::None;
-    int user = -1;
+    std::optional<uint16_t> user; // none until chosen or handed in
     int slot = -1;
     // The slot's stored text (up to 64 characters) or the typed one.
     QString password;
@@ -122,12 +123,12 @@ struct MethodFields {
 // Page 540.
 struct UserRow {
     QString text;
-    int user = 0;
+    uint16_t user = 0;
 };
 struct UserFields {
     QString label;
     std::vector<UserRow> rows;
-    int selectedUser = -1; // in and out; -1 none
+    std::optional<uint16_t> selectedUser; // in and out
 };
 // Pages 525 and 526.
 struct RestrictFields {

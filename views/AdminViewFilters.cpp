@@ -29,8 +29,6 @@
 namespace {
 
 CAdminViewFilters* g_pFiltersView = nullptr;
-bool g_setUpDone = false;
-std::array<int, CAdminViewFilters::kColumnCount> g_columnWidths{};
 
 constexpr int kListId = 1;
 constexpr int TEXT_MENU_NEW = 40203;
@@ -203,8 +201,9 @@ void FiltersViewHost::BuildAttrMenu(const FilterItemData* data, IconMenu& menu)
 
 // ---------------------------------------------------------------- view
 
-CAdminViewFilters::CAdminViewFilters(FilterList& filters, FiltersViewHost& host, QWidget* parent)
-    : CView(parent), m_filters(filters), m_host(host), m_clipFormat(QStringLiteral("QV_FiltersData"))
+CAdminViewFilters::CAdminViewFilters(FilterList& filters, FiltersViewHost& host, FiltersViewState& state,
+                                     QWidget* parent)
+    : CView(parent), m_filters(filters), m_host(host), m_state(state), m_clipFormat(QStringLiteral("QV_FiltersData"))
 {
     g_pFiltersView = this;
     setObjectName(QStringLiteral("FiltersView"));
@@ -277,32 +276,16 @@ CAdminViewFilters* CAdminViewFilters::Get()
     return g_pFiltersView;
 }
 
-bool CAdminViewFilters::IsSetUpDone()
-{
-    return g_setUpDone;
-}
-
-const std::array<int, CAdminViewFilters::kColumnCount>& CAdminViewFilters::ColumnWidthTable()
-{
-    return g_columnWidths;
-}
-
-void CAdminViewFilters::ResetProcessState()
-{
-    g_setUpDone = false;
-    g_columnWidths.fill(0);
-}
-
 void CAdminViewFilters::OnInitialUpdate()
 {
-    if (!g_setUpDone) {
+    if (!m_state.m_setUpDone) {
         if (rect().isEmpty()) {
             const QSize size = m_host.GetFolderViewSize();
             if (!size.isEmpty())
                 resize(size);
         }
         ResetToBuiltIn();
-        g_setUpDone = true;
+        m_state.m_setUpDone = true;
         m_host.SetModified(false);
     }
     CView::OnInitialUpdate();
@@ -356,10 +339,10 @@ void CAdminViewFilters::CreateColumns()
     // event loop).
     const QSignalBlocker quiet(m_list->isVisible() ? nullptr : header);
     for (int column = 0; column < kColumnCount; ++column) {
-        int width = g_columnWidths[size_t(column)];
+        int width = m_state.m_columnWidths[size_t(column)];
         if (width <= 0) {
-            // No width saved yet in this process: wide enough for the header,
-            // the name and the comment wider still.
+            // No width saved yet: wide enough for the header, the name and
+            // the comment wider still.
             const QString text = m_model->headerData(column, Qt::Horizontal).toString();
             width = std::max(metrics.horizontalAdvance(text) + 24, 90);
             if (column == FilterListModel::ColName)
@@ -374,7 +357,7 @@ void CAdminViewFilters::CreateColumns()
 void CAdminViewFilters::SaveColumnWidths()
 {
     for (int column = 0; column < kColumnCount; ++column)
-        g_columnWidths[size_t(column)] = m_list->header()->sectionSize(column);
+        m_state.m_columnWidths[size_t(column)] = m_list->header()->sectionSize(column);
 }
 
 int CAdminViewFilters::GetSelectedRow() const
@@ -449,7 +432,7 @@ void CAdminViewFilters::EditFilter(bool isNew)
         FilterItemData* data = nullptr;
         if (!GetRow(index, data, texts))
             return;
-        access = data->GetUserAttrOrDefault(m_filters.CurrentUser()).m_access;
+        access = data->GetUserAttrOrDefault(m_filters.GetCurrentUser()).m_access;
     }
     if (!m_host.EditFilterProperties(texts, isNew))
         return;
@@ -512,7 +495,7 @@ void CAdminViewFilters::MoveSelected(bool down)
     const int to = m_filters.MoveRow(index, down);
     if (to < 0)
         return;
-    RefreshRow(to, m_filters.CurrentUser());
+    RefreshRow(to, m_filters.GetCurrentUser());
     SelectRow(to);
     m_host.SetModified(true);
 }
@@ -532,7 +515,7 @@ void CAdminViewFilters::SetAccessOfSelected(uint8_t value, bool toggle)
     if (!data)
         return;
     m_host.SetAttr(data, value, toggle);
-    RefreshRow(index, m_filters.CurrentUser());
+    RefreshRow(index, m_filters.GetCurrentUser());
 }
 
 void CAdminViewFilters::OnRestrictSelected()
@@ -550,7 +533,7 @@ void CAdminViewFilters::OnUnrestrictSelected()
         return;
     m_filters.ChangeRowData(index, [](FilterItemData& d) { d.ClearAll(); });
     m_host.SetModified(true);
-    RefreshRow(index, m_filters.CurrentUser());
+    RefreshRow(index, m_filters.GetCurrentUser());
 }
 
 // ---------------------------------------------------------------- mouse and menus

@@ -1,5 +1,5 @@
 #pragma once
-// The filters view (view mode 3): the ordered filter list in report form,
+// The filters view (FiltersView): the ordered filter list in report form,
 // one row per filter with its name, six lists and comment, the state image
 // showing the access the filter gives the current user. Filters are made,
 // edited, renamed, deleted, moved and reset here, and their access set for
@@ -53,6 +53,14 @@ public:
     virtual void BuildAttrMenu(const FilterItemData* data, IconMenu& menu);
 };
 
+// What one filters view leaves to the next made by the same owner (the main
+// frame, for the life of the program): whether the first initial update did
+// the set-up, and the column widths the last close saved (0: none).
+struct FiltersViewState {
+    bool m_setUpDone = false;
+    std::array<int, FC_Count> m_columnWidths{};
+};
+
 class CAdminViewFilters : public CView, private FilterListObserver {
     Q_OBJECT
 public:
@@ -64,20 +72,13 @@ public:
     static constexpr unsigned kHitOnStateIcon = 0x8;
     static constexpr int kColumnCount = FC_Count;
 
-    // filters and host must outlive the view.
-    CAdminViewFilters(FilterList& filters, FiltersViewHost& host, QWidget* parent = nullptr);
+    // filters, host and state must outlive the view.
+    CAdminViewFilters(FilterList& filters, FiltersViewHost& host, FiltersViewState& state, QWidget* parent = nullptr);
     ~CAdminViewFilters() override;
     // The process-wide view; null when none exists.
     static CAdminViewFilters* Get();
 
-    // The process-wide state: whether the first initial update did the
-    // set-up, and the column widths the last close saved (0: none).
-    static bool IsSetUpDone();
-    static const std::array<int, kColumnCount>& ColumnWidthTable();
-    // Back to the state of a fresh process (tests).
-    static void ResetProcessState();
-
-    // The first of the process fills the list with the built-in filters and
+    // The first over its state fills the list with the built-in filters and
     // leaves the document not modified; later ones do nothing more.
     void OnInitialUpdate() override;
     void OnActivateView(bool activate) override;
@@ -171,6 +172,7 @@ private:
 
     FilterList& m_filters;
     FiltersViewHost& m_host;
+    FiltersViewState& m_state;
     ClipFormat m_clipFormat;
     std::unique_ptr<FilterListModel> m_model;
     QTreeView* m_list = nullptr;

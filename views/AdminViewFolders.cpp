@@ -11,7 +11,6 @@
 
 namespace {
 CAdminViewFolders* g_foldersView = nullptr;
-constexpr int kFolderTreeView = 2;
 } // namespace
 
 CAdminViewFolders::CAdminViewFolders(FolderTree& tree, FolderViewHost& host, QWidget* parent)
@@ -101,7 +100,7 @@ FolderNode* CAdminViewFolders::GetSelectedItem() const
 void CAdminViewFolders::SelectItem(FolderNode* item, bool switchToTree)
 {
     if (switchToTree)
-        m_host.SwitchView(kFolderTreeView);
+        m_host.SwitchView(FolderTreeView);
     const QModelIndex idx = m_model->IndexOf(item);
     if (!idx.isValid())
         return;
@@ -112,7 +111,7 @@ void CAdminViewFolders::SelectItem(FolderNode* item, bool switchToTree)
 void CAdminViewFolders::SelectPath(const QString& path, bool switchToTree)
 {
     if (switchToTree)
-        m_host.SwitchView(kFolderTreeView);
+        m_host.SwitchView(FolderTreeView);
     QString p = path.left(260);
     if (p.endsWith(u'\\'))
         p.chop(1);
@@ -129,7 +128,7 @@ void CAdminViewFolders::RedrawItem(FolderNode* item)
 
 void CAdminViewFolders::RefreshListViews()
 {
-    ::RefreshListViews(m_tree, m_host.GetViewMode(), 0xFFFF);
+    ::RefreshListViews(m_tree, m_host.GetViewMode(), kCurrentUser);
 }
 
 void CAdminViewFolders::OnCurrentChanged(const QModelIndex& current)
@@ -160,8 +159,7 @@ void CAdminViewFolders::EndReset()
 void CAdminViewFolders::BeginRefresh(FolderNode* item)
 {
     // Not while the filters are shown.
-    const int mode = m_host.GetViewMode();
-    if (!item && mode >= 0 && mode <= kFolderTreeView && m_reselectPath.isEmpty())
+    if (!item && m_host.GetViewMode() != FiltersView && m_reselectPath.isEmpty())
         m_reselectPath = GetSelectedPath();
 }
 
@@ -194,7 +192,7 @@ bool CAdminViewFolders::OnUpdateRestrict() const
     return m_checks && m_checks->OnUpdateRestrict(GetSelectedItem());
 }
 
-bool CAdminViewFolders::RestrictItem(FolderNode* item, const FolderItemData* data, int user)
+bool CAdminViewFolders::RestrictItem(FolderNode* item, const FolderItemData* data, uint16_t user)
 {
     return m_checks && m_checks->RestrictItem(item, data, user);
 }

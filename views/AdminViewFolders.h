@@ -8,6 +8,7 @@
 #include "controls/View.h"
 #include "model/FolderChecks.h"
 #include "model/FolderTree.h"
+#include "model/ViewMode.h"
 
 #include <QPersistentModelIndex>
 #include <QPoint>
@@ -32,8 +33,8 @@ class WinFs;
 class FolderViewHost {
 public:
     virtual ~FolderViewHost() = default;
-    virtual int GetViewMode() const { return 2; }
-    virtual void SwitchView(int /*mode*/) {}
+    virtual ViewMode GetViewMode() const { return FolderTreeView; }
+    virtual void SwitchView(ViewMode /*mode*/) {}
     // Creates the frame's other three views.
     virtual void CreateViews() {}
     // Queues a command to the main window (code 1).
@@ -152,7 +153,7 @@ public:
     // Command 32901 and its update (an item other than the root selected).
     void OnRestrict();
     bool OnUpdateRestrict() const;
-    bool RestrictItem(FolderNode* item, const FolderItemData* data, int user);
+    bool RestrictItem(FolderNode* item, const FolderItemData* data, uint16_t user);
     bool LockItem(FolderNode* item, const FolderItemData* data, int slot, unsigned pageMask);
     bool OpenPasswordWizard(FolderNode* item, const FolderItemData* data, int slot, unsigned pageMask);
     void ResetItem(FolderNode* item, const FolderItemData* data);
@@ -224,9 +225,6 @@ public:
     // Navigation.
     void OnOpenItem();
     void OnGoToSpecialFolder();
-    // The special-folder chooser's last choice, kept while the program runs.
-    static int LastSpecialFolder();
-    static void SetLastSpecialFolder(int csidl);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -263,4 +261,7 @@ private:
     int m_waitCursors = 0;
     // The path that Refresh all selects again.
     QString m_reselectPath;
+    // The special-folder chooser's last choice (a CSIDL), kept while the
+    // view lives, that is while the program runs.
+    int m_lastSpecialFolder = 0;
 };

@@ -30,10 +30,7 @@
 #include <QStyle>
 
 namespace {
-constexpr int kFolderTreeMode = 2;
 constexpr unsigned kGrayed = MF_GRAYED | MF_DISABLED;
-// The special-folder chooser's last choice, for the life of the process.
-int g_lastSpecialFolder = 0;
 
 bool IsFileItem(const FolderNode* item)
 {
@@ -100,7 +97,7 @@ void CAdminViewFolders::BuildItemMenu(IconMenu* menu, IconMenu* visibilityMenu, 
     const QString path = GetItemPath(item);
     const bool isRoot = item == GetRootItem();
     const bool isDrive = data->GetKind() != 0;
-    const bool treeShown = m_host.GetViewMode() == kFolderTreeMode;
+    const bool treeShown = m_host.GetViewMode() == FolderTreeView;
     menu->CreatePopup();
     auto separator = [menu] {
         if (menu->GetCount() > 0)
@@ -552,24 +549,14 @@ void CAdminViewFolders::OnOpenItem()
         GetShellService()->OpenFolder(target.path);
 }
 
-int CAdminViewFolders::LastSpecialFolder()
-{
-    return g_lastSpecialFolder;
-}
-
-void CAdminViewFolders::SetLastSpecialFolder(int csidl)
-{
-    g_lastSpecialFolder = csidl;
-}
-
 void CAdminViewFolders::OnGoToSpecialFolder()
 {
-    m_host.SwitchView(kFolderTreeMode);
+    m_host.SwitchView(FolderTreeView);
     const std::optional<SpecialFolderChoice> choice =
-        GetSpecialFolderService()->ChooseSpecialFolder(window(), g_lastSpecialFolder);
+        GetSpecialFolderService()->ChooseSpecialFolder(window(), m_lastSpecialFolder);
     if (!choice || choice->path.isEmpty())
         return;
-    g_lastSpecialFolder = choice->csidl;
+    m_lastSpecialFolder = choice->csidl;
     if (FolderNode* item = m_tree.FindItemByPath(choice->path, true))
         SelectItem(item, false);
 }

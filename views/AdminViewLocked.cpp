@@ -57,8 +57,8 @@ LockedRowData* RowData(const HTMLLIST_ITEM* item)
 
 } // namespace
 
-CAdminViewLocked::CAdminViewLocked(FolderTree& tree, const LockedListHosts& hosts, QWidget* parent)
-    : CView(parent), m_tree(tree), m_frame(hosts.frame), m_treeView(hosts.tree), m_commands(hosts.commands)
+CAdminViewLocked::CAdminViewLocked(FolderTree& tree, const LockedListHosts& hosts, ViewMode mode, QWidget* parent)
+    : CView(parent), FolderRowList(mode), m_tree(tree), m_frame(hosts.frame), m_treeView(hosts.tree), m_commands(hosts.commands)
 {
     m_tree.AddObserver(this);
     AddCommandRange(kListId, kListId + 9, [this](int id) { OnLink(id); });
@@ -69,7 +69,7 @@ CAdminViewLocked::CAdminViewLocked(FolderTree& tree, const LockedListHosts& host
     // The value commands act on the restricted list's selected row only.
     ForEachAttrCommand([this](int id, const AttrCommandArgs& c) {
         AddUpdate(id, [this](CCmdUI& ui) {
-            if (m_frame.GetViewMode() == 1 && SelectedItemRow()) {
+            if (m_frame.GetViewMode() == RestrictedView && SelectedItemRow()) {
                 m_treeView.UpdateAttributeCommand(ui);
             } else {
                 ui.Enable(false);
@@ -77,7 +77,7 @@ CAdminViewLocked::CAdminViewLocked(FolderTree& tree, const LockedListHosts& host
             }
         });
         AddCommand(id, [this, c] {
-            if (m_frame.GetViewMode() == 1 && SelectedItemRow())
+            if (m_frame.GetViewMode() == RestrictedView && SelectedItemRow())
                 m_treeView.SetAttribute(c.isVisibility, c.value, c.toggle);
         });
     });
@@ -251,7 +251,7 @@ void CAdminViewLocked::OnLink(int command)
 void CAdminViewLocked::OnRestrictSelected()
 {
     if (const LockedRowData* row = SelectedItemRow())
-        m_treeView.RestrictItem(row->m_item, -1);
+        m_treeView.RestrictItem(row->m_item, kCurrentUser);
     else
         RunWizard(kMaskRestrictSummary);
 }
@@ -319,9 +319,8 @@ void CAdminViewLocked::BeginReset()
 
 void CAdminViewLocked::EndRefresh(FolderNode*)
 {
-    const int mode = IsLockedList() ? 0 : 1;
-    if (m_frame.GetViewMode() == mode)
-        ::RefreshListViews(m_tree, mode);
+    if (m_frame.GetViewMode() == Mode())
+        ::RefreshListViews(m_tree, Mode());
 }
 
 void CAdminViewLocked::BeginRemoveItems(FolderNode* parent, int first, int last)

@@ -1,7 +1,7 @@
 #pragma once
-// The locked-folders list (view mode 0) and the list of restricted folders
-// and files (view mode 1): two instances of one view, told apart by the
-// order in which they were made (the locked-folders list first). Each shows
+// The locked-folders list (view mode LockedView) and the list of restricted
+// folders and files (RestrictedView): two instances of one view, each told
+// its mode by the one who makes it. Each shows
 // one row per listed item of the folder tree and a summary row, drawn by
 // CHTMLListCtrl. The links of a row select its item in the folder tree, open
 // the protection wizard on one password or on the item's restrictions, or
@@ -35,7 +35,7 @@ class CCmdUI;
 class ListFrameState {
 public:
     virtual ~ListFrameState() = default;
-    virtual int GetViewMode() const = 0;
+    virtual ViewMode GetViewMode() const = 0;
     virtual uint16_t GetCurrentUser() const = 0;
     virtual int GetUserCount() const = 0;
     virtual QString GetUserNameById(uint16_t id) const = 0;
@@ -52,8 +52,8 @@ public:
     virtual void SelectItem(FolderNode* item, bool switchToTree) = 0;
     virtual void SelectFirstTopItem() = 0;
     virtual void LockItem(FolderNode* item, int slot, unsigned mask) = 0;
-    // user -1: the current user.
-    virtual void RestrictItem(FolderNode* item, int user) = 0;
+    // user kCurrentUser: the current user.
+    virtual void RestrictItem(FolderNode* item, uint16_t user) = 0;
     // The folder tree's menu of its selected item at a screen point; the
     // chosen command, 0 for none.
     virtual int TrackItemMenu(QWidget* owner, const QPoint& globalPos) = 0;
@@ -92,12 +92,10 @@ public:
     static constexpr int kIconIds[] = {250, 253, 254, 255, 256, 257, 248, 247, 246, 249, 286};
     static constexpr int kListId = 155;
 
-    // tree and the hosts must outlive the view.
-    CAdminViewLocked(FolderTree& tree, const LockedListHosts& hosts, QWidget* parent = nullptr);
+    // tree and the hosts must outlive the view. mode: LockedView or
+    // RestrictedView.
+    CAdminViewLocked(FolderTree& tree, const LockedListHosts& hosts, ViewMode mode, QWidget* parent = nullptr);
     ~CAdminViewLocked() override;
-
-    // The first instance made is the locked-folders list.
-    bool IsLockedList() const { return FolderRowList::LockedList() == this; }
 
     void OnInitialUpdate() override;
     void OnActivateView(bool activate) override;

@@ -116,7 +116,6 @@ TEST(DialogCommands, OkMarksTheDocumentCancelLeavesItAsItWas)
     for (const Case& c : cases) {
         for (const bool ok : {true, false}) {
             SCOPED_TRACE(testing::Message() << c.what << (ok ? " OK" : " Cancel"));
-            CAdminViewFilters::ResetProcessState();
             CommandRun run;
             if (c.before)
                 c.before(run);

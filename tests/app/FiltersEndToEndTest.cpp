@@ -37,7 +37,6 @@ struct Program : ProgramOn<MemWinFs> {
 
     Program() : ProgramOn<MemWinFs>(false, {}, [](MemWinFs& mem) { mem.CreateStandardLayout(QStringLiteral("alice")); })
     {
-        CAdminViewFilters::ResetProcessState();
     }
     CAdminViewFilters* View() const { return Frame()->GetFiltersView(); }
     FilterList& Filters() const { return Settings().m_filters; }
@@ -83,7 +82,7 @@ TEST(FiltersEndToEnd, NewRenameMoveRestrictSaveBuildAndReopen)
     RunAllPostedWork();
     ASSERT_NE(p.View(), nullptr);
     // A new configuration: the built-in filters, modified.
-    EXPECT_TRUE(CAdminViewFilters::IsSetUpDone());
+    EXPECT_TRUE(p.Frame()->FiltersState()->m_setUpDone);
     EXPECT_EQ(p.View()->GetRowCount(), int(p.Filters().BuiltInList().size()));
     ASSERT_GE(p.View()->GetRowCount(), 3);
     EXPECT_TRUE(p.Doc()->IsModified());
@@ -190,10 +189,10 @@ TEST(FiltersEndToEnd, NewRenameMoveRestrictSaveBuildAndReopen)
     EXPECT_EQ(p.View()->GetSelectedRow(), 0);
     EXPECT_EQ(p.Filters().GetRowItemData(1)->FormatAttrText(), "0,0;1:3,0");
 
-    // Closing keeps the column widths for the next window of the process.
+    // Closing keeps the column widths for the next filters view the frame makes.
     p.List()->header()->resizeSection(3, 321);
     p.Frame()->PrepareClose();
-    EXPECT_EQ(CAdminViewFilters::ColumnWidthTable()[3], 321);
+    EXPECT_EQ(p.Frame()->FiltersState()->m_columnWidths[3], 321);
 }
 
 } // namespace

@@ -317,7 +317,6 @@ TEST(FolderTreeEndToEnd, GoToSpecialFolderThroughTheChooser)
     ScopedModalRunner useRunner(&runner);
     QtSpecialFolderService chooser(p.fs);
     ScopedSpecialFolderService useChooser(&chooser);
-    CAdminViewFolders::SetLastSpecialFolder(0);
     ASSERT_TRUE(p.Start());
     p.Frame()->SwitchView(CMainFrame::LockedView);
     p.Frame()->show();
@@ -371,7 +370,6 @@ TEST(FolderTreeEndToEnd, GoToSpecialFolderThroughTheChooser)
     EXPECT_EQ(runner.Runs().size(), 3u);
     EXPECT_TRUE(startedOnPath(documents)) << startedOn.toStdString();
     EXPECT_EQ(p.View()->GetSelectedPath(), documents);
-    CAdminViewFolders::SetLastSpecialFolder(0);
 }
 
 // Refresh branch from the shortcut menu after the disk changed under an open

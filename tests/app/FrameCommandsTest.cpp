@@ -229,7 +229,7 @@ TEST(FrameCommands, StealthHidesForTheDefaultUserAndShowsAgain)
     EXPECT_EQ(run.advisor.calls[0].kind, 5);
     EXPECT_EQ(run.advisor.calls[0].option, 1);
     EXPECT_EQ(run.Frame()->ViewMode(), int(CMainFrame::FolderTreeView));
-    EXPECT_EQ(run.Frame()->CurrentUser(), 0);
+    EXPECT_EQ(run.Frame()->GetCurrentUser(), 0);
     for (const QString& path : shown)
         EXPECT_EQ(run.DefaultVisibility(path), 3) << path.toStdString();
     EXPECT_TRUE(run.startup.Log().contains("UpdateStealthUninstallInfo 1"));

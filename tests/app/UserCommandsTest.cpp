@@ -129,7 +129,7 @@ TEST(UserBar, ChoosingAUserChangesTheCurrentUserItsValuesAndTheTrustedLabel)
     };
     for (const Step& s : steps) {
         QTest::keyClick(run.Combo(), Qt::Key(s.key));
-        EXPECT_EQ(run.Frame()->CurrentUser(), s.user);
+        EXPECT_EQ(run.Frame()->GetCurrentUser(), s.user);
         EXPECT_EQ(run.folder->Data().GetEffectiveVisibility(), s.visibility) << s.user;
         EXPECT_EQ(run.TrustedLabelShown(), s.label) << s.user;
     }
@@ -183,7 +183,7 @@ TEST(UserBar, ChoosingAUserRefillsTheShownRestrictedList)
     EXPECT_EQ(run.FolderImage(), 3); // bob
     for (const auto& step : steps) {
         QTest::keyClick(run.Combo(), Qt::Key(step.key));
-        SCOPED_TRACE(run.Frame()->CurrentUser());
+        SCOPED_TRACE(run.Frame()->GetCurrentUser());
         EXPECT_EQ(run.FolderImage(), step.image);
         EXPECT_EQ(run.Shown(), run.Afresh());
     }
@@ -285,7 +285,7 @@ TEST(UserManager, EditSequencesEndInTheSavedConfiguration)
         EXPECT_EQ(RunCommand(*run.Frame(), kModifyUsers), CmdResult::Ran);
         EXPECT_TRUE(run.msgs.Requests().empty());
         EXPECT_EQ(run.Names(), QString::fromUtf8(c.names));
-        EXPECT_EQ(run.Frame()->CurrentUser(), c.current);
+        EXPECT_EQ(run.Frame()->GetCurrentUser(), c.current);
         EXPECT_EQ(run.Combo()->currentIndex(), c.current);
         EXPECT_EQ(run.ComboTexts().mid(1).join(u' '), QString::fromUtf8(c.names).remove(QRegularExpression("=\\d+")));
         EXPECT_TRUE(run.Doc()->IsModified());

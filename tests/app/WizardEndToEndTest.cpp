@@ -146,7 +146,7 @@ TEST(WizardEndToEnd, RestrictForTheSecondUserThenApply)
         Next(sheet);
         EXPECT_FALSE(sheet.isVisible());
     });
-    EXPECT_TRUE(run.Frame()->Checks()->RestrictItem(data, nullptr, -1));
+    EXPECT_TRUE(run.Frame()->Checks()->RestrictItem(data, nullptr, kCurrentUser));
     EXPECT_EQ(run.runner.Runs().size(), 1u);
     EXPECT_EQ(data->Data().GetUserAttr(2), (AttrPair{2, 3}));
     EXPECT_EQ(data->Data().GetUserAttr(0), (AttrPair{0, 0}));

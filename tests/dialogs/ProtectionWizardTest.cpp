@@ -56,15 +56,15 @@ public:
         m_users.GetUserNameById(id, name, 65);
         return name;
     }
-    int GetViewMode() const override { return m_viewMode; }
-    void SwitchView(int mode) override { m_viewMode = mode; }
+    ViewMode GetViewMode() const override { return m_viewMode; }
+    void SwitchView(ViewMode mode) override { m_viewMode = mode; }
     void RunIdleLoop() override { ++m_idleLoops; }
 
     AttrCommands& m_attrs;
     UserList& m_users;
     FolderNode* m_selection = nullptr;
     bool m_editing = false;
-    int m_viewMode = 2;
+    ViewMode m_viewMode = FolderTreeView;
     int m_idleLoops = 0;
 };
 
@@ -113,7 +113,7 @@ protected:
         m_host.m_modified = false;
         m_host.m_selected = nullptr;
         m_wizHost.m_selection = nullptr;
-        m_wizHost.m_viewMode = 2;
+        m_wizHost.m_viewMode = FolderTreeView;
         m_msgs.Clear();
         m_msgs.SetDefaultAnswer(IDCANCEL);
         SetTextTokenMode(true);
@@ -323,7 +323,7 @@ TEST_F(ProtectionWizardTest, LockFromTheRootTypedFolderKeptInHistory)
 TEST_F(ProtectionWizardTest, RestrictForTheSecondUserThroughRestrictItem)
 {
     AddUser();
-    m_wizHost.m_viewMode = 0;
+    m_wizHost.m_viewMode = LockedView;
     bool applied = false;
     m_wizard.QueueFinish([&](const WizardRequest& r) {
         applied = Run(r, [&](CProtectionSheet& s) {
@@ -344,11 +344,11 @@ TEST_F(ProtectionWizardTest, RestrictForTheSecondUserThroughRestrictItem)
         });
         return applied;
     });
-    EXPECT_TRUE(m_checks.RestrictItem(m_data, nullptr, -1));
+    EXPECT_TRUE(m_checks.RestrictItem(m_data, nullptr, kCurrentUser));
     EXPECT_TRUE(applied);
     EXPECT_EQ(m_data->Data().GetUserAttr(1), (AttrPair{2, 3}));
     EXPECT_EQ(m_data->Data().GetUserAttr(0), (AttrPair{0, 0}));
-    EXPECT_EQ(m_wizHost.m_viewMode, 1);
+    EXPECT_EQ(m_wizHost.m_viewMode, RestrictedView);
     EXPECT_TRUE(m_host.m_modified);
 }
 
@@ -857,7 +857,7 @@ TEST_F(ProtectionWizardTest, RestrictingALockedFolderAsksOnceAndAppliesBoth)
         });
         return applied;
     });
-    EXPECT_TRUE(m_checks.RestrictItem(m_vault, nullptr, -1));
+    EXPECT_TRUE(m_checks.RestrictItem(m_vault, nullptr, kCurrentUser));
     EXPECT_TRUE(applied);
     EXPECT_EQ(MsgIds(), std::vector<int>{40132});
     EXPECT_FALSE(m_vault->Data().HasPasswords());
@@ -906,7 +906,7 @@ TEST_F(ProtectionWizardTest, TheValuePagesShowWhatTheAgreedResetLeaves)
             applied = Run(Request(255, m_vault), script);
         } else {
             m_wizard.QueueFinish([&](const WizardRequest& r) { return Run(r, script); });
-            applied = m_checks.RestrictItem(m_vault, nullptr, -1);
+            applied = m_checks.RestrictItem(m_vault, nullptr, kCurrentUser);
         }
         EXPECT_TRUE(applied);
         EXPECT_EQ(MsgIds(), std::vector<int>{40132});

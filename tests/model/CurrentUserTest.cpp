@@ -187,24 +187,25 @@ TEST_F(CurrentUserTest, SelectingAUserRefillsTheShownListFromTheSameWalk)
     EditData(vault).SetUserAttr(1, 2, 0);
     EditData(vault).SetUserAttr(2, 0, 2);
     EditData(deep).SetUserAttr(0, 1, 0);
-    RecordingFolderList locked;
-    RecordingFolderList restricted;
+    RecordingFolderList locked(LockedView);
+    RecordingFolderList restricted(RestrictedView);
 
     struct Case {
         uint16_t user;
-        int viewMode;
-    } cases[] = {{2, 1}, {0, 1}, {2, 0}, {1, 0}, {2, 1}, {1, 1}};
+        ViewMode viewMode;
+    } cases[] = {{2, RestrictedView}, {0, RestrictedView}, {2, LockedView},
+                 {1, LockedView},     {2, RestrictedView}, {1, RestrictedView}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "user " << c.user << " view " << c.viewMode);
         // The tree holds another user's pairs before the change.
         m_s.m_tree.ComputeEffectiveAttributes(nullptr, uint16_t((c.user + 1) % 3), 0, 0);
-        const std::vector<FolderListRow> expectedRows = m_s.m_tree.CollectListRows(c.viewMode == 0, c.user);
+        const std::vector<FolderListRow> expectedRows = m_s.m_tree.CollectListRows(c.viewMode == LockedView, c.user);
         m_tree.m_subtrees.clear();
 
         m_s.SelectUser(c.user, c.viewMode);
 
-        RecordingFolderList& shown = c.viewMode == 0 ? locked : restricted;
-        RecordingFolderList& hidden = c.viewMode == 0 ? restricted : locked;
+        RecordingFolderList& shown = c.viewMode == LockedView ? locked : restricted;
+        RecordingFolderList& hidden = c.viewMode == LockedView ? restricted : locked;
         EXPECT_TRUE(hidden.m_rows.empty());
         EXPECT_TRUE(shown.m_summary);
         ASSERT_EQ(shown.m_rows.size(), expectedRows.size());
@@ -229,7 +230,7 @@ TEST_F(CurrentUserTest, SelectingAUserRefillsTheShownListFromTheSameWalk)
     // Another view keeps the lists as they are: showing one refills it.
     const size_t rows = restricted.m_rows.size();
     const int clears = restricted.m_clears;
-    m_s.SelectUser(1, 2);
+    m_s.SelectUser(1, FolderTreeView);
     EXPECT_EQ(restricted.m_rows.size(), rows);
     EXPECT_EQ(restricted.m_clears, clears);
     EXPECT_EQ(Effective(m_secret), (AttrPair{3, 3}));

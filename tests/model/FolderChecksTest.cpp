@@ -13,7 +13,7 @@ using FolderChecksTest = CheckFixture;
 TEST_F(FolderChecksTest, RestrictingBelowALockedFolderIsRefusedWithoutAWizard)
 {
     Lock(m_vault);
-    EXPECT_FALSE(m_checks.RestrictItem(m_inner, nullptr, -1));
+    EXPECT_FALSE(m_checks.RestrictItem(m_inner, nullptr, kCurrentUser));
     EXPECT_EQ(MsgIds(), std::vector<int>{40131});
     EXPECT_EQ(m_msgs.Requests()[0].owner, &m_host.m_viewWnd);
     EXPECT_EQ(m_msgs.Requests()[0].style, MB_OK | MB_ICONEXCLAMATION);
@@ -27,7 +27,7 @@ TEST_F(FolderChecksTest, RestrictingALockedFolderAsksAndDefersTheResetToTheWizar
     Recompute();
 
     m_msgs.QueueAnswer(IDNO);
-    EXPECT_FALSE(m_checks.RestrictItem(m_vault, nullptr, -1));
+    EXPECT_FALSE(m_checks.RestrictItem(m_vault, nullptr, kCurrentUser));
     EXPECT_EQ(MsgIds(), std::vector<int>{40132});
     EXPECT_EQ(m_msgs.Requests()[0].style, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
     EXPECT_TRUE(m_wizard.requests.empty());
@@ -35,7 +35,7 @@ TEST_F(FolderChecksTest, RestrictingALockedFolderAsksAndDefersTheResetToTheWizar
     // Yes, then the wizard is cancelled: passwords and values stay.
     m_msgs.QueueAnswer(IDYES);
     m_wizard.QueueCancel();
-    EXPECT_FALSE(m_checks.RestrictItem(m_vault, nullptr, -1));
+    EXPECT_FALSE(m_checks.RestrictItem(m_vault, nullptr, kCurrentUser));
     ASSERT_EQ(m_wizard.requests.size(), 1u);
     EXPECT_EQ(m_wizard.requests[0].resets, (ItemResets{{m_vault, ItemReset::Kind::Item}}));
     EXPECT_TRUE(m_vault->Data().HasPasswords());
@@ -50,7 +50,7 @@ TEST_F(FolderChecksTest, RestrictingALockedFolderAsksAndDefersTheResetToTheWizar
         EXPECT_TRUE(m_attrs.SetAttr(r.item, uint16_t(r.slotOrUser), &r.item->Data(), true, 3, false));
         return true;
     });
-    EXPECT_TRUE(m_checks.RestrictItem(m_vault, nullptr, -1));
+    EXPECT_TRUE(m_checks.RestrictItem(m_vault, nullptr, kCurrentUser));
     EXPECT_FALSE(m_vault->Data().HasPasswords());
     EXPECT_EQ(m_vault->Data().GetUserAttr(0), (AttrPair{0, 3}));
     EXPECT_TRUE(m_host.m_modified);
@@ -78,8 +78,8 @@ TEST_F(FolderChecksTest, RestrictUpdateAndRootRefusal)
     EXPECT_FALSE(m_checks.OnUpdateRestrict(nullptr));
     EXPECT_FALSE(m_checks.OnUpdateRestrict(m_tree.GetRootItem()));
     EXPECT_TRUE(m_checks.OnUpdateRestrict(m_data));
-    EXPECT_FALSE(m_checks.RestrictItem(m_tree.GetRootItem(), nullptr, -1));
-    EXPECT_FALSE(m_checks.RestrictItem(nullptr, nullptr, -1));
+    EXPECT_FALSE(m_checks.RestrictItem(m_tree.GetRootItem(), nullptr, kCurrentUser));
+    EXPECT_FALSE(m_checks.RestrictItem(nullptr, nullptr, kCurrentUser));
     EXPECT_TRUE(m_msgs.Requests().empty());
     EXPECT_TRUE(m_wizard.requests.empty());
 }
@@ -167,10 +167,10 @@ TEST_F(FolderChecksTest, LoudCheckWithoutResetListResetsOnceItPasses)
 TEST_F(FolderChecksTest, RemovableDriveGetsTheNotice)
 {
     m_wizard.QueueCancel();
-    m_checks.RestrictItem(Drive(u'E'), nullptr, -1);
+    m_checks.RestrictItem(Drive(u'E'), nullptr, kCurrentUser);
     EXPECT_EQ(m_host.m_usbNotices, 1);
     m_wizard.QueueCancel();
-    m_checks.RestrictItem(m_data, nullptr, -1);
+    m_checks.RestrictItem(m_data, nullptr, kCurrentUser);
     EXPECT_EQ(m_host.m_usbNotices, 1);
 }
 

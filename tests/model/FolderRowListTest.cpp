@@ -40,26 +40,51 @@ protected:
     FolderNode* m_vault = nullptr;
 };
 
-TEST_F(FolderRowListTest, FirstListMadeIsTheLockedListAndPlacesAreFreedOnDestruction)
+TEST_F(FolderRowListTest, EachListTakesThePlaceOfItsModeAndFreesItOnDestruction)
 {
     EXPECT_EQ(FolderRowList::LockedList(), nullptr);
     {
-        RecordingList locked;
-        RecordingList restricted;
-        RecordingList third; // no place left
+        RecordingList locked(LockedView);
+        RecordingList restricted(RestrictedView);
+        RecordingList third(LockedView); // its place is taken
         EXPECT_EQ(FolderRowList::LockedList(), &locked);
         EXPECT_EQ(FolderRowList::RestrictedList(), &restricted);
+        EXPECT_TRUE(third.IsLockedList());
     }
     EXPECT_EQ(FolderRowList::LockedList(), nullptr);
     EXPECT_EQ(FolderRowList::RestrictedList(), nullptr);
 }
 
+// Whatever the order the lists are made in, and however often, each is the
+// list of its own mode and is filled as that list.
+TEST_F(FolderRowListTest, ListsMadeInEitherOrderOrAgainKeepTheirModes)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        RecordingList restricted(RestrictedView);
+        RecordingList locked(LockedView);
+        EXPECT_EQ(FolderRowList::LockedList(), &locked);
+        EXPECT_EQ(FolderRowList::RestrictedList(), &restricted);
+        EXPECT_TRUE(locked.IsLockedList());
+        EXPECT_FALSE(restricted.IsLockedList());
+        EXPECT_EQ(restricted.Mode(), RestrictedView);
+
+        RefreshListViews(m_tree, LockedView, 0);
+        EXPECT_EQ(locked.Paths(), QStringList{QStringLiteral("C:\\Vault")});
+        EXPECT_TRUE(restricted.m_rows.empty());
+        RefreshListViews(m_tree, RestrictedView, 0);
+        EXPECT_EQ(restricted.Paths(), QStringList{QStringLiteral("C:\\Data")});
+        EXPECT_TRUE(locked.m_rows.empty());
+    }
+    EXPECT_EQ(FolderRowList::LockedList(), nullptr);
+}
+
 TEST_F(FolderRowListTest, RefreshFillsOnlyTheShownListAndEndsWithItsSummary)
 {
-    RecordingList locked;
-    RecordingList restricted;
+    RecordingList locked(LockedView);
+    RecordingList restricted(RestrictedView);
 
-    RefreshListViews(m_tree, 1, 0);
+    RefreshListViews(m_tree, RestrictedView, 0);
     EXPECT_EQ(locked.m_clears, 1);
     EXPECT_TRUE(locked.m_rows.empty());
     EXPECT_FALSE(locked.m_summary);
@@ -69,7 +94,7 @@ TEST_F(FolderRowListTest, RefreshFillsOnlyTheShownListAndEndsWithItsSummary)
     EXPECT_EQ(restricted.m_pairs[0], (AttrPair{2, 3}));
     EXPECT_TRUE(restricted.m_summary);
 
-    RefreshListViews(m_tree, 0, 0);
+    RefreshListViews(m_tree, LockedView, 0);
     EXPECT_TRUE(restricted.m_rows.empty());
     EXPECT_EQ(locked.Paths(), QStringList{QStringLiteral("C:\\Vault")});
     EXPECT_TRUE(locked.m_summary);
@@ -77,21 +102,21 @@ TEST_F(FolderRowListTest, RefreshFillsOnlyTheShownListAndEndsWithItsSummary)
 
 TEST_F(FolderRowListTest, TreeAndFilterViewsLeaveTheListsAlone)
 {
-    RecordingList locked;
-    RecordingList restricted;
-    RefreshListViews(m_tree, 1, 0);
-    RefreshListViews(m_tree, 2, 0);
-    RefreshListViews(m_tree, 3, 0);
+    RecordingList locked(LockedView);
+    RecordingList restricted(RestrictedView);
+    RefreshListViews(m_tree, RestrictedView, 0);
+    RefreshListViews(m_tree, FolderTreeView, 0);
+    RefreshListViews(m_tree, FiltersView, 0);
     EXPECT_EQ(restricted.m_clears, 1);
     EXPECT_EQ(restricted.m_rows.size(), 1u);
 }
 
 TEST_F(FolderRowListTest, EmptyTreeOnlyEmptiesTheLists)
 {
-    RecordingList locked;
-    RecordingList restricted;
+    RecordingList locked(LockedView);
+    RecordingList restricted(RestrictedView);
     ASSERT_TRUE(m_tree.DeleteAllItems());
-    RefreshListViews(m_tree, 1, 0);
+    RefreshListViews(m_tree, RestrictedView, 0);
     EXPECT_EQ(restricted.m_clears, 1);
     EXPECT_FALSE(restricted.m_summary);
 }

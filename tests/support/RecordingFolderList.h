@@ -13,6 +13,7 @@
 
 class RecordingFolderList : public FolderRowList {
 public:
+    explicit RecordingFolderList(ViewMode mode) : FolderRowList(mode) {}
     void ClearRows() override
     {
         ++m_clears;

@@ -86,7 +86,7 @@ public:
     }
     bool SetAttr(const FilterItemData* data, uint8_t value, bool toggle) override
     {
-        return m_attrs.SetAttr(nullptr, m_attrs.CurrentUser(), data, false, value, toggle);
+        return m_attrs.SetAttr(nullptr, m_attrs.GetCurrentUser(), data, false, value, toggle);
     }
     void UpdateAttrCmdUI(CCmdUI& ui, const FilterItemData* data, uint8_t value) override
     {
@@ -94,7 +94,7 @@ public:
     }
     void BuildAttrMenu(const FilterItemData* data, IconMenu& menu) override
     {
-        ::BuildAttrMenu(data, m_attrs.CurrentUser(), &menu, false);
+        ::BuildAttrMenu(data, m_attrs.GetCurrentUser(), &menu, false);
     }
 
     std::vector<bool> modified;
@@ -125,11 +125,10 @@ protected:
     void SetUp() override
     {
         SetTextTokenMode(true);
-        CAdminViewFilters::ResetProcessState();
         fs.CreateStandardLayout(QStringLiteral("alice"));
         settings.m_users.AppendUser(1, QStringLiteral("alice"));
         settings.SetCurrentUser(1);
-        view = new CAdminViewFilters(settings.m_filters, host, frame.ClientArea());
+        view = new CAdminViewFilters(settings.m_filters, host, viewState, frame.ClientArea());
         frame.SetActiveView(view, false);
         frame.resize(900, 400);
         view->resize(900, 360);
@@ -206,6 +205,7 @@ protected:
     ScopedMenuService useMenus{&menus};
     TestFrame frame;
     Host host{frame, settings};
+    FiltersViewState viewState;
     CAdminViewFilters* view = nullptr;
 };
 
@@ -214,7 +214,7 @@ TEST_F(AdminViewFiltersTest, FirstInitialUpdateOfTheProcessFillsTheBuiltInFilter
     EXPECT_EQ(CAdminViewFilters::Get(), view);
     EXPECT_EQ(view->ClipboardFormat().Format(), QStringLiteral("application/x-qvanta-QV_FiltersData"));
     view->OnInitialUpdate();
-    EXPECT_TRUE(CAdminViewFilters::IsSetUpDone());
+    EXPECT_TRUE(viewState.m_setUpDone);
     ASSERT_GT(view->GetRowCount(), 0);
     EXPECT_EQ(view->GetRowCount(), int(filters().BuiltInList().size()));
     EXPECT_EQ(host.modified, (std::vector<bool>{true, false}));
@@ -254,12 +254,35 @@ TEST_F(AdminViewFiltersTest, ColumnsHaveTheirHeadersAndAreNeverCreatedZeroWide)
     // The widths of the closing window are the next view's.
     header->resizeSection(2, 333);
     view->SaveColumnWidths();
-    EXPECT_EQ(CAdminViewFilters::ColumnWidthTable()[2], 333);
+    EXPECT_EQ(viewState.m_columnWidths[2], 333);
     Host otherHost(frame, settings);
-    CAdminViewFilters next(settings.m_filters, otherHost);
+    CAdminViewFilters next(settings.m_filters, otherHost, viewState);
     next.ResetToBuiltIn();
     EXPECT_EQ(next.ListCtrl()->header()->sectionSize(2), 333);
-    EXPECT_EQ(next.ListCtrl()->header()->sectionSize(0), CAdminViewFilters::ColumnWidthTable()[0]);
+    EXPECT_EQ(next.ListCtrl()->header()->sectionSize(0), viewState.m_columnWidths[0]);
+}
+
+// A view over another owner's state starts as the first of the program:
+// it does the set-up again and has no widths of the other's.
+TEST_F(AdminViewFiltersTest, AViewOfAnotherOwnerDoesItsOwnSetUpAndKeepsItsOwnWidths)
+{
+    view->OnInitialUpdate();
+    list()->header()->resizeSection(2, 333);
+    view->SaveColumnWidths();
+    ThreeRows();
+
+    FiltersViewState otherState;
+    Host otherHost(frame, settings);
+    CAdminViewFilters other(settings.m_filters, otherHost, otherState);
+    other.OnInitialUpdate();
+    EXPECT_TRUE(otherState.m_setUpDone);
+    EXPECT_EQ(other.GetRowCount(), int(filters().BuiltInList().size()));
+    EXPECT_EQ(otherHost.modified, (std::vector<bool>{true, false}));
+    EXPECT_NE(other.ListCtrl()->header()->sectionSize(2), 333);
+    other.ListCtrl()->header()->resizeSection(2, 222);
+    other.SaveColumnWidths();
+    EXPECT_EQ(otherState.m_columnWidths[2], 222);
+    EXPECT_EQ(viewState.m_columnWidths[2], 333);
 }
 
 TEST_F(AdminViewFiltersTest, TheModelPassesQtsChecksThroughEveryKindOfChange)

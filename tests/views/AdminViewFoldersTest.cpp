@@ -19,8 +19,8 @@ namespace {
 
 class ViewHost : public FolderViewHost {
 public:
-    int GetViewMode() const override { return m_mode; }
-    void SwitchView(int mode) override
+    ViewMode GetViewMode() const override { return m_mode; }
+    void SwitchView(ViewMode mode) override
     {
         m_switches.push_back(mode);
         m_mode = mode;
@@ -29,7 +29,7 @@ public:
     void PostCommand(int id) override { m_posted.push_back(id); }
     void SetStatusText(const QString& text) override { m_status.push_back(text); }
 
-    int m_mode = 0;
+    ViewMode m_mode = LockedView;
     std::vector<int> m_switches;
     int m_createViews = 0;
     std::vector<int> m_posted;
@@ -139,11 +139,11 @@ TEST(AdminViewFoldersRefreshTest, RefreshAllSelectsThePathAgainUnlessTheFiltersA
     settings.m_tree.AddObserver(&resets);
 
     struct Case {
-        int mode;
+        ViewMode mode;
         QString selected; // after Refresh all
     };
-    for (const Case& c :
-         {Case{0, "C:\\Data\\Reports"}, Case{1, "C:\\Data\\Reports"}, Case{2, "C:\\Data\\Reports"}, Case{3, ""}}) {
+    for (const Case& c : {Case{LockedView, "C:\\Data\\Reports"}, Case{RestrictedView, "C:\\Data\\Reports"},
+                          Case{FolderTreeView, "C:\\Data\\Reports"}, Case{FiltersView, ""}}) {
         SCOPED_TRACE(c.mode);
         host.m_mode = c.mode;
         view.SelectPath(QStringLiteral("C:\\Data\\Reports"), false);

@@ -40,7 +40,7 @@ public:
     LockedListHosts Hosts() { return {*this, *this, *this}; }
 
     // ListFrameState
-    int GetViewMode() const override { return viewMode; }
+    ViewMode GetViewMode() const override { return viewMode; }
     uint16_t GetCurrentUser() const override { return user; }
     int GetUserCount() const override { return int(names.size()) + 1; }
     QString GetUserNameById(uint16_t id) const override { return names.at(id); }
@@ -58,9 +58,10 @@ public:
     {
         Log(QStringLiteral("LockItem %1 %2 %3").arg(Path(item)).arg(slot).arg(mask));
     }
-    void RestrictItem(FolderNode* item, int u) override
+    void RestrictItem(FolderNode* item, uint16_t u) override
     {
-        Log(QStringLiteral("RestrictItem %1 %2").arg(Path(item)).arg(u));
+        Log(QStringLiteral("RestrictItem %1 %2")
+                .arg(Path(item), u == kCurrentUser ? QStringLiteral("current") : QString::number(u)));
     }
     int TrackItemMenu(QWidget*, const QPoint&) override
     {
@@ -98,7 +99,7 @@ public:
     void Log(const QString& s) { calls << s; }
     QStringList Take() { return std::exchange(calls, {}); }
 
-    int viewMode = 0;
+    ViewMode viewMode = LockedView;
     uint16_t user = 0;
     std::map<uint16_t, QString> names;
     FolderNode* selected = nullptr;
@@ -128,8 +129,8 @@ protected:
         EditData(data).EnsurePwList().SetPassword(0, u"pw", 1);
         host = std::make_unique<FakeHost>(*tree);
         frame.resize(520, 360);
-        locked = new CAdminViewLocked(*tree, host->Hosts(), &frame);
-        restricted = new CAdminViewLocked(*tree, host->Hosts(), &frame);
+        locked = new CAdminViewLocked(*tree, host->Hosts(), LockedView, &frame);
+        restricted = new CAdminViewLocked(*tree, host->Hosts(), RestrictedView, &frame);
         restricted->hide();
         locked->resize(520, 360);
         locked->OnInitialUpdate();
@@ -184,6 +185,37 @@ TEST_F(AdminViewLockedTest, TheFirstViewMadeIsTheLockedList)
     EXPECT_FALSE(restricted->IsLockedList());
     EXPECT_EQ(FolderRowList::LockedList(), locked);
     EXPECT_EQ(FolderRowList::RestrictedList(), restricted);
+}
+
+// The lists made again, the restricted one first: each is still the list of
+// the mode it was made for, with its own rows and its own summary.
+TEST_F(AdminViewLockedTest, ListsMadeAgainInTheOtherOrderKeepTheirModes)
+{
+    delete locked;
+    delete restricted;
+    restricted = new CAdminViewLocked(*tree, *host, RestrictedView, &frame);
+    locked = new CAdminViewLocked(*tree, *host, LockedView, &frame);
+    for (CAdminViewLocked* view : {locked, restricted}) {
+        view->resize(520, 360);
+        view->OnInitialUpdate();
+    }
+    EXPECT_TRUE(locked->IsLockedList());
+    EXPECT_FALSE(restricted->IsLockedList());
+    EXPECT_EQ(FolderRowList::LockedList(), locked);
+    EXPECT_EQ(FolderRowList::RestrictedList(), restricted);
+
+    EditData(work).SetUserAttr(0, 2, 3);
+    tree->ComputeEffectiveAttributes(nullptr, 0, 1, 1);
+    host->viewMode = RestrictedView;
+    ::RefreshListViews(*tree, RestrictedView);
+    ASSERT_EQ(restricted->List()->GetItemCount(), 2);
+    EXPECT_TRUE(restricted->List()->GetItemText(0).startsWith(QStringLiteral("<a>C:\\Work</a>")));
+    EXPECT_EQ(locked->List()->GetItemCount(), 0);
+    host->viewMode = LockedView;
+    ::RefreshListViews(*tree, LockedView);
+    ASSERT_EQ(locked->List()->GetItemCount(), 2);
+    EXPECT_TRUE(locked->List()->GetItemText(0).startsWith(QStringLiteral("<a>C:\\Data</a><br>Passwords:")));
+    EXPECT_EQ(restricted->List()->GetItemCount(), 0);
 }
 
 TEST_F(AdminViewLockedTest, AHiddenEmptyViewGetsItsListAtTheFolderViewSize)
@@ -260,7 +292,7 @@ TEST_F(AdminViewLockedTest, LockedListLinks)
 
 TEST_F(AdminViewLockedTest, RestrictedRowsLinksImagesAndOverlays)
 {
-    host->viewMode = 1;
+    host->viewMode = RestrictedView;
     host->user = 2;
     host->names = {{1, QStringLiteral("alice")}, {2, QStringLiteral("A&B")}};
     EditData(work).SetUserAttr(2, 0, 3);
@@ -298,7 +330,7 @@ TEST_F(AdminViewLockedTest, RestrictedRowsLinksImagesAndOverlays)
 // kept: a file item whose file is gone is drawn as a folder.
 TEST_F(AdminViewLockedTest, RestrictedRowPictureFollowsTheDisk)
 {
-    host->viewMode = 1;
+    host->viewMode = RestrictedView;
     FolderNode* kept = tree->InsertFileItem(work, FolderInsertPos::Sorted(), QStringLiteral("notes.txt"));
     FolderNode* gone = tree->InsertFileItem(work, FolderInsertPos::Sorted(), QStringLiteral("gone.txt"));
     ASSERT_TRUE(kept && gone);
@@ -331,7 +363,7 @@ TEST_F(AdminViewLockedTest, SelectedRowShowsTheSelectionAndTheFocus)
         SCOPED_TRACE(view == locked ? "locked" : "restricted");
         locked->setVisible(view == locked);
         restricted->setVisible(view == restricted);
-        host->viewMode = view == locked ? 0 : 1;
+        host->viewMode = view == locked ? LockedView : RestrictedView;
         view->ClearRows();
         view->AddRow(view == locked ? data : work, tree->GetItemPath(view == locked ? data : work), 1, 1,
                      &(view == locked ? data : work)->Data());
@@ -409,9 +441,9 @@ TEST_F(AdminViewLockedTest, CommandsOfTheSelectedRow)
     EXPECT_EQ(ui.Check(), 0);
     EXPECT_EQ(RunCommand(*locked, 34007), CmdResult::Disabled);
     EXPECT_EQ(host->Take(),
-              (QStringList{QStringLiteral("RestrictItem C:\\Data -1"), QStringLiteral("OnRemovePasswords")}));
+              (QStringList{QStringLiteral("RestrictItem C:\\Data current"), QStringLiteral("OnRemovePasswords")}));
 
-    host->viewMode = 1;
+    host->viewMode = RestrictedView;
     FillRestricted();
     restricted->List()->SetCurSel(0);
     host->Take();
@@ -426,7 +458,7 @@ TEST_F(AdminViewLockedTest, CommandsOfTheSelectedRow)
 
 TEST_F(AdminViewLockedTest, RowsNeverOutliveTheirTreeItems)
 {
-    host->viewMode = 1;
+    host->viewMode = RestrictedView;
     FillRestricted();
     ASSERT_EQ(restricted->List()->GetItemCount(), 3);
     // Removing C:\Work drops its row and the row of the folder below it.
@@ -444,11 +476,12 @@ TEST_F(AdminViewLockedTest, TheShownListFillsItselfAtTheEndOfARefresh)
     tree->SetUserAttr(work, 0, 3, 3);
     tree->ComputeEffectiveAttributes(nullptr, 0, 1, 1);
     struct Case {
-        int mode;
+        ViewMode mode;
         int lockedRows; // the item's row and the summary row
         int restrictedRows;
     };
-    for (const Case& c : {Case{0, 2, 0}, Case{1, 0, 2}, Case{2, 0, 0}, Case{3, 0, 0}}) {
+    for (const Case& c :
+         {Case{LockedView, 2, 0}, Case{RestrictedView, 0, 2}, Case{FolderTreeView, 0, 0}, Case{FiltersView, 0, 0}}) {
         SCOPED_TRACE(c.mode);
         locked->ClearRows();
         restricted->ClearRows();
@@ -460,7 +493,7 @@ TEST_F(AdminViewLockedTest, TheShownListFillsItselfAtTheEndOfARefresh)
         EXPECT_EQ(restricted->List()->GetItemCount(), c.restrictedRows);
     }
     // A branch's refresh too.
-    host->viewMode = 1;
+    host->viewMode = RestrictedView;
     restricted->ClearRows();
     tree->BeginRefresh(work);
     tree->EndRefresh(work);
@@ -469,7 +502,7 @@ TEST_F(AdminViewLockedTest, TheShownListFillsItselfAtTheEndOfARefresh)
 
 TEST_F(AdminViewLockedTest, RemoveUserAttributesOfRows)
 {
-    host->viewMode = 1;
+    host->viewMode = RestrictedView;
     EditData(work).SetUserAttr(1, 2, 0);
     EditData(deep).SetUserAttr(1, 3, 3);
     EditData(deep).SetUserAttr(2, 3, 3);
@@ -498,8 +531,9 @@ TEST_F(AdminViewLockedTest, DroppedFilesGoToTheFrameAllOfThem)
 TEST_F(AdminViewLockedTest, WithoutAListNothingHappens)
 {
     FakeHost other(*tree);
-    // Both list places are taken: a third view is neither list.
-    CAdminViewLocked view(*tree, other.Hosts());
+    // A third view, its mode's place taken and never given its initial
+    // update: it has no list.
+    CAdminViewLocked view(*tree, other.Hosts(), RestrictedView);
     view.AddRow(data, QStringLiteral("C:\\Data"), 1, 1, &data->Data());
     view.AddSummaryRow();
     view.ClearRows();
@@ -541,7 +575,7 @@ TEST_F(AdminViewLockedTest, Screenshots)
 
     locked->hide();
     restricted->show();
-    host->viewMode = 1;
+    host->viewMode = RestrictedView;
     host->names = {{1, QStringLiteral("alice")}, {2, QStringLiteral("R&D <team>")}, {3, QStringLiteral("bob")}};
     EditData(work).SetUserAttr(0, 2, 1);
     EditData(work).SetUserAttr(1, 3, 0);

@@ -51,8 +51,8 @@ void RunPostedWork()
 class TreeHost : public FolderViewHost {
 public:
     explicit TreeHost(UserList& users) : m_users(users) {}
-    int GetViewMode() const override { return m_mode; }
-    void SwitchView(int mode) override
+    ViewMode GetViewMode() const override { return m_mode; }
+    void SwitchView(ViewMode mode) override
     {
         m_switches.push_back(mode);
         m_mode = mode;
@@ -82,7 +82,7 @@ public:
     UserList& m_users;
     CAdminViewFolders* m_view = nullptr;
     WinFs* m_fs = nullptr;
-    int m_mode = 2;
+    ViewMode m_mode = FolderTreeView;
     std::vector<int> m_switches;
     std::vector<int> m_posted;
     std::vector<int> m_frameCommands;
@@ -233,22 +233,25 @@ TEST_F(FolderTreeCommandsTest, ShortcutMenuByItemKind)
     struct Case {
         const char* what;
         FolderNode* item;
-        int mode;
+        ViewMode mode;
         QString menu;
     };
     const Case cases[] = {
-        {"root", m_tree.GetRootItem(), 2, "34505 - 32907 - 34206 34207g - 32950 32952g"},
-        {"fixed drive", Item("C:"), 2, "1234 34506 - 32902 - " + values + " - 34206 34207g - 32950 32952g"},
-        {"folder without values", Item("C:\\Data\\Reports"), 2,
+        {"root", m_tree.GetRootItem(), FolderTreeView, "34505 - 32907 - 34206 34207g - 32950 32952g"},
+        {"fixed drive", Item("C:"), FolderTreeView,
+         "1234 34506 - 32902 - " + values + " - 34206 34207g - 32950 32952g"},
+        {"folder without values", Item("C:\\Data\\Reports"), FolderTreeView,
          "1234 1231 34506 - 32902 - " + values + " - 34206 34207g"},
-        {"folder with values", Item("C:\\Data"), 2, "1234 1231 34506 - 32901 32923 - " + values + " - 34206 34207g"},
-        {"file", file, 2, "1234 1231 34506 - 32902 - " + values + " - 34206 34207"},
-        {"below a locked folder", Item("C:\\Vault\\Inner"), 2, "1234 1231 34506 - 32902 - 34206 34207g"},
-        {"locked folder", Item("C:\\Vault"), 2, "1234 1231 34506 - 34205 32943 - 34206 34207g"},
-        {"network location", Item("\\\\srv\\share"), 2,
+        {"folder with values", Item("C:\\Data"), FolderTreeView,
+         "1234 1231 34506 - 32901 32923 - " + values + " - 34206 34207g"},
+        {"file", file, FolderTreeView, "1234 1231 34506 - 32902 - " + values + " - 34206 34207"},
+        {"below a locked folder", Item("C:\\Vault\\Inner"), FolderTreeView, "1234 1231 34506 - 32902 - 34206 34207g"},
+        {"locked folder", Item("C:\\Vault"), FolderTreeView, "1234 1231 34506 - 34205 32943 - 34206 34207g"},
+        {"network location", Item("\\\\srv\\share"), FolderTreeView,
          "1234 34506 - 32902 - " + values + " - 34206 34207g - 32950 32952"},
-        {"mapped drive", Item("N:"), 2, "1234 34506 - 32902 - " + values + " - 34206 34207g - 32950 32952"},
-        {"a list's row", Item("C:\\Data"), 1, "1234 - 32901 32923 - " + values},
+        {"mapped drive", Item("N:"), FolderTreeView,
+         "1234 34506 - 32902 - " + values + " - 34206 34207g - 32950 32952"},
+        {"a list's row", Item("C:\\Data"), RestrictedView, "1234 - 32901 32923 - " + values},
     };
     for (const Case& c : cases) {
         m_host.m_mode = c.mode;
@@ -670,7 +673,7 @@ TEST_F(FolderTreeCommandsTest, OpenAndSpecialFolders)
     }
     EXPECT_EQ(m_shell.calls, (QStringList{"open C:\\Data", "select C:\\Data\\a.txt", "select C:\\Data\\Other"}));
 
-    m_host.m_mode = 0;
+    m_host.m_mode = LockedView;
     const QString desktop = m_fs.GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY);
     m_special.answers.push_back(SpecialFolderChoice{CSIDL_DESKTOPDIRECTORY, desktop});
     EXPECT_EQ(RunCommand(m_view, kSpecialFolder), CmdResult::Ran);
@@ -680,7 +683,19 @@ TEST_F(FolderTreeCommandsTest, OpenAndSpecialFolders)
     EXPECT_EQ(RunCommand(m_view, kSpecialFolder), CmdResult::Ran);
     EXPECT_EQ(m_special.lastChoices, (std::vector<int>{0, CSIDL_DESKTOPDIRECTORY}));
     EXPECT_EQ(m_view.GetSelectedPath(), desktop);
-    CAdminViewFolders::SetLastSpecialFolder(0);
+
+    // The last choice is the view's own: another view starts on none, and
+    // its choice is not this one's.
+    {
+        TreeHost otherHost(m_users);
+        CAdminViewFolders other(m_tree, otherHost);
+        m_special.answers.push_back(SpecialFolderChoice{CSIDL_PERSONAL, m_fs.GetSpecialFolderPath(CSIDL_PERSONAL)});
+        EXPECT_EQ(RunCommand(other, kSpecialFolder), CmdResult::Ran);
+        EXPECT_EQ(RunCommand(other, kSpecialFolder), CmdResult::Ran);
+    }
+    EXPECT_EQ(RunCommand(m_view, kSpecialFolder), CmdResult::Ran);
+    EXPECT_EQ(m_special.lastChoices,
+              (std::vector<int>{0, CSIDL_DESKTOPDIRECTORY, 0, CSIDL_PERSONAL, CSIDL_DESKTOPDIRECTORY}));
 }
 
 } // namespace
