@@ -193,8 +193,8 @@ TEST_F(AdminViewLockedTest, ListsMadeAgainInTheOtherOrderKeepTheirModes)
 {
     delete locked;
     delete restricted;
-    restricted = new CAdminViewLocked(*tree, *host, RestrictedView, &frame);
-    locked = new CAdminViewLocked(*tree, *host, LockedView, &frame);
+    restricted = new CAdminViewLocked(*tree, host->Hosts(), RestrictedView, &frame);
+    locked = new CAdminViewLocked(*tree, host->Hosts(), LockedView, &frame);
     for (CAdminViewLocked* view : {locked, restricted}) {
         view->resize(520, 360);
         view->OnInitialUpdate();
