@@ -16,7 +16,8 @@
 // the same parse.
 // "load_peak_MB" is the growth of the peak resident size during one load
 // (an untimed load after the heap was handed back to the system);
-// "loaded_heap_MB" the heap that the loaded configuration holds.
+// "loaded_heap_MB" the heap that the loaded configuration holds;
+// "load_faults" the fresh pages one timed load touches.
 //
 // The configuration: folder items three levels below C:, each with a Default
 // pair and one in ten with values for all 20 users; 50 filters (built-in and
@@ -263,6 +264,13 @@ bool PugiParse(const MemWinFs& fs, const QString& path, pugi::xml_document& doc)
 
 constexpr double kMB = 1024.0 * 1024.0;
 
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // What any load of the file must ask the disk: the listing of every level
 // that holds stored items (the drive, its top folders and their parts), each
 // entry's name and children hint read. Returns the entries seen.
@@ -322,15 +330,22 @@ void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int list
             listingTime += Seconds(d0, Clock::now());
         }
     };
+    long loadFaults = 0;
     bool loadFirst = false;
+    bool measured = false;
     for (auto _ : state) {
         state.PauseTiming();
         loadFirst = !loadFirst;
         if (!loadFirst)
             peers();
-        // The memory of one load, measured apart from the timing: the trim
-        // that makes the peak honest leaves the heap colder than pugixml's.
-        malloc_trim(0);
+        // An untimed load before each timed one, as the parse has its warm
+        // run. The first also measures the memory of one load: the trim
+        // that makes its peak honest hands the heap's free pages back to
+        // the system, so it is not repeated before the others (each timed
+        // load after it would fault its pages in again, which pugixml's
+        // timed parse, after a parse of its own, never does).
+        if (!measured)
+            malloc_trim(0);
         const size_t heapBefore = HeapInUse();
         {
             auto probe = std::make_unique<Program>(w.fs);
@@ -339,18 +354,23 @@ void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int list
             ResetPeakResident();
             if (!probe->doc->LoadFromFile(path))
                 state.SkipWithError("load failed");
-            peakBytes = std::max(peakBytes, ReadResident().peak - before.now);
-            heldBytes = double(HeapInUse() - heapBefore);
+            if (!measured) {
+                peakBytes = ReadResident().peak - before.now;
+                heldBytes = double(HeapInUse() - heapBefore);
+                measured = true;
+            }
         }
         warm();
         auto p = std::make_unique<Program>(w.fs);
         w.Prepare(*p, shape.master);
         state.ResumeTiming();
 
+        const long f0 = MinorFaults();
         const auto l0 = Clock::now();
         if (!p->doc->LoadFromFile(path))
             state.SkipWithError("load failed");
         const auto l1 = Clock::now();
+        loadFaults += MinorFaults() - f0;
 
         state.PauseTiming();
         p.reset();
@@ -369,6 +389,7 @@ void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int list
         state.counters["load_vs_floor"] = loadTime / (pugiTime + listingTime);
     }
     state.counters["load_ns_per_item"] = loadTime / n / shape.items * 1e9;
+    state.counters["load_faults"] = double(loadFaults) / n;
     state.counters["loaded_heap_MB"] = heldBytes / kMB;
     state.counters["load_peak_MB"] = peakBytes / kMB;
     state.counters["file_MB"] = double(w.fs.ReadFile(path)->size()) / kMB;
@@ -424,13 +445,6 @@ struct ByteArrayWriter : pugi::xml_writer {
     QByteArray out;
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
 };
-
-long MinorFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
 
 // Counts what pugixml writes.
 struct CountingWriter : pugi::xml_writer {
