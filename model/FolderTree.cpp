@@ -104,11 +104,13 @@ QString BuildPathOf(const FolderNode* item, std::vector<const FolderNode*>& chai
 // --- FolderNodePool
 
 // A slab begins with this header; its size and alignment are one, so that a
-// node's address rounded down is its slab's.
+// node's address rounded down is its slab's. Slabs are taken from the heap
+// in runs (one aligned block each), fewer as the tree grows.
 struct FolderNodePool::Slab {
     static constexpr size_t kSize = 64 * 1024;
+    static constexpr size_t kMostInRun = 16;
     FolderNodePool* pool;
-    Slab* next;
+    Slab* nextRun; // in a run's first slab only
 };
 
 namespace {
@@ -123,13 +125,14 @@ FolderNodePool::~FolderNodePool()
 
 void FolderNodePool::FreeSlabs()
 {
-    while (m_slabs) {
-        Slab* next = m_slabs->next;
-        std::free(m_slabs);
-        m_slabs = next;
+    while (m_blocks) {
+        Slab* next = m_blocks->nextRun;
+        std::free(m_blocks);
+        m_blocks = next;
     }
     m_free = nullptr;
-    m_next = m_end = nullptr;
+    m_next = m_end = m_spare = m_spareEnd = nullptr;
+    m_runSlabs = 1;
 }
 
 void FolderNodePool::ReleaseSlabsIfEmpty()
@@ -140,27 +143,34 @@ void FolderNodePool::ReleaseSlabsIfEmpty()
 
 void* FolderNodePool::Allocate()
 {
-    ++m_live;
     if (m_free) {
         void* slot = m_free;
         m_free = *static_cast<void**>(slot);
+        ++m_live;
         return slot;
     }
     if (m_end - m_next < std::ptrdiff_t(kSlotSize)) {
-        void* room = std::aligned_alloc(Slab::kSize, Slab::kSize);
-        if (!room) {
-            --m_live;
-            throw std::bad_alloc();
+        if (m_spare == m_spareEnd) {
+            const size_t bytes = m_runSlabs * Slab::kSize;
+            void* room = std::aligned_alloc(Slab::kSize, bytes);
+            if (!room)
+                throw std::bad_alloc();
+            auto* first = static_cast<Slab*>(room);
+            first->nextRun = m_blocks;
+            m_blocks = first;
+            m_spare = static_cast<char*>(room);
+            m_spareEnd = m_spare + bytes;
+            m_runSlabs = std::min(m_runSlabs * 2, Slab::kMostInRun);
         }
-        auto* slab = static_cast<Slab*>(room);
+        auto* slab = reinterpret_cast<Slab*>(m_spare);
         slab->pool = this;
-        slab->next = m_slabs;
-        m_slabs = slab;
-        m_next = static_cast<char*>(room) + kFirstSlot;
-        m_end = static_cast<char*>(room) + Slab::kSize;
+        m_next = m_spare + kFirstSlot;
+        m_end = m_spare + Slab::kSize;
+        m_spare += Slab::kSize;
     }
     void* slot = m_next;
     m_next += kSlotSize;
+    ++m_live;
     return slot;
 }
 

@@ -90,11 +90,14 @@ public:
 private:
     struct Slab;
     void FreeSlabs();
-    Slab* m_slabs = nullptr;
+    Slab* m_blocks = nullptr; // the first slab of each run of slabs
     size_t m_live = 0;
     void* m_free = nullptr; // each free slot holds the next one
     char* m_next = nullptr; // the untouched rest of the newest slab
     char* m_end = nullptr;
+    char* m_spare = nullptr; // the newest run's slabs not yet begun
+    char* m_spareEnd = nullptr;
+    size_t m_runSlabs = 1; // slabs in the next run: the runs grow
 };
 
 class FolderNode {
