@@ -18,6 +18,8 @@
 // (an untimed load after the heap was handed back to the system);
 // "loaded_heap_MB" the heap that the loaded configuration holds;
 // "load_faults" the fresh pages one timed load touches.
+// "load_vs_floor_cpu" is "load_vs_floor" in the CPU time each side used,
+// steadier than the elapsed times on a busy machine.
 //
 // The configuration: folder items three levels below C:, each with a Default
 // pair and one in ten with values for all 20 users; 50 filters (built-in and
@@ -52,6 +54,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -249,6 +252,15 @@ World& ChainWorld(int depth)
     return *w;
 }
 
+// The CPU time this thread has used, in seconds: page faults included,
+// time lost to other programs on a busy machine not.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 double Seconds(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
@@ -298,6 +310,9 @@ void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int list
     double pugiTime = 0;
     double readerTime = 0;
     double listingTime = 0;
+    double loadCpu = 0;
+    double pugiCpu = 0;
+    double listingCpu = 0;
     double heldBytes = 0;
     double peakBytes = 0;
     auto warm = [&] {
@@ -306,6 +321,7 @@ void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int list
     };
     auto peers = [&] {
         warm();
+        const double c0 = ThreadCpuSeconds();
         const auto r0 = Clock::now();
         {
             pugi::xml_document doc;
@@ -313,6 +329,7 @@ void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int list
                 state.SkipWithError("pugixml parse failed");
             const auto r1 = Clock::now();
             pugiTime += Seconds(r0, r1);
+            pugiCpu += ThreadCpuSeconds() - c0;
         }
         warm();
         const auto o0 = Clock::now();
@@ -325,9 +342,11 @@ void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int list
         }
         if (!shape.missing) {
             warm();
+            const double c1 = ThreadCpuSeconds();
             const auto d0 = Clock::now();
             benchmark::DoNotOptimize(ListStoredLevels(w.fs, QStringLiteral("C:"), listingDepth));
             listingTime += Seconds(d0, Clock::now());
+            listingCpu += ThreadCpuSeconds() - c1;
         }
     };
     long loadFaults = 0;
@@ -366,10 +385,12 @@ void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int list
         state.ResumeTiming();
 
         const long f0 = MinorFaults();
+        const double c0 = ThreadCpuSeconds();
         const auto l0 = Clock::now();
         if (!p->doc->LoadFromFile(path))
             state.SkipWithError("load failed");
         const auto l1 = Clock::now();
+        loadCpu += ThreadCpuSeconds() - c0;
         loadFaults += MinorFaults() - f0;
 
         state.PauseTiming();
@@ -387,6 +408,7 @@ void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int list
     if (!shape.missing) {
         state.counters["listing_vs_pugixml"] = listingTime / pugiTime;
         state.counters["load_vs_floor"] = loadTime / (pugiTime + listingTime);
+        state.counters["load_vs_floor_cpu"] = loadCpu / (pugiCpu + listingCpu);
     }
     state.counters["load_ns_per_item"] = loadTime / n / shape.items * 1e9;
     state.counters["load_faults"] = double(loadFaults) / n;
