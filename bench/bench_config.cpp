@@ -16,7 +16,10 @@
 // the same parse.
 // "load_peak_MB" is the growth of the peak resident size during one load
 // (an untimed load after the heap was handed back to the system);
-// "loaded_heap_MB" the heap that the loaded configuration holds.
+// "loaded_heap_MB" the heap that the loaded configuration holds;
+// "load_faults" the fresh pages one timed load touches.
+// "load_vs_floor_cpu" is "load_vs_floor" in the CPU time each side used,
+// steadier than the elapsed times on a busy machine.
 //
 // The configuration: folder items three levels below C:, each with a Default
 // pair and one in ten with values for all 20 users; 50 filters (built-in and
@@ -51,6 +54,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -248,6 +252,15 @@ World& ChainWorld(int depth)
     return *w;
 }
 
+// The CPU time this thread has used, in seconds: page faults included,
+// time lost to other programs on a busy machine not.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 double Seconds(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
@@ -262,6 +275,13 @@ bool PugiParse(const MemWinFs& fs, const QString& path, pugi::xml_document& doc)
 }
 
 constexpr double kMB = 1024.0 * 1024.0;
+
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 // What any load of the file must ask the disk: the listing of every level
 // that holds stored items (the drive, its top folders and their parts), each
@@ -290,6 +310,9 @@ void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int list
     double pugiTime = 0;
     double readerTime = 0;
     double listingTime = 0;
+    double loadCpu = 0;
+    double pugiCpu = 0;
+    double listingCpu = 0;
     double heldBytes = 0;
     double peakBytes = 0;
     auto warm = [&] {
@@ -298,6 +321,7 @@ void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int list
     };
     auto peers = [&] {
         warm();
+        const double c0 = ThreadCpuSeconds();
         const auto r0 = Clock::now();
         {
             pugi::xml_document doc;
@@ -305,6 +329,7 @@ void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int list
                 state.SkipWithError("pugixml parse failed");
             const auto r1 = Clock::now();
             pugiTime += Seconds(r0, r1);
+            pugiCpu += ThreadCpuSeconds() - c0;
         }
         warm();
         const auto o0 = Clock::now();
@@ -317,20 +342,29 @@ void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int list
         }
         if (!shape.missing) {
             warm();
+            const double c1 = ThreadCpuSeconds();
             const auto d0 = Clock::now();
             benchmark::DoNotOptimize(ListStoredLevels(w.fs, QStringLiteral("C:"), listingDepth));
             listingTime += Seconds(d0, Clock::now());
+            listingCpu += ThreadCpuSeconds() - c1;
         }
     };
+    long loadFaults = 0;
     bool loadFirst = false;
+    bool measured = false;
     for (auto _ : state) {
         state.PauseTiming();
         loadFirst = !loadFirst;
         if (!loadFirst)
             peers();
-        // The memory of one load, measured apart from the timing: the trim
-        // that makes the peak honest leaves the heap colder than pugixml's.
-        malloc_trim(0);
+        // An untimed load before each timed one, as the parse has its warm
+        // run. The first also measures the memory of one load: the trim
+        // that makes its peak honest hands the heap's free pages back to
+        // the system, so it is not repeated before the others (each timed
+        // load after it would fault its pages in again, which pugixml's
+        // timed parse, after a parse of its own, never does).
+        if (!measured)
+            malloc_trim(0);
         const size_t heapBefore = HeapInUse();
         {
             auto probe = std::make_unique<Program>(w.fs);
@@ -339,18 +373,25 @@ void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int list
             ResetPeakResident();
             if (!probe->doc->LoadFromFile(path))
                 state.SkipWithError("load failed");
-            peakBytes = std::max(peakBytes, ReadResident().peak - before.now);
-            heldBytes = double(HeapInUse() - heapBefore);
+            if (!measured) {
+                peakBytes = ReadResident().peak - before.now;
+                heldBytes = double(HeapInUse() - heapBefore);
+                measured = true;
+            }
         }
         warm();
         auto p = std::make_unique<Program>(w.fs);
         w.Prepare(*p, shape.master);
         state.ResumeTiming();
 
+        const long f0 = MinorFaults();
+        const double c0 = ThreadCpuSeconds();
         const auto l0 = Clock::now();
         if (!p->doc->LoadFromFile(path))
             state.SkipWithError("load failed");
         const auto l1 = Clock::now();
+        loadCpu += ThreadCpuSeconds() - c0;
+        loadFaults += MinorFaults() - f0;
 
         state.PauseTiming();
         p.reset();
@@ -367,8 +408,10 @@ void MeasureLoad(benchmark::State& state, World& w, const Shape& shape, int list
     if (!shape.missing) {
         state.counters["listing_vs_pugixml"] = listingTime / pugiTime;
         state.counters["load_vs_floor"] = loadTime / (pugiTime + listingTime);
+        state.counters["load_vs_floor_cpu"] = loadCpu / (pugiCpu + listingCpu);
     }
     state.counters["load_ns_per_item"] = loadTime / n / shape.items * 1e9;
+    state.counters["load_faults"] = double(loadFaults) / n;
     state.counters["loaded_heap_MB"] = heldBytes / kMB;
     state.counters["load_peak_MB"] = peakBytes / kMB;
     state.counters["file_MB"] = double(w.fs.ReadFile(path)->size()) / kMB;
@@ -424,13 +467,6 @@ struct ByteArrayWriter : pugi::xml_writer {
     QByteArray out;
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
 };
-
-long MinorFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
 
 // Counts what pugixml writes.
 struct CountingWriter : pugi::xml_writer {

@@ -4,7 +4,8 @@ namespace {
 constexpr qsizetype kFolderReservedMin = 8;
 }
 
-FolderItemData::FolderItemData(const QString& name) : m_name(name.left(FOLDER_NAME_MAX))
+FolderItemData::FolderItemData(const QString& name)
+    : m_name(name.size() > FOLDER_NAME_MAX ? name.left(FOLDER_NAME_MAX) : name)
 {
     SetEffectiveAttr(0, 1, 1);
 }

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <new>
 
-// Every node is this small (the data 64 bytes, the links 24): with the
-// allocator's 8 bytes it takes a 96-byte block.
+// Every node is this small (the data 64 bytes, the links 24), and takes no
+// more in its pool.
 static_assert(sizeof(void*) != 8 || sizeof(FolderNode) == 88);
 
 namespace {
@@ -100,6 +100,90 @@ QString BuildPathOf(const FolderNode* item, std::vector<const FolderNode*>& chai
 }
 
 } // namespace
+
+// --- FolderNodePool
+
+// A slab begins with this header; its size and alignment are one, so that a
+// node's address rounded down is its slab's. Slabs are taken from the heap
+// in runs (one aligned block each), fewer as the tree grows.
+struct FolderNodePool::Slab {
+    static constexpr size_t kSize = 64 * 1024;
+    static constexpr size_t kMostInRun = 16;
+    FolderNodePool* pool;
+    Slab* nextRun; // in a run's first slab only
+};
+
+namespace {
+constexpr size_t kSlotSize = sizeof(FolderNode);
+constexpr size_t kFirstSlot = (sizeof(void*) * 2 + alignof(FolderNode) - 1) / alignof(FolderNode) * alignof(FolderNode);
+} // namespace
+
+FolderNodePool::~FolderNodePool()
+{
+    FreeSlabs();
+}
+
+void FolderNodePool::FreeSlabs()
+{
+    while (m_blocks) {
+        Slab* next = m_blocks->nextRun;
+        std::free(m_blocks);
+        m_blocks = next;
+    }
+    m_free = nullptr;
+    m_next = m_end = m_spare = m_spareEnd = nullptr;
+    m_runSlabs = 1;
+}
+
+void FolderNodePool::ReleaseSlabsIfEmpty()
+{
+    if (m_live == 0)
+        FreeSlabs();
+}
+
+void* FolderNodePool::Allocate()
+{
+    if (m_free) {
+        void* slot = m_free;
+        m_free = *static_cast<void**>(slot);
+        ++m_live;
+        return slot;
+    }
+    if (m_end - m_next < std::ptrdiff_t(kSlotSize)) {
+        if (m_spare == m_spareEnd) {
+            const size_t bytes = m_runSlabs * Slab::kSize;
+            void* room = std::aligned_alloc(Slab::kSize, bytes);
+            if (!room)
+                throw std::bad_alloc();
+            auto* first = static_cast<Slab*>(room);
+            first->nextRun = m_blocks;
+            m_blocks = first;
+            m_spare = static_cast<char*>(room);
+            m_spareEnd = m_spare + bytes;
+            m_runSlabs = std::min(m_runSlabs * 2, Slab::kMostInRun);
+        }
+        auto* slab = reinterpret_cast<Slab*>(m_spare);
+        slab->pool = this;
+        m_next = m_spare + kFirstSlot;
+        m_end = m_spare + Slab::kSize;
+        m_spare += Slab::kSize;
+    }
+    void* slot = m_next;
+    m_next += kSlotSize;
+    ++m_live;
+    return slot;
+}
+
+void FolderNodePool::Release(void* slot)
+{
+    if (!slot)
+        return;
+    auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(slot) & ~uintptr_t(Slab::kSize - 1));
+    FolderNodePool* pool = slab->pool;
+    *static_cast<void**>(slot) = pool->m_free;
+    pool->m_free = slot;
+    --pool->m_live;
+}
 
 // --- FolderChildren
 
@@ -212,7 +296,7 @@ void FolderTree::EndRefresh(FolderNode* item)
 
 std::unique_ptr<FolderNode> FolderTree::NewNode(const QString& name) const
 {
-    return std::unique_ptr<FolderNode>(new FolderNode(name));
+    return std::unique_ptr<FolderNode>(new (m_pool) FolderNode(name));
 }
 
 int FolderTree::CompareSiblingNames(QStringView a, QStringView b)
@@ -369,6 +453,7 @@ bool FolderTree::DeleteAllItems()
     for (FolderTreeObserver* o : m_observers)
         o->BeginReset();
     m_root.reset();
+    m_pool.ReleaseSlabsIfEmpty();
     for (FolderTreeObserver* o : m_observers)
         o->EndReset();
     return true;
@@ -451,6 +536,7 @@ bool FolderTree::ResetTree(TrustedLists* trusted)
         o->BeginReset();
     ++m_resetDepth;
     m_root.reset();
+    m_pool.ReleaseSlabsIfEmpty();
 
     auto root = NewNode(QString());
     root->m_data.SetClassBits(FOLDER_CLASS_ROOT);
@@ -606,6 +692,11 @@ void FolderTree::ExpandItemAt(FolderNode* item, const QString* itemPath)
     if (item->ChildCount() > 0)
         return;
     FillChildrenAt(item, itemPath ? *itemPath : BuildItemPath(item), QString());
+    ComputeExpanded(item);
+}
+
+void FolderTree::ComputeExpanded(FolderNode* item)
+{
     const FolderItemData& d = item->m_data;
     ComputeEffectiveAttributes(item, m_computedUser, d.GetEffectiveAccess(),
                                PassedDownVisibility(d.GetEffectiveVisibility()));
@@ -615,13 +706,13 @@ void FolderTree::ExpandItemWithoutFill(FolderNode* item)
 {
     if (!item)
         return;
-    // The fill passes over an item marked as filling: the expansion only
-    // marks and computes it.
-    item->m_flags |= FolderNode::kFilling;
-    ExpandItem(item);
-    item->m_flags &= uint8_t(~FolderNode::kFilling);
-    if (item->ChildCount() == 0)
-        SetItemHasChildren(item, 0);
+    // Only marked and computed: its path is not needed, which spares a walk
+    // up to the root for every missing item of a deep branch.
+    item->m_flags |= FolderNode::kExpandedOnce;
+    if (item->ChildCount() > 0)
+        return;
+    ComputeExpanded(item);
+    SetItemHasChildren(item, 0);
 }
 
 void FolderTree::PopulateItemOnce(FolderNode* item)

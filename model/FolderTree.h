@@ -70,10 +70,44 @@ private:
     uint32_t m_size = 0;
 };
 
+// The room of one tree's nodes: slabs of many nodes each, handed out one
+// node at a time, with a list of the nodes given back for re-use. A tree
+// makes and frees millions of nodes in a load; the slabs go with the tree.
+// A node finds its pool through its slab, whose start its address gives.
+class FolderNodePool {
+public:
+    FolderNodePool() = default;
+    ~FolderNodePool();
+    FolderNodePool(const FolderNodePool&) = delete;
+    FolderNodePool& operator=(const FolderNodePool&) = delete;
+
+    void* Allocate();
+    // Gives a node's room back to the pool it came from.
+    static void Release(void* slot);
+    // Hands the slabs back to the heap once no node lives in them.
+    void ReleaseSlabsIfEmpty();
+
+private:
+    struct Slab;
+    void FreeSlabs();
+    Slab* m_blocks = nullptr; // the first slab of each run of slabs
+    size_t m_live = 0;
+    void* m_free = nullptr; // each free slot holds the next one
+    char* m_next = nullptr; // the untouched rest of the newest slab
+    char* m_end = nullptr;
+    char* m_spare = nullptr; // the newest run's slabs not yet begun
+    char* m_spareEnd = nullptr;
+    size_t m_runSlabs = 1; // slabs in the next run: the runs grow
+};
+
 class FolderNode {
 public:
     FolderNode(const FolderNode&) = delete;
     FolderNode& operator=(const FolderNode&) = delete;
+    // Nodes live in their tree's pool.
+    static void* operator new(size_t, FolderNodePool& pool) { return pool.Allocate(); }
+    static void operator delete(void* slot, FolderNodePool&) { FolderNodePool::Release(slot); }
+    static void operator delete(void* slot) { FolderNodePool::Release(slot); }
 
     // Read-only: every change goes through a FolderTree call, which tells
     // the observers.
@@ -419,6 +453,8 @@ private:
     // ExpandItemAt builds it when null.
     FolderNode* FillChildrenAt(FolderNode* item, const QString& path, const QString& wanted);
     void ExpandItemAt(FolderNode* item, const QString* itemPath);
+    // The effective pairs of an item just expanded and of what lies below it.
+    void ComputeExpanded(FolderNode* item);
     void EnumSubfolderCallback(FolderNode* parent, const QString& folderPath, const WinFindData& entry,
                                const QString& wanted, FolderNode*& wantedItem, bool& found);
     bool IsFilling() const { return m_fillDepth > 0; }
@@ -434,6 +470,7 @@ private:
     const WinFs& m_fs;
     FolderTreeHost* m_host;
     const UserList* m_users;
+    mutable FolderNodePool m_pool; // outlives every node
     std::unique_ptr<FolderNode> m_root;
     std::vector<FolderTreeObserver*> m_observers;
     int m_fillDepth = 0;  // fills under way: nothing may delete items then

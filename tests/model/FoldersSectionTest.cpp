@@ -9,6 +9,7 @@
 #include "platform/AppOpts.h"
 #include "platform/HostWinFs.h"
 #include "platform/MemWinFs.h"
+#include "platform/WinPath.h"
 #include "support/FakeDocHost.h"
 #include "support/FolderTreeTestAccess.h"
 #include "support/ScriptedMissingItems.h"
@@ -425,6 +426,51 @@ TEST_F(FoldersSectionTest, MissingItemsAreKeptSkippedOrRelocated)
         paths.push_back(q.path);
     EXPECT_EQ(paths, (std::vector<QString>{"C:\\Data\\Gone", "C:\\Data\\Gone\\Sub", "C:\\Data\\Gone2"}));
     EXPECT_EQ(Item("C:\\Data\\Gone\\Sub")->Data().GetUserAttr(0), (AttrPair{3, 3}));
+}
+
+// A chain stored deeper than a path may go: the levels the disk holds are
+// matched without a question, the first level past the longest path is asked
+// about once (kept with the rest), and every kept level is expanded with
+// nothing below it to fill, taking the pair passed down from the top.
+TEST_F(FoldersSectionTest, AChainPastTheLongestPathKeepsTheLevelsBeyondItAsMissing)
+{
+    QString path = QStringLiteral("C:\\Chain");
+    int onDisk = 1;
+    while (path.size() + 3 <= MAX_PATH - 1) {
+        path += QStringLiteral("\\ab");
+        ++onDisk;
+    }
+    m_fs.AddFolder(path);
+    m_tree.ResetTree(nullptr);
+    const int stored = onDisk + 6;
+    QString items = QStringLiteral(R"(<Item Name="Chain" Flags="0" Attr="2,1">)");
+    for (int level = 1; level < stored; ++level)
+        items += QStringLiteral(R"(<Item Name="ab" Flags="0" Attr="0,0">)");
+    for (int level = 0; level < stored; ++level)
+        items += QStringLiteral("</Item>");
+    m_missing.m_answers = {ScriptedMissingItems::KeepAll()};
+    Load(Xml(R"(<Item Name="C:" Flags="3" Attr="0,0">%1</Item>)").arg(items));
+
+    ASSERT_EQ(m_missing.m_questions.size(), 1u);
+    EXPECT_TRUE(m_missing.m_questions[0].path.startsWith(path + QStringLiteral("\\ab")));
+    FolderNode* level = Item(QStringLiteral("C:\\Chain"));
+    ASSERT_NE(level, nullptr);
+    for (int depth = 1; depth < stored; ++depth) {
+        SCOPED_TRACE(depth);
+        ASSERT_EQ(level->ChildCount(), 1);
+        level = level->Child(0);
+        EXPECT_EQ(level->Data().GetName(), QStringLiteral("ab"));
+        EXPECT_TRUE(level->IsExpandedOnce());
+        EXPECT_EQ(level->Data().GetEffectiveAccess(), 2);
+        EXPECT_EQ(level->Data().GetEffectiveVisibility(), 1);
+    }
+    EXPECT_EQ(level->ChildCount(), 0);
+    EXPECT_EQ(level->HasChildrenFlag(), 0);
+    // The deepest folder on the disk is found by its path, with the first
+    // missing level below it.
+    FolderNode* lastOnDisk = Item(path);
+    ASSERT_NE(lastOnDisk, nullptr);
+    EXPECT_EQ(lastOnDisk->ChildCount(), 1);
 }
 
 // A stored path through a link (a host symbolic link, a junction) names
