@@ -8,7 +8,12 @@
 // 1 one element with many attributes of distinct names, 2 many empty
 // elements, 3 many elements with one short attribute each; 4 a document
 // over the element and attribute limit (one element with that many
-// attributes), which is refused: "refused_ms" says when.
+// attributes), which is refused; 5 the folders as the program writes them:
+// nested three deep, the leaves' names a few letters long. A shape whose
+// tree would take more than XMLTREE_MEMORY_PER_BYTE times its size is
+// refused ("accepted" 0), its peak then being that of the refusal. 6 is
+// shape 1 at 9.9 million attributes (117 MB), within the limit on their
+// number.
 #include "HeapInUse.h"
 #include "platform/XmlTree.h"
 
@@ -39,8 +44,10 @@ QByteArray MakeDocument(int shape)
         doc += "</Folders></Quorvanta>\n";
         break;
     case 1:
-    case 4: {
-        const int count = shape == 1 ? 2'000'000 : int(XMLTREE_MAX_NODES) + 100'000;
+    case 4:
+    case 6: {
+        const int count = shape == 1 ? 2'000'000 : shape == 6 ? 9'900'000 : int(XMLTREE_MAX_NODES) + 100'000;
+        doc.reserve(count * 13);
         doc += "<r";
         for (int i = 0; i < count; ++i)
             doc += " a" + QByteArray::number(i) + "=\"\"";
@@ -53,6 +60,29 @@ QByteArray MakeDocument(int shape)
     case 3:
         doc += "<r>" + QByteArray("<a b=\"1\"/>").repeated(2'000'000) + "</r>\n";
         break;
+    case 5: {
+        XmlTree tree;
+        XmlTree& folders = tree.AddItem(QStringLiteral("Quorvanta"))->EnsureSubTree();
+        auto add = [](XmlTree& level, const QString& name, int i) -> XmlTree& {
+            XmlTreeItem* item = level.AddItem(QStringLiteral("Item"));
+            item->SetAttr(QStringLiteral("Name"), name);
+            item->SetAttrUInt(QStringLiteral("Flags"), 0);
+            item->SetAttr(QStringLiteral("Attr"),
+                          i % 10 == 0 ? QStringLiteral("1,1;3:1,2;7:3,3") : QStringLiteral("0,0"));
+            return item->EnsureSubTree();
+        };
+        XmlTree& drive = add(folders.AddItem(QStringLiteral("Folders"))->EnsureSubTree(), QStringLiteral("C:"), 1);
+        int n = 0;
+        for (int top = 0; top < 160; ++top) {
+            XmlTree& parts = add(drive, QStringLiteral("Project %1").arg(top), n++);
+            for (int m = 0; m < 50; ++m) {
+                XmlTree& leaves = add(parts, QStringLiteral("part%1").arg(m), n++);
+                for (int k = 0; k < 49; ++k)
+                    add(leaves, QStringLiteral("f%1").arg(k), n++);
+            }
+        }
+        return WriteTreeToBuffer(tree);
+    }
     }
     return doc;
 }
@@ -101,7 +131,7 @@ void BM_ReadMemory(benchmark::State& state)
     state.counters["read_ms"] = 1000 * ours / rounds;
     state.counters["read_vs_pugixml"] = ours / pugi;
 }
-BENCHMARK(BM_ReadMemory)->DenseRange(0, 4)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadMemory)->DenseRange(0, 6)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

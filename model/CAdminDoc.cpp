@@ -191,7 +191,7 @@ bool CAdminDoc::LoadFromFile(const QString& path, QString* error)
             bytes = ReadConfigFile(path, why);
         }
         if (bytes)
-            read = ReadTreeFromBuffer(tree, *bytes, &why);
+            read = ReadTreeFromBuffer(tree, std::move(*bytes), &why);
     }
     if (read && !ApplyFromTree(tree))
         why = QStringLiteral("a section of the configuration is malformed, or its master password was not given");

@@ -12,9 +12,8 @@ using xmltree::TextView;
 
 // ---------------------------------------------------------------- items
 
-XmlTreeItem::XmlTreeItem(QString name, QString body) : m_ownStore(std::make_unique<XmlTreeStore>())
+XmlTreeItem::XmlTreeItem(QString name, QString body) : m_store(new XmlTreeStore(this))
 {
-    m_store = m_ownStore.get();
     m_name = m_store->Hold(name);
     m_body = m_store->Hold(body);
 }
@@ -24,7 +23,13 @@ XmlTreeItem::XmlTreeItem(XmlTreeStore& store, const QString& name, const QString
 {
 }
 
-XmlTreeItem::~XmlTreeItem() = default;
+// Only an item of its own is ever destroyed: those of a tree go with its
+// store.
+XmlTreeItem::~XmlTreeItem()
+{
+    if (m_store->Owner() == this)
+        delete m_store;
+}
 
 void XmlTreeItem::SetBody(const QString& body)
 {
@@ -171,14 +176,16 @@ XmlTree& XmlTreeItem::EnsureSubTree()
 
 // ---------------------------------------------------------------- tree
 
-XmlTree::XmlTree() : m_ownStore(std::make_unique<XmlTreeStore>())
-{
-    m_store = m_ownStore.get();
-}
+XmlTree::XmlTree() : m_store(new XmlTreeStore(this)) {}
 
 XmlTree::XmlTree(XmlTreeStore& store) : m_store(&store) {}
 
-XmlTree::~XmlTree() = default;
+// Only a root is ever destroyed: subtrees go with its store.
+XmlTree::~XmlTree()
+{
+    if (m_store->Owner() == this)
+        delete m_store;
+}
 
 void* XmlTree::AllocateItem(size_t size, size_t align)
 {
@@ -197,10 +204,10 @@ void XmlTree::Reserve(uint32_t capacity)
 
 void XmlTree::Clear()
 {
-    if (m_ownStore) {
+    if (m_store->Owner() == this) {
         m_items = nullptr;
         m_capacity = 0;
-        m_ownStore->Release();
+        m_store->Release();
     }
     m_count = 0;
 }

@@ -80,7 +80,6 @@ private:
     uint32_t m_attrCount = 0;
     uint32_t m_attrCapacity = 0;
     XmlTree* m_sub = nullptr;
-    std::unique_ptr<XmlTreeStore> m_ownStore; // only an item of its own
 };
 
 class XmlTree {
@@ -128,7 +127,6 @@ private:
     XmlTreeItem** m_items = nullptr;
     uint32_t m_count = 0;
     uint32_t m_capacity = 0;
-    std::unique_ptr<XmlTreeStore> m_ownStore; // only a root
 };
 
 // Deepest nesting that ReadTree accepts.
@@ -136,6 +134,12 @@ constexpr int XMLTREE_MAX_DEPTH = 256;
 // Largest text that ReadTree accepts, and most elements plus attributes in it.
 constexpr qint64 XMLTREE_MAX_SIZE = 256 * 1024 * 1024;
 constexpr qint64 XMLTREE_MAX_NODES = 10'000'000;
+// The memory a tree read from a text may take, in bytes of the text, and
+// whatever the text's size: a text whose elements and attributes would take
+// more (many tiny ones) is refused as having too many of them, when the
+// reading reaches the bound.
+constexpr qint64 XMLTREE_MEMORY_PER_BYTE = 4;
+constexpr qint64 XMLTREE_MEMORY_FLOOR = 16 * 1024 * 1024;
 
 // Text form. Reading fills an empty tree; on failure the tree is left empty
 // and error (when given) says why.
@@ -161,6 +165,9 @@ public:
 QByteArray WriteTreeToBuffer(const XmlTree& tree, const XmlTreeItem* streamed,
                              const std::function<void(XmlTextWriter&)>& writeChildren, size_t streamedSize = 0);
 bool ReadTreeFromBuffer(XmlTree& tree, const QByteArray& data, QString* error = nullptr);
+// The same, taking the text: its memory is handed back as it is read, so
+// that the text and the tree are not held whole at once. data is left empty.
+bool ReadTreeFromBuffer(XmlTree& tree, QByteArray&& data, QString* error = nullptr);
 // The same on a host file; writing replaces the file atomically. format is
 // kept for callers that pass 2 (the only form there is).
 bool WriteTreeToFile(const XmlTree& tree, const QString& hostPath, int format = 2);

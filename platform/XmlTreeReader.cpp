@@ -8,6 +8,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -25,7 +28,7 @@
 // "--", no "]]>" in text and no '<' in values, processing instructions whose
 // target is not "xml" in any case, and the XML declaration only at the very
 // start with its pseudo-attributes in order and their values well spelt.
-// Size, node count and depth are bounded. One pass checks and parses the
+// Size, node count, depth and the tree's memory are bounded. One pass checks and parses the
 // markup and decodes every text and value straight into the tree's store;
 // the text is never rewritten. A name's characters beyond ASCII are checked
 // once per spelling, on its first sight.
@@ -41,18 +44,20 @@ using xmltree::kNoText;
 
 // ---------------------------------------------------------------- checking
 
-QString Located(const char* data, size_t size, size_t offset, const QString& what)
+// The place of a fault as line and column, the lines before fault.counted
+// being known.
+QString Located(const char* data, size_t size, const XmlReadFault& fault)
 {
-    offset = std::min(offset, size);
-    int line = 1;
-    size_t lineStart = 0;
-    for (size_t i = 0; i < offset; ++i) {
+    const size_t offset = std::clamp(fault.where, fault.counted, size);
+    int line = fault.line;
+    size_t lineStart = fault.lineStart;
+    for (size_t i = fault.counted; i < offset; ++i) {
         if (data[i] == '\n') {
             ++line;
             lineStart = i + 1;
         }
     }
-    return QStringLiteral("line %1, column %2: %3").arg(line).arg(offset - lineStart + 1).arg(what);
+    return QStringLiteral("line %1, column %2: %3").arg(line).arg(offset - lineStart + 1).arg(fault.what);
 }
 
 // ---------------------------------------------------------------- counting
@@ -305,24 +310,35 @@ Q_ALWAYS_INLINE bool SameBytes(const unsigned char* a, const unsigned char* b, s
 // gathered on a stack and given to their tree, in one array of the right
 // size, when the level ends. Nothing is attached to the tree being read
 // before the whole text has been accepted.
+//
+// The tree may take XMLTREE_MEMORY_PER_BYTE times the text's size: beyond
+// that the text is refused as having too many elements and attributes.
+// Where the text may be handed back, the pages read are given back to the
+// system as the reading goes on, so that the text and the tree are not held
+// whole at once: nothing read is looked at again (the open elements' names
+// are kept apart, and the lines counted for the place of a fault).
 class XmlTreeIo::Reader {
 public:
-    Reader(XmlTree& tree, const char* data, size_t size)
-        : m_tree(tree), m_store(*tree.m_store), m_begin(reinterpret_cast<const Byte*>(data)), m_end(m_begin + size)
+    Reader(XmlTree& tree, const char* data, size_t size, bool handBack)
+        : m_tree(tree), m_store(*tree.m_store), m_begin(reinterpret_cast<const Byte*>(data)), m_end(m_begin + size),
+          m_budget(std::max<size_t>(XMLTREE_MEMORY_PER_BYTE * size, XMLTREE_MEMORY_FLOOR))
     {
         m_slots.resize(64);
+        if (handBack) {
+            m_page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+            m_handedBackTo = PageBelow(m_begin + m_page - 1);
+        }
     }
 
     bool Run();
 
-    QString m_what;
-    size_t m_where = SIZE_MAX;
+    XmlReadFault m_fault;
 
 private:
     using Byte = unsigned char;
 
     struct Open {
-        const Byte* name;
+        size_t nameAt; // in m_openNames
         size_t nameLength;
         XmlTreeItem* item;
         size_t firstChild; // in m_children
@@ -359,16 +375,39 @@ private:
 
     bool Fail(const Byte* at, const char* what)
     {
-        m_where = static_cast<size_t>(at - m_begin);
-        m_what = QString::fromLatin1(what);
+        m_fault.where = static_cast<size_t>(at - m_begin);
+        m_fault.what = QString::fromLatin1(what);
         return false;
     }
     bool FailAt(const Byte* at, QString what)
     {
-        m_where = static_cast<size_t>(at - m_begin);
-        m_what = std::move(what);
+        m_fault.where = static_cast<size_t>(at - m_begin);
+        m_fault.what = std::move(what);
         return false;
     }
+    // One more element or attribute: within the bounds of their number and
+    // of the tree's memory (looked at now and then).
+    bool CountNode(const Byte* at)
+    {
+        if (++m_nodes > XMLTREE_MAX_NODES || ((m_nodes & kBudgetEvery) == 0 && Memory(at) > m_budget))
+            return Fail(at, "too many elements and attributes");
+        return true;
+    }
+    size_t Memory(const Byte* at) const;
+    static constexpr qint64 kBudgetEvery = 1023;
+
+    const Byte* PageBelow(const Byte* p) const
+    {
+        return reinterpret_cast<const Byte*>(reinterpret_cast<uintptr_t>(p) & ~(m_page - 1));
+    }
+    // Hands the pages of the text before p back, a step at a time.
+    void HandBack(const Byte* p)
+    {
+        if (m_page && p - m_handedBackTo >= kHandBackStep)
+            HandBackNow(p);
+    }
+    void HandBackNow(const Byte* p);
+    static constexpr ptrdiff_t kHandBackStep = 1024 * 1024;
     bool FailCharacter(const Byte* at);
 
     const Byte* SkipBlanks(const Byte* p) const
@@ -463,7 +502,11 @@ private:
     const Byte* const m_end;
     const Byte* m_start = nullptr; // after a byte-order mark: where a declaration may stand
     qint64 m_nodes = 0;
+    const size_t m_budget;
+    size_t m_page = 0; // when the text is handed back
+    const Byte* m_handedBackTo = nullptr;
     std::vector<Open> m_open;
+    std::vector<Byte> m_openNames;
     std::vector<XmlTreeItem*> m_children;
     std::vector<char16_t> m_body;
     std::vector<XmlTreeItem::Attr> m_attrs;
@@ -485,6 +528,40 @@ bool XmlTreeIo::Reader::FailCharacter(const Byte* at)
     if (*at < 0x20 && !(kBytes.of[*at] & kBlank))
         return Fail(at, "a control character that XML does not allow");
     return Fail(at, "text outside the root element");
+}
+
+// About the memory of the tree so far and of what the reading keeps. The
+// reading's own tables count twice their room: growing one holds its old
+// room and its new one at once. A text handed back counts what is left of it.
+size_t XmlTreeIo::Reader::Memory(const Byte* at) const
+{
+    constexpr size_t kHeldName = 48; // a key, its name and the table's share
+    const size_t tables = m_children.capacity() * sizeof(XmlTreeItem*) + m_body.capacity() * sizeof(char16_t) +
+                          m_slots.capacity() * sizeof(NameSlot) + m_nameBytes.capacity() +
+                          static_cast<size_t>(m_heldNames.size()) * kHeldName +
+                          m_attrs.capacity() * sizeof(XmlTreeItem::Attr) +
+                          static_cast<size_t>(m_attrNames.capacity()) * sizeof(void*) * 2 +
+                          m_open.capacity() * sizeof(Open) + m_openNames.capacity();
+    const size_t text = m_page ? static_cast<size_t>(m_end - std::min(at, m_handedBackTo)) : 0;
+    return m_store.Bytes() + 2 * tables + text;
+}
+
+void XmlTreeIo::Reader::HandBackNow(const Byte* p)
+{
+    const Byte* to = PageBelow(p);
+    if (to <= m_handedBackTo)
+        return;
+    // The lines before it, for the place of a fault found later.
+    for (const Byte* q = m_begin + m_fault.counted; q < to; ++q) {
+        q = static_cast<const Byte*>(std::memchr(q, '\n', static_cast<size_t>(to - q)));
+        if (!q)
+            break;
+        ++m_fault.line;
+        m_fault.lineStart = static_cast<size_t>(q + 1 - m_begin);
+    }
+    m_fault.counted = static_cast<size_t>(to - m_begin);
+    madvise(const_cast<Byte*>(m_handedBackTo), static_cast<size_t>(to - m_handedBackTo), MADV_DONTNEED);
+    m_handedBackTo = to;
 }
 
 // The first place from p on where end starts; every character before it must
@@ -676,14 +753,17 @@ bool XmlTreeIo::Reader::StartTag(const Byte*& s)
 {
     if (m_open.size() + 1 > static_cast<size_t>(XMLTREE_MAX_DEPTH))
         return Fail(s, "elements nested too deeply");
-    if (++m_nodes > XMLTREE_MAX_NODES)
-        return Fail(s, "too many elements and attributes");
+    if (!CountNode(s))
+        return false;
     const Byte* name = s + 1;
     const Byte* p = NameEnd(name);
     const auto nameLength = static_cast<size_t>(p - name);
     const QString* itemName = InternRecent(m_recentElement, name, p);
     if (!itemName)
         return false;
+    // Kept for its end tag: the text may be handed back before it.
+    const size_t nameAt = m_openNames.size();
+    m_openNames.insert(m_openNames.end(), name, p);
     XmlTreeItem* item;
     if (m_open.empty()) {
         // Closed elements hand their children over, so at the top level
@@ -702,6 +782,7 @@ bool XmlTreeIo::Reader::StartTag(const Byte*& s)
     m_attrs.clear();
     bool empty = false;
     for (;;) {
+        HandBack(p);
         if (p == m_end)
             return Fail(p, "a start tag is not closed");
         const Byte c = *p;
@@ -734,8 +815,10 @@ bool XmlTreeIo::Reader::StartTag(const Byte*& s)
         item->m_attrs = attrs;
         item->m_attrCount = item->m_attrCapacity = static_cast<uint32_t>(count);
     }
-    if (!empty)
-        m_open.push_back({name, nameLength, item, m_children.size(), m_body.size(), false});
+    if (empty)
+        m_openNames.resize(nameAt);
+    else
+        m_open.push_back({nameAt, nameLength, item, m_children.size(), m_body.size(), false});
     s = p;
     return true;
 }
@@ -753,8 +836,8 @@ Q_ALWAYS_INLINE bool XmlTreeIo::Reader::Attribute(const Byte*& p)
     p = SkipBlanks(p);
     if (p == m_end || *p != '=')
         return Fail(p, "an attribute without a value");
-    if (++m_nodes > XMLTREE_MAX_NODES)
-        return Fail(p, "too many elements and attributes");
+    if (!CountNode(p))
+        return false;
     p = SkipBlanks(p + 1);
     if (p == m_end || (*p != '"' && *p != '\''))
         return Fail(p, "an attribute value without quotes");
@@ -793,10 +876,11 @@ bool XmlTreeIo::Reader::EndTag(const Byte*& s)
     if (m_open.empty())
         return Fail(s, "an end tag without its start tag");
     const Open& open = m_open.back();
+    const Byte* openName = m_openNames.data() + open.nameAt;
     const Byte* p = s + 2;
     size_t i = 0;
     for (; p < m_end && (kBytes.of[*p] & kNameByte); ++p, ++i) {
-        if (i == open.nameLength || *p != open.name[i])
+        if (i == open.nameLength || *p != openName[i])
             return Fail(s, "the end tag does not match the start tag");
     }
     if (i != open.nameLength)
@@ -826,6 +910,7 @@ void XmlTreeIo::Reader::Close()
             QString(reinterpret_cast<const QChar*>(m_body.data() + open.bodyStart), static_cast<qsizetype>(units)));
         m_body.resize(open.bodyStart);
     }
+    m_openNames.resize(open.nameAt);
     m_open.pop_back();
 }
 
@@ -971,6 +1056,7 @@ bool XmlTreeIo::Reader::Run()
         s += 3;
     m_start = s;
     for (;;) {
+        HandBack(s);
         if (m_open.empty()) {
             s = SkipBlanks(s);
             if (s == m_end)
@@ -1017,8 +1103,8 @@ bool XmlTreeIo::Reader::Run()
             return false;
     }
     if (m_children.empty()) {
-        m_what = QStringLiteral("no root element");
-        m_where = SIZE_MAX;
+        m_fault.what = QStringLiteral("no root element");
+        m_fault.where = SIZE_MAX;
         return false;
     }
     m_tree.Reserve(static_cast<uint32_t>(m_tree.m_count + m_children.size()));
@@ -1026,41 +1112,57 @@ bool XmlTreeIo::Reader::Run()
     m_tree.m_count += static_cast<uint32_t>(m_children.size());
     return true;
 }
-// Fills the tree from the text at data. On failure the tree is empty, what
-// says why and where is the byte offset the failure was found at (or
-// SIZE_MAX when it has no place).
-bool XmlTreeIo::Read(XmlTree& tree, const char* data, size_t size, QString& what, size_t& where)
+// Fills the tree from the text at data. On failure the tree is empty and
+// fault says why and where (SIZE_MAX when it has no place). With handBack,
+// the pages of data are handed back to the system as they are read.
+bool XmlTreeIo::Read(XmlTree& tree, const char* data, size_t size, bool handBack, XmlReadFault& fault)
 {
     tree.Clear();
-    where = SIZE_MAX;
+    fault = XmlReadFault();
     if (size > static_cast<size_t>(XMLTREE_MAX_SIZE)) {
-        what = QStringLiteral("the text is larger than %1 bytes").arg(XMLTREE_MAX_SIZE);
+        fault.what = QStringLiteral("the text is larger than %1 bytes").arg(XMLTREE_MAX_SIZE);
         return false;
     }
     if (const size_t past = PastNodeLimit(data, size, XMLTREE_MAX_NODES); past != SIZE_MAX) {
-        what = QStringLiteral("too many elements and attributes");
-        where = past;
+        fault.what = QStringLiteral("too many elements and attributes");
+        fault.where = past;
         return false;
     }
-    Reader reader(tree, data, size);
+    Reader reader(tree, data, size, handBack);
     if (reader.Run())
         return true;
     tree.Clear();
-    what = reader.m_what;
-    where = reader.m_where;
+    fault = std::move(reader.m_fault);
     return false;
 }
 
-bool ReadTreeFromBuffer(XmlTree& tree, const QByteArray& data, QString* error)
+namespace {
+
+bool ReadText(XmlTree& tree, const char* data, size_t size, bool handBack, QString* error)
 {
-    const size_t size = static_cast<size_t>(data.size());
-    QString what;
-    size_t where = 0;
-    if (XmlTreeIo::Read(tree, data.constData(), size, what, where))
+    XmlReadFault fault;
+    if (XmlTreeIo::Read(tree, data, size, handBack, fault))
         return true;
     if (error)
-        *error = where == SIZE_MAX ? what : Located(data.constData(), size, where, what);
+        *error = fault.where == SIZE_MAX ? fault.what : Located(data, size, fault);
     return false;
+}
+
+} // namespace
+
+bool ReadTreeFromBuffer(XmlTree& tree, const QByteArray& data, QString* error)
+{
+    return ReadText(tree, data.constData(), static_cast<size_t>(data.size()), false, error);
+}
+
+bool ReadTreeFromBuffer(XmlTree& tree, QByteArray&& data, QString* error)
+{
+    // Only a text of its own may be handed back (not one shared, nor raw data).
+    QByteArray text = std::move(data);
+    data = QByteArray();
+    const bool own = text.isDetached();
+    const char* bytes = own ? text.data() : text.constData();
+    return ReadText(tree, bytes, static_cast<size_t>(text.size()), own, error);
 }
 
 bool ReadTreeFromFile(XmlTree& tree, const QString& hostPath, QString* error)
@@ -1071,18 +1173,14 @@ bool ReadTreeFromFile(XmlTree& tree, const QString& hostPath, QString* error)
             *error = QStringLiteral("%1: %2").arg(hostPath, message);
         return false;
     };
-    const DataFileRead read = ReadDataFile(hostPath, XMLTREE_MAX_SIZE, ScopeOf(hostPath));
+    DataFileRead read = ReadDataFile(hostPath, XMLTREE_MAX_SIZE, ScopeOf(hostPath));
     if (read.fault == DataFileFault::TooLarge)
         return fail(QStringLiteral("the file is larger than %1 bytes").arg(XMLTREE_MAX_SIZE));
     if (!read.bytes)
         return fail(read.fault == DataFileFault::Missing ? QStringLiteral("the file is not there")
                                                          : DataFileFaultText(read.fault));
-    const QByteArray& data = *read.bytes;
     QString what;
-    size_t where = 0;
-    if (XmlTreeIo::Read(tree, data.data(), static_cast<size_t>(data.size()), what, where))
+    if (ReadTreeFromBuffer(tree, std::move(*read.bytes), &what))
         return true;
-    if (where != SIZE_MAX)
-        what = Located(data.constData(), static_cast<size_t>(data.size()), where, what);
     return fail(what);
 }

@@ -12,6 +12,7 @@ void XmlTreeStore::Release()
     }
     m_cur = m_end = m_openText = nullptr;
     m_nextChunk = kFirstChunk;
+    m_bytes = 0;
     m_strings.clear();
     std::fill(std::begin(m_recent), std::end(m_recent), nullptr);
 }
@@ -24,6 +25,7 @@ void* XmlTreeStore::Grow(size_t size, size_t align)
         auto* chunk = static_cast<Chunk*>(std::malloc(need));
         if (!chunk)
             throw std::bad_alloc();
+        m_bytes += need;
         chunk->next = m_chunks ? m_chunks->next : nullptr;
         if (m_chunks)
             m_chunks->next = chunk;
@@ -43,6 +45,7 @@ void* XmlTreeStore::Grow(size_t size, size_t align)
     auto* chunk = static_cast<Chunk*>(std::malloc(chunkSize));
     if (!chunk)
         throw std::bad_alloc();
+    m_bytes += chunkSize;
     chunk->next = m_chunks;
     m_chunks = chunk;
     m_cur = reinterpret_cast<char*>(chunk + 1);

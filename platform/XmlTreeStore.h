@@ -34,7 +34,8 @@ inline QStringView TextView(const char16_t* text)
 } // namespace xmltree
 
 struct XmlTreeStore {
-    XmlTreeStore() = default;
+    // owner is the root tree or the item of its own that the store is for.
+    explicit XmlTreeStore(const void* owner) : m_owner(owner) {}
     ~XmlTreeStore() { Release(); }
     XmlTreeStore(const XmlTreeStore&) = delete;
     XmlTreeStore& operator=(const XmlTreeStore&) = delete;
@@ -97,11 +98,16 @@ struct XmlTreeStore {
                 return h;
         }
         const QString* h = &m_strings.emplace_back(s);
+        m_bytes += sizeof(QString) + kStringData + static_cast<size_t>(s.size()) * sizeof(char16_t);
         m_recent[m_nextRecent++ % kRecent] = h;
         return h;
     }
 
     void Release();
+
+    const void* Owner() const { return m_owner; }
+    // About the memory the store holds: its chunks and held strings.
+    size_t Bytes() const { return m_bytes; }
 
 private:
     struct Chunk {
@@ -111,9 +117,13 @@ private:
     static constexpr size_t kFirstChunk = 1024;
     static constexpr size_t kLargestChunk = 64 * 1024;
     static constexpr size_t kRecent = 8;
+    // A string's header and the heap's own bookkeeping, about.
+    static constexpr size_t kStringData = 40;
 
     void* Grow(size_t size, size_t align);
 
+    const void* m_owner;
+    size_t m_bytes = 0;
     Chunk* m_chunks = nullptr; // the current one first
     char* m_cur = nullptr;
     char* m_end = nullptr;
@@ -122,6 +132,17 @@ private:
     std::deque<QString> m_strings;
     const QString* m_recent[kRecent] = {};
     size_t m_nextRecent = 0;
+};
+
+// Why a text was refused: what, and where as a byte offset (SIZE_MAX when it
+// has no place), with the lines counted before the offset counted (line and
+// lineStart there).
+struct XmlReadFault {
+    QString what;
+    size_t where = SIZE_MAX;
+    size_t counted = 0;
+    int line = 1;
+    size_t lineStart = 0;
 };
 
 struct XmlTreeIo {
@@ -134,5 +155,5 @@ struct XmlTreeIo {
         return xmltree::TextView(item.m_attrs[k].value);
     }
 
-    static bool Read(XmlTree& tree, const char* data, size_t size, QString& what, size_t& where);
+    static bool Read(XmlTree& tree, const char* data, size_t size, bool handBack, XmlReadFault& fault);
 };

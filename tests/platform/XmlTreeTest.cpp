@@ -539,6 +539,102 @@ TEST(XmlTree, NodeBoundIsCheckedBeforeBuilding)
     }
 }
 
+// A tree read from a text takes at most XMLTREE_MEMORY_PER_BYTE times the
+// text's size: a text of tiny elements or of attributes each with a name of
+// its own, within the bound of their number, is refused part-way, whether
+// the text is handed over or not. The configuration as the program writes
+// it, nested and with one-letter names, stays well within it.
+TEST(XmlTree, TreeMemoryIsBoundedWhileReading)
+{
+    const QByteArray emptyElements = "<r>" + QByteArray("<a/>").repeated(3'000'000) + "</r>";
+    QByteArray distinctNames = "<r";
+    for (int i = 0; i < 1'500'000; ++i)
+        distinctNames += " a" + QByteArray::number(i) + "=''";
+    distinctNames += "/>";
+    for (const QByteArray* text : {&emptyElements, static_cast<const QByteArray*>(&distinctNames)}) {
+        for (const bool handedOver : {false, true}) {
+            CountingTree tree;
+            QString error;
+            QByteArray copy(text->constData(), text->size());
+            EXPECT_FALSE(handedOver ? ReadTreeFromBuffer(tree, std::move(copy), &error)
+                                    : ReadTreeFromBuffer(tree, copy, &error));
+            EXPECT_TRUE(error.contains(u"too many elements and attributes"_qs)) << error.toStdString();
+            EXPECT_EQ(tree.Count(), 0);
+            // Refused before half of it was read.
+            const qsizetype column = error.section(u',', 1).section(u':', 0, 0).section(u' ', -1).toLongLong();
+            EXPECT_GT(column, 0) << error.toStdString();
+            EXPECT_LT(column, text->size() / 2) << error.toStdString();
+        }
+    }
+
+    XmlTree tree;
+    XmlTree& drive = tree.AddItem(u"Folders"_qs)->EnsureSubTree();
+    for (int top = 0; top < 40; ++top) {
+        XmlTree& parts = drive.AddItem(u"Item"_qs)->EnsureSubTree();
+        for (int part = 0; part < 50; ++part) {
+            XmlTreeItem* middle = parts.AddItem(u"Item"_qs);
+            middle->SetAttr(u"Name"_qs, QString(QChar(u'a' + part % 26)));
+            for (int leaf = 0; leaf < 49; ++leaf) {
+                XmlTreeItem* item = middle->EnsureSubTree().AddItem(u"Item"_qs);
+                item->SetAttr(u"Name"_qs, QString(QChar(u'a' + leaf % 26)));
+                item->SetAttrUInt(u"Flags"_qs, 0);
+                item->SetAttr(u"Attr"_qs, u"0,0"_qs);
+            }
+        }
+    }
+    QByteArray text = WriteTreeToBuffer(tree);
+    ASSERT_GT(text.size(), XMLTREE_MEMORY_FLOOR / XMLTREE_MEMORY_PER_BYTE);
+    XmlTree back;
+    QString error;
+    ASSERT_TRUE(ReadTreeFromBuffer(back, text, &error)) << error.toStdString();
+    ExpectSameTree(&tree, &back);
+    ASSERT_TRUE(ReadTreeFromBuffer(back, std::move(text), &error)) << error.toStdString();
+    ExpectSameTree(&tree, &back);
+}
+
+// A text handed over is given back to the system as it is read: it reads as
+// the same tree, a fault far into it is placed as in the text itself, and a
+// text shared with another holder is left whole.
+TEST(XmlTree, ATextHandedOverReadsAsTheTextItself)
+{
+    testenv::KeptTempDir dir;
+    // The folders' start tag lies past the first pages, and its end tag
+    // megabytes further.
+    QByteArray text = "<r>\n<!--" + QByteArray(3 * 4096, 'x') + "-->\n<Folders>\n";
+    for (int i = 0; i < 100'000; ++i) {
+        text += "  <Item Name=\"Folder " + QByteArray::number(i) +
+                "\" Flags=\"0\" Attr=\"0,0\">\n    <Item Name=\"x\"/>\n  </Item>\n";
+    }
+    const QByteArray good = text + "</Folders>\n</r>\n";
+    const QByteArray bad = text + "  <c></d>\n</Folders>\n</r>\n";
+    ASSERT_GT(bad.size(), 4 * 1024 * 1024);
+
+    XmlTree kept;
+    QString error;
+    ASSERT_TRUE(ReadTreeFromBuffer(kept, good, &error)) << error.toStdString();
+    XmlTree handed;
+    ASSERT_TRUE(ReadTreeFromBuffer(handed, QByteArray(good.constData(), good.size()), &error)) << error.toStdString();
+    ExpectSameTree(&kept, &handed);
+
+    QString keptError;
+    EXPECT_FALSE(ReadTreeFromBuffer(kept, bad, &keptError));
+    EXPECT_TRUE(keptError.startsWith(u"line 300004, column 6:"_qs)) << keptError.toStdString();
+    EXPECT_FALSE(ReadTreeFromBuffer(handed, QByteArray(bad.constData(), bad.size()), &error));
+    EXPECT_EQ(error.toStdString(), keptError.toStdString());
+    QFile file(dir.file(u"bad.qv"_qs));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bad);
+    file.close();
+    EXPECT_FALSE(ReadTreeFromFile(handed, file.fileName(), &error));
+    EXPECT_EQ(error.toStdString(), (file.fileName() + u": "_qs + keptError).toStdString());
+
+    const QByteArray holder(good.constData(), good.size());
+    QByteArray shared = holder;
+    ASSERT_TRUE(ReadTreeFromBuffer(handed, std::move(shared), &error)) << error.toStdString();
+    EXPECT_TRUE(shared.isEmpty());
+    EXPECT_EQ(holder, good);
+}
+
 TEST(XmlTree, BodyPiecesAndDeclarations)
 {
     struct Case {
