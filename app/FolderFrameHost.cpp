@@ -109,9 +109,9 @@ std::optional<FolderNode*> FolderFrameHost::GetAttrSelection() const
     return item;
 }
 
-QString FolderFrameHost::GetAttrCaption(bool isVisibility) const
+QString FolderFrameHost::GetAttrCaption(AttrHalf half) const
 {
-    return m_frame.GetAttrCaption(isVisibility);
+    return m_frame.GetAttrCaption(half);
 }
 
 void FolderFrameHost::OnRefreshBranch(FolderNode* item)
@@ -177,18 +177,22 @@ int FolderFrameHost::TrackItemMenu(QWidget* owner, const QPoint& globalPos)
     return view ? view->TrackItemMenu(owner, globalPos) : 0;
 }
 
+// The lists' value commands are the folder tree view's, which act on the
+// main frame's selection (the list's row) and end in the frame's setter.
 void FolderFrameHost::UpdateAttributeCommand(CCmdUI& ui)
 {
     const std::optional<AttrCommandArgs> args = AttrCommandOf(ui.m_nID);
-    if (args)
-        m_frame.UpdateAttrCmdUI(&ui, m_frame.GetSelectedItem(), args->isVisibility, args->value);
+    CAdminViewFolders* view = FoldersView(m_frame);
+    if (args && view)
+        view->UpdateAttributeCommand(&ui, args->half, args->value);
+    else
+        ui.Enable(false);
 }
 
-void FolderFrameHost::SetAttribute(bool isVisibility, uint8_t value, bool toggle)
+void FolderFrameHost::SetAttribute(AttrCommandArgs args)
 {
-    FolderNode* item = nullptr;
-    if (const FolderItemData* data = m_frame.GetSelectedItem(&item))
-        m_frame.SetAttr(item, GetCurrentUser(), data, isVisibility, value, toggle);
+    if (CAdminViewFolders* view = FoldersView(m_frame))
+        view->SetAttribute(args);
 }
 
 void FolderFrameHost::PostToFolderView(int command)

@@ -8,6 +8,7 @@
 // configuration (AdminSettings) and builds the rule files from them.
 #include "app/SMainFrame.h"
 #include "controls/TitleBar.h"
+#include "model/AttrCommands.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -48,7 +49,7 @@ struct UserRecord;
 class WinFs;
 enum class DataFilesResult;
 
-class CMainFrame : public CSMainFrame {
+class CMainFrame : public CSMainFrame, public AttrSetter {
     Q_OBJECT
 public:
     enum ViewMode { LockedView = 0, RestrictedView = 1, FolderTreeView = 2, FiltersView = 3 };
@@ -129,19 +130,18 @@ public:
     FolderChecks* Checks() const { return m_checks.get(); }
     AttrCommands* Attrs() const { return m_attrs.get(); }
     FolderFrameHost* FolderHost() const { return m_folderHost.get(); }
-    void GetAttrCmdState(const AttrItemData* data, bool isVisibility, uint8_t value, bool* enable, bool* check) const;
-    void UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, bool isVisibility, uint8_t value) const;
-    uint8_t ClampAttrValue(uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
-                           bool toggle) const;
-    bool CanSetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
-                    bool toggle);
-    bool SetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
-                 bool toggle);
+    AttrCmdState GetAttrCmdState(const AttrItemData* data, AttrHalf half, uint8_t value) const;
+    void UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, AttrHalf half, uint8_t value) const override;
+    uint8_t ClampAttrValue(uint16_t user, const AttrItemData* data, AttrCommandArgs args) const;
+    bool CanSetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, AttrCommandArgs args);
+    // The one setter of every view's value command, of stealth mode and of
+    // the tests that stand in for a view.
+    bool SetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, AttrCommandArgs args) override;
     int ApplyLockPreset(FolderNode* item, const AttrItemData* data);
-    QString GetAttrCaption(bool isVisibility, int capacity = 260) const;
+    QString GetAttrCaption(AttrHalf half, int capacity = 260) const;
     // Fills an empty menu with the values of one half, their icons and
     // states, the item's own value as the default item.
-    void BuildAttrMenu(const AttrItemData* data, IconMenu* menu, bool isVisibility) const;
+    void BuildAttrMenu(const AttrItemData* data, IconMenu* menu, AttrHalf half) const;
 
     // --- the locked-folders and restricted lists
     // The view of mode 0 or 1 over the settings' tree (a placeholder without

@@ -18,7 +18,9 @@ CView* CMainFrame::MakeFiltersView()
         return new CPlaceholderView(QStringLiteral("Filters"), IDR_ACCEL_FILTERS);
     if (!m_filtersHost)
         m_filtersHost = std::make_unique<FiltersFrameHost>(*this);
-    return new CAdminViewFilters(m_settings->m_filters, *m_filtersHost);
+    auto* view = new CAdminViewFilters(m_settings->m_filters, *m_filtersHost);
+    view->SetAttrs(this);
+    return view;
 }
 
 CAdminViewFilters* CMainFrame::GetFiltersView() const
@@ -99,17 +101,7 @@ bool FiltersFrameHost::EditFilterProperties(FilterTexts& texts, bool isNew)
     return true;
 }
 
-bool FiltersFrameHost::SetAttr(const FilterItemData* data, uint8_t value, bool toggle)
-{
-    return m_frame.SetAttr(nullptr, m_frame.CurrentUser(), data, false, value, toggle);
-}
-
-void FiltersFrameHost::UpdateAttrCmdUI(CCmdUI& ui, const FilterItemData* data, uint8_t value)
-{
-    m_frame.UpdateAttrCmdUI(&ui, data, false, value);
-}
-
 void FiltersFrameHost::BuildAttrMenu(const FilterItemData* data, IconMenu& menu)
 {
-    m_frame.BuildAttrMenu(data, &menu, false);
+    m_frame.BuildAttrMenu(data, &menu, AttrHalf::Access);
 }

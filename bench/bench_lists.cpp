@@ -45,7 +45,7 @@ public:
     void RestrictItem(FolderNode*, int) override {}
     int TrackItemMenu(QWidget*, const QPoint&) override { return 0; }
     void UpdateAttributeCommand(CCmdUI&) override {}
-    void SetAttribute(bool, uint8_t, bool) override {}
+    void SetAttribute(AttrCommandArgs) override {}
     void PostToFolderView(int) override {}
     void PostToFrame(int) override {}
     void OnUpdateRemovePasswords(CCmdUI&) override {}

@@ -504,8 +504,8 @@ int ProtectionWizardRun::RestrictPage(RestrictFields& f, bool isVisibility, bool
     std::optional<AttrDecision>& kept = isVisibility ? m_state.visibilityDecision : m_state.accessDecision;
     kept.reset();
     const ItemResets agreed = AgreedResets();
-    std::optional<AttrDecision> decision =
-        m_host.Attrs().DecideAttr(m_state.item, user, m_state.data, isVisibility, value, false, &agreed);
+    std::optional<AttrDecision> decision = m_host.Attrs().DecideAttr(
+        m_state.item, user, m_state.data, {isVisibility ? AttrHalf::Visibility : AttrHalf::Access, value}, &agreed);
     if (!decision)
         return kWizKeepPage;
     kept = std::move(decision);
@@ -845,12 +845,13 @@ bool ProtectionWizardRun::ApplyRestrict()
         return false;
     const uint16_t user = uint16_t(std::max(m_state.user, 0));
     AttrCommands& attrs = m_host.Attrs();
-    for (bool isVisibility : {true, false}) {
-        std::optional<AttrDecision>& d = isVisibility ? m_state.visibilityDecision : m_state.accessDecision;
+    for (AttrHalf half : {AttrHalf::Visibility, AttrHalf::Access}) {
+        std::optional<AttrDecision>& d =
+            half == AttrHalf::Visibility ? m_state.visibilityDecision : m_state.accessDecision;
         if (!d)
             continue;
         AttrDecision decided{d->m_value, {}};
-        attrs.StoreAttr(m_state.item, user, m_state.data, isVisibility, decided);
+        attrs.StoreAttr(m_state.item, user, m_state.data, half, decided);
     }
     return true;
 }

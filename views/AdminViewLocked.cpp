@@ -78,7 +78,7 @@ CAdminViewLocked::CAdminViewLocked(FolderTree& tree, LockedListHost& host, QWidg
         });
         AddCommand(id, [this, c] {
             if (m_host.GetViewMode() == 1 && SelectedItemRow())
-                m_host.SetAttribute(c.isVisibility, c.value, c.toggle);
+                m_host.SetAttribute(c);
         });
     });
 }

@@ -53,9 +53,12 @@ public:
         ui.Enable(true);
         ui.SetCheck(1);
     }
-    void SetAttribute(bool isVisibility, uint8_t value, bool toggle) override
+    void SetAttribute(AttrCommandArgs args) override
     {
-        Log(QStringLiteral("SetAttribute %1 %2 %3").arg(isVisibility).arg(value).arg(toggle));
+        Log(QStringLiteral("SetAttribute %1 %2 %3")
+                .arg(args.half == AttrHalf::Visibility)
+                .arg(args.value)
+                .arg(args.change == AttrChange::Toggle));
     }
     void PostToFolderView(int command) override { Log(QStringLiteral("PostToFolderView %1").arg(command)); }
     void PostToFrame(int command) override { Log(QStringLiteral("PostToFrame %1").arg(command)); }
