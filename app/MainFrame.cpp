@@ -521,15 +521,16 @@ void CMainFrame::OnBuildDataFiles()
     if (!app || m_bBuildSuspended || !app->SaveAllModified())
         return;
     m_app.SetDataFilesStale(false);
-    BuildDataFiles(true, true, 0);
+    BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0);
 }
 
-DataFilesResult CMainFrame::BuildDataFiles(bool all, bool wipe, uint16_t user, const std::vector<uint16_t>* users)
+DataFilesResult CMainFrame::BuildDataFiles(DataFilesScope scope, DataFilesWipe wipe, uint16_t user,
+                                           const std::vector<uint16_t>* users)
 {
     DataFilesResult result = DataFilesResult::NoDocument;
     WithDataFilesBuild([&](DataFilesBuild& build) {
         CSWaitCursor wait;
-        result = build.BuildDataFiles(all, wipe, user, users);
+        result = build.BuildDataFiles(scope, wipe, user, users);
     });
     return result;
 }

@@ -48,6 +48,8 @@ class QDropEvent;
 struct UserRecord;
 class WinFs;
 enum class DataFilesResult;
+enum class DataFilesScope : uint8_t;
+enum class DataFilesWipe : uint8_t;
 
 class CMainFrame : public CSMainFrame, public AttrSetter {
     Q_OBJECT
@@ -163,7 +165,8 @@ public:
     void OnBuildDataFiles();
     // The build (see DataFilesBuild::BuildDataFiles); NoDocument without an
     // application or settings.
-    DataFilesResult BuildDataFiles(bool all, bool wipe, uint16_t user, const std::vector<uint16_t>* users = nullptr);
+    DataFilesResult BuildDataFiles(DataFilesScope scope, DataFilesWipe wipe, uint16_t user,
+                                   const std::vector<uint16_t>* users = nullptr);
     // The files that are missing or older than the document.
     bool RebuildOutdatedDataFiles();
     // The close check: Ctrl and Alt held without Shift set the unload-on-exit

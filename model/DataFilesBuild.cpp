@@ -80,11 +80,14 @@ DataFilesResult DataFilesBuild::Refuse(const RuleBuildError& error)
     return DataFilesResult::Refused;
 }
 
-DataFilesResult DataFilesBuild::BuildDataFiles(bool all, bool wipe, uint16_t user, const std::vector<uint16_t>* users)
+DataFilesResult DataFilesBuild::BuildDataFiles(DataFilesScope scope, DataFilesWipe wipeOthers, uint16_t user,
+                                               const std::vector<uint16_t>* users)
 {
     m_error = RuleBuildError();
     if (m_host.IsBuildSuspended())
         return DataFilesResult::Suspended;
+    const bool all = scope == DataFilesScope::AllUsers;
+    bool wipe = wipeOthers == DataFilesWipe::RemoveOthers;
     if (all) {
         if (m_documentPath.isEmpty())
             return DataFilesResult::NoDocument;
@@ -266,7 +269,7 @@ bool DataFilesBuild::RebuildOutdatedDataFiles()
     std::sort(stale.begin(), stale.end());
     stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
     if (!stale.empty())
-        BuildDataFiles(false, false, 0xFFFF, &stale);
+        BuildDataFiles(DataFilesScope::GivenUsers, DataFilesWipe::KeepOthers, 0xFFFF, &stale);
     return true;
 }
 

@@ -481,8 +481,9 @@ int ProtectionWizardRun::UserPage(UserFields& f, bool leaving)
 
 // --- pages 525 and 526
 
-int ProtectionWizardRun::RestrictPage(RestrictFields& f, bool isVisibility, bool leaving)
+int ProtectionWizardRun::RestrictPage(RestrictFields& f, AttrHalf half, bool leaving)
 {
+    const bool isVisibility = half == AttrHalf::Visibility;
     if (m_state.user < 0)
         m_state.user = 0;
     const uint16_t user = uint16_t(m_state.user);
@@ -504,8 +505,8 @@ int ProtectionWizardRun::RestrictPage(RestrictFields& f, bool isVisibility, bool
     std::optional<AttrDecision>& kept = isVisibility ? m_state.visibilityDecision : m_state.accessDecision;
     kept.reset();
     const ItemResets agreed = AgreedResets();
-    std::optional<AttrDecision> decision = m_host.Attrs().DecideAttr(
-        m_state.item, user, m_state.data, {isVisibility ? AttrHalf::Visibility : AttrHalf::Access, value}, &agreed);
+    std::optional<AttrDecision> decision =
+        m_host.Attrs().DecideAttr(m_state.item, user, m_state.data, {half, value}, &agreed);
     if (!decision)
         return kWizKeepPage;
     kept = std::move(decision);
@@ -541,9 +542,9 @@ int ProtectionWizardRun::ShowRestrictDescription(int radioId) const
     }
 }
 
-int RestrictRadioOf(bool isVisibility, uint8_t value)
+int RestrictRadioOf(AttrHalf half, uint8_t value)
 {
-    const int* radios = isVisibility ? kVisibilityRadios : kAccessRadios;
+    const int* radios = half == AttrHalf::Visibility ? kVisibilityRadios : kAccessRadios;
     return radios[std::min<int>(value, 3)];
 }
 
