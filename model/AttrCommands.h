@@ -33,7 +33,7 @@ struct AttrCommandArgs {
     uint8_t value = 0;
     AttrChange change = AttrChange::Set;
 };
-// The half, value and toggle of an attribute command; nullopt for another id.
+// The half, value and change of an attribute command; nullopt for another id.
 std::optional<AttrCommandArgs> AttrCommandOf(int id);
 // Calls f(id, args) for every attribute command, in id order.
 template <typename F> void ForEachAttrCommand(F&& f)
