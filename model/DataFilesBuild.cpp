@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -174,7 +175,9 @@ DataFilesResult DataFilesBuild::Build(bool wipe, const std::function<bool(uint16
     std::vector<QByteArray> blocks;
     blocks.reserve(writes.size());
     for (const Planned& p : writes) {
-        std::optional<RuleWords> block = p.m_id == 0 ? std::move(defaultBlock) : compiler.BuildDataBlock(p.m_id);
+        // The Default block made above is taken, not copied.
+        std::optional<RuleWords> block =
+            p.m_id == 0 && defaultBlock ? std::exchange(defaultBlock, std::nullopt) : compiler.BuildDataBlock(p.m_id);
         if (!block) {
             RuleBuildError e = compiler.Error();
             e.m_user = p.m_user;
