@@ -49,7 +49,7 @@ std::unique_ptr<CSingleDocTemplate> MakeAdminDocTemplate(CAdminApp& app)
         CMainFrame* frame = parts->host.Frame();
         auto* view = new CAdminViewFolders(parts->settings->m_tree, frame->FolderHost()->tree);
         view->SetChecks(frame->Checks());
-        view->SetAttrs(frame->Attrs());
+        view->SetAttrs(frame);
         return view;
     };
     return std::make_unique<CSingleDocTemplate>(IDR_MAINFRAME, makeDoc, makeFrame, makeView);

@@ -16,8 +16,6 @@ public:
     void RunIdleUpdate() override;
     void PostToFrame(int command) override;
     bool EditFilterProperties(FilterTexts& texts, bool isNew) override;
-    bool SetAttr(const FilterItemData* data, uint8_t value, bool toggle) override;
-    void UpdateAttrCmdUI(CCmdUI& ui, const FilterItemData* data, uint8_t value) override;
     void BuildAttrMenu(const FilterItemData* data, IconMenu& menu) override;
 
 private:

@@ -92,9 +92,9 @@ std::optional<FolderNode*> FolderTreeFrameHost::GetAttrSelection() const
     return item;
 }
 
-QString FolderTreeFrameHost::GetAttrCaption(bool isVisibility) const
+QString FolderTreeFrameHost::GetAttrCaption(AttrHalf half) const
 {
-    return m_frame.GetAttrCaption(isVisibility);
+    return m_frame.GetAttrCaption(half);
 }
 
 void FolderTreeFrameHost::OnRefreshBranch(FolderNode* item)
@@ -206,18 +206,22 @@ int ListTreeFrameHost::TrackItemMenu(QWidget* owner, const QPoint& globalPos)
     return view ? view->TrackItemMenu(owner, globalPos) : 0;
 }
 
+// The lists' value commands are the folder tree view's, which act on the
+// main frame's selection (the list's row) and end in the frame's setter.
 void ListTreeFrameHost::UpdateAttributeCommand(CCmdUI& ui)
 {
     const std::optional<AttrCommandArgs> args = AttrCommandOf(ui.m_nID);
-    if (args)
-        m_frame.UpdateAttrCmdUI(&ui, m_frame.GetSelectedItem(), args->isVisibility, args->value);
+    CAdminViewFolders* view = FoldersView(m_frame);
+    if (args && view)
+        view->UpdateAttributeCommand(&ui, args->half, args->value);
+    else
+        ui.Enable(false);
 }
 
-void ListTreeFrameHost::SetAttribute(bool isVisibility, uint8_t value, bool toggle)
+void ListTreeFrameHost::SetAttribute(AttrCommandArgs args)
 {
-    FolderNode* item = nullptr;
-    if (const FolderItemData* data = m_frame.GetSelectedItem(&item))
-        m_frame.SetAttr(item, m_frame.GetCurrentUser(), data, isVisibility, value, toggle);
+    if (CAdminViewFolders* view = FoldersView(m_frame))
+        view->SetAttribute(args);
 }
 
 CCmdTarget& ListCommandsFrameHost::FrameCommands()

@@ -25,7 +25,7 @@ public:
     void RunIdle() override;
     bool RunFrameCommand(int id) override;
     std::optional<FolderNode*> GetAttrSelection() const override;
-    QString GetAttrCaption(bool isVisibility) const override;
+    QString GetAttrCaption(AttrHalf half) const override;
     void OnRefreshBranch(FolderNode* item) override;
 
 private:
@@ -76,7 +76,7 @@ public:
     void RestrictItem(FolderNode* item, uint16_t user) override;
     int TrackItemMenu(QWidget* owner, const QPoint& globalPos) override;
     void UpdateAttributeCommand(CCmdUI& ui) override;
-    void SetAttribute(bool isVisibility, uint8_t value, bool toggle) override;
+    void SetAttribute(AttrCommandArgs args) override;
 
 private:
     CMainFrame& m_frame;

@@ -427,43 +427,32 @@ const FolderItemData* CMainFrame::GetSelectedItem(FolderNode** item) const
     return FolderTree::GetItemData(node);
 }
 
-void CMainFrame::GetAttrCmdState(const AttrItemData* data, bool isVisibility, uint8_t value, bool* enable,
-                                 bool* check) const
+AttrCmdState CMainFrame::GetAttrCmdState(const AttrItemData* data, AttrHalf half, uint8_t value) const
 {
-    if (m_attrs) {
-        m_attrs->GetAttrCmdState(data, isVisibility, value, enable, check);
-        return;
-    }
-    if (enable)
-        *enable = false;
-    if (check)
-        *check = false;
+    return m_attrs ? m_attrs->GetAttrCmdState(data, half, value) : AttrCmdState{};
 }
 
-void CMainFrame::UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, bool isVisibility, uint8_t value) const
+void CMainFrame::UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, AttrHalf half, uint8_t value) const
 {
     if (m_attrs)
-        m_attrs->UpdateAttrCmdUI(ui, data, isVisibility, value);
+        m_attrs->UpdateAttrCmdUI(ui, data, half, value);
     else if (ui)
         ui->Enable(false);
 }
 
-uint8_t CMainFrame::ClampAttrValue(uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
-                                   bool toggle) const
+uint8_t CMainFrame::ClampAttrValue(uint16_t user, const AttrItemData* data, AttrCommandArgs args) const
 {
-    return AttrCommands::ClampAttrValue(user, data, isVisibility, value, toggle);
+    return AttrCommands::ClampAttrValue(user, data, args);
 }
 
-bool CMainFrame::CanSetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
-                            bool toggle)
+bool CMainFrame::CanSetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, AttrCommandArgs args)
 {
-    return m_attrs && m_attrs->CanSetAttr(item, user, data, isVisibility, value, toggle);
+    return m_attrs && m_attrs->CanSetAttr(item, user, data, args);
 }
 
-bool CMainFrame::SetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
-                         bool toggle)
+bool CMainFrame::SetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, AttrCommandArgs args)
 {
-    return m_attrs && m_attrs->SetAttr(item, user, data, isVisibility, value, toggle);
+    return m_attrs && m_attrs->SetAttr(item, user, data, args);
 }
 
 int CMainFrame::ApplyLockPreset(FolderNode* item, const AttrItemData* data)
@@ -471,14 +460,14 @@ int CMainFrame::ApplyLockPreset(FolderNode* item, const AttrItemData* data)
     return m_attrs ? m_attrs->ApplyLockPreset(item, data) : 1;
 }
 
-QString CMainFrame::GetAttrCaption(bool isVisibility, int capacity) const
+QString CMainFrame::GetAttrCaption(AttrHalf half, int capacity) const
 {
-    return AttrCommands::GetAttrCaption(isVisibility, GetCurrentUserName(), GetUserCount(), capacity);
+    return AttrCommands::GetAttrCaption(half, GetCurrentUserName(), GetUserCount(), capacity);
 }
 
-void CMainFrame::BuildAttrMenu(const AttrItemData* data, IconMenu* menu, bool isVisibility) const
+void CMainFrame::BuildAttrMenu(const AttrItemData* data, IconMenu* menu, AttrHalf half) const
 {
-    ::BuildAttrMenu(data, GetCurrentUser(), menu, isVisibility);
+    ::BuildAttrMenu(data, GetCurrentUser(), menu, half);
 }
 
 int CMainFrame::GetUserCount() const
@@ -532,15 +521,16 @@ void CMainFrame::OnBuildDataFiles()
     if (!app || m_bBuildSuspended || !app->SaveAllModified())
         return;
     m_app.SetDataFilesStale(false);
-    BuildDataFiles(true, true, 0);
+    BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0);
 }
 
-DataFilesResult CMainFrame::BuildDataFiles(bool all, bool wipe, uint16_t user, const std::vector<uint16_t>* users)
+DataFilesResult CMainFrame::BuildDataFiles(DataFilesScope scope, DataFilesWipe wipe, uint16_t user,
+                                           const std::vector<uint16_t>* users)
 {
     DataFilesResult result = DataFilesResult::NoDocument;
     WithDataFilesBuild([&](DataFilesBuild& build) {
         CSWaitCursor wait;
-        result = build.BuildDataFiles(all, wipe, user, users);
+        result = build.BuildDataFiles(scope, wipe, user, users);
     });
     return result;
 }

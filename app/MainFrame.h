@@ -9,6 +9,7 @@
 #include "app/SMainFrame.h"
 #include "controls/TitleBar.h"
 #include "model/ViewMode.h"
+#include "model/AttrCommands.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -49,8 +50,10 @@ class QDropEvent;
 struct UserRecord;
 class WinFs;
 enum class DataFilesResult;
+enum class DataFilesScope : uint8_t;
+enum class DataFilesWipe : uint8_t;
 
-class CMainFrame : public CSMainFrame {
+class CMainFrame : public CSMainFrame, public AttrSetter {
     Q_OBJECT
 public:
     using enum ::ViewMode;
@@ -131,19 +134,18 @@ public:
     FolderChecks* Checks() const { return m_checks.get(); }
     AttrCommands* Attrs() const { return m_attrs.get(); }
     FolderFrameHost* FolderHost() const { return m_folderHost.get(); }
-    void GetAttrCmdState(const AttrItemData* data, bool isVisibility, uint8_t value, bool* enable, bool* check) const;
-    void UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, bool isVisibility, uint8_t value) const;
-    uint8_t ClampAttrValue(uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
-                           bool toggle) const;
-    bool CanSetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
-                    bool toggle);
-    bool SetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
-                 bool toggle);
+    AttrCmdState GetAttrCmdState(const AttrItemData* data, AttrHalf half, uint8_t value) const;
+    void UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, AttrHalf half, uint8_t value) const override;
+    uint8_t ClampAttrValue(uint16_t user, const AttrItemData* data, AttrCommandArgs args) const;
+    bool CanSetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, AttrCommandArgs args);
+    // The one setter of every view's value command, of stealth mode and of
+    // the tests that stand in for a view.
+    bool SetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, AttrCommandArgs args) override;
     int ApplyLockPreset(FolderNode* item, const AttrItemData* data);
-    QString GetAttrCaption(bool isVisibility, int capacity = 260) const;
+    QString GetAttrCaption(AttrHalf half, int capacity = 260) const;
     // Fills an empty menu with the values of one half, their icons and
     // states, the item's own value as the default item.
-    void BuildAttrMenu(const AttrItemData* data, IconMenu* menu, bool isVisibility) const;
+    void BuildAttrMenu(const AttrItemData* data, IconMenu* menu, AttrHalf half) const;
 
     // --- the locked-folders and restricted lists
     // The list of mode LockedView or RestrictedView over the settings' tree
@@ -167,7 +169,8 @@ public:
     void OnBuildDataFiles();
     // The build (see DataFilesBuild::BuildDataFiles); NoDocument without an
     // application or settings.
-    DataFilesResult BuildDataFiles(bool all, bool wipe, uint16_t user, const std::vector<uint16_t>* users = nullptr);
+    DataFilesResult BuildDataFiles(DataFilesScope scope, DataFilesWipe wipe, uint16_t user,
+                                   const std::vector<uint16_t>* users = nullptr);
     // The files that are missing or older than the document.
     bool RebuildOutdatedDataFiles();
     // The close check: Ctrl and Alt held without Shift set the unload-on-exit

@@ -197,7 +197,7 @@ void CMainFrame::OnStealthMode()
     SwitchView(FolderTreeView);
     SelectUser(0);
     auto* view = qobject_cast<CAdminViewFolders*>(GetView(FolderTreeView));
-    ApplyStealth(m_settings->m_tree, *m_attrs, fs, traces, hide, [view](FolderNode* item) {
+    ApplyStealth(m_settings->m_tree, *this, fs, traces, hide, [view](FolderNode* item) {
         if (view)
             view->SelectItem(item, false);
     });

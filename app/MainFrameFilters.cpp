@@ -20,7 +20,9 @@ CView* CMainFrame::MakeFiltersView()
         m_filtersHost = std::make_unique<FiltersFrameHost>(*this);
     if (!m_filtersState)
         m_filtersState = std::make_unique<FiltersViewState>();
-    return new CAdminViewFilters(m_settings->m_filters, *m_filtersHost, *m_filtersState);
+    auto* view = new CAdminViewFilters(m_settings->m_filters, *m_filtersHost, *m_filtersState);
+    view->SetAttrs(this);
+    return view;
 }
 
 CAdminViewFilters* CMainFrame::GetFiltersView() const
@@ -101,17 +103,7 @@ bool FiltersFrameHost::EditFilterProperties(FilterTexts& texts, bool isNew)
     return true;
 }
 
-bool FiltersFrameHost::SetAttr(const FilterItemData* data, uint8_t value, bool toggle)
-{
-    return m_frame.SetAttr(nullptr, m_frame.GetCurrentUser(), data, false, value, toggle);
-}
-
-void FiltersFrameHost::UpdateAttrCmdUI(CCmdUI& ui, const FilterItemData* data, uint8_t value)
-{
-    m_frame.UpdateAttrCmdUI(&ui, data, false, value);
-}
-
 void FiltersFrameHost::BuildAttrMenu(const FilterItemData* data, IconMenu& menu)
 {
-    m_frame.BuildAttrMenu(data, &menu, false);
+    m_frame.BuildAttrMenu(data, &menu, AttrHalf::Access);
 }

@@ -284,7 +284,7 @@ Ratios MeasureOnce(OurTree& ours, BareTree& bare, bool oursFirst)
     for (int i = 0; i < 4; ++i) {
         const uint8_t value = uint8_t(2 + i % 2);
         ourSet += Seconds([&] {
-            attrs.SetAttr(folder, 0, &folder->Data(), false, value, false);
+            attrs.SetAttr(folder, 0, &folder->Data(), {AttrHalf::Access, value});
             ourView->TreeCtrl()->viewport()->repaint();
         });
         bareSet += Seconds([&] {

@@ -47,7 +47,7 @@ public:
     void RestrictItem(FolderNode*, uint16_t) override {}
     int TrackItemMenu(QWidget*, const QPoint&) override { return 0; }
     void UpdateAttributeCommand(CCmdUI&) override {}
-    void SetAttribute(bool, uint8_t, bool) override {}
+    void SetAttribute(AttrCommandArgs) override {}
     CCmdTarget& FrameCommands() override { return m_noCommands; }
     void PostToFolderView(int) override {}
     void PostToFrame(int) override {}

@@ -417,7 +417,7 @@ void QSWPageRestrict::AddDescription()
 
 int QSWPageRestrict::RunHandler(bool leaving)
 {
-    const bool vis = IsVisibility();
+    const AttrHalf vis = IsVisibility() ? AttrHalf::Visibility : AttrHalf::Access;
     RestrictFields f;
     for (uint8_t v = 0; v < 4; ++v)
         if (IsChecked(RestrictRadioOf(vis, v)))

@@ -17,9 +17,14 @@ constexpr int TEXT_HIDE_DRIVE = 40468;
 constexpr unsigned ADVICE_HIDE_WITH_SETTINGS_BELOW = 40336;
 constexpr unsigned ADVICE_SHOW_BELOW_HIDDEN = 40337;
 
-uint8_t Half(const AttrPair& p, bool isVisibility)
+uint8_t Half(const AttrPair& p, AttrHalf half)
 {
-    return isVisibility ? p.m_visibility : p.m_access;
+    return half == AttrHalf::Visibility ? p.m_visibility : p.m_access;
+}
+
+AttrHalf HalfOf(bool visibility)
+{
+    return visibility ? AttrHalf::Visibility : AttrHalf::Access;
 }
 } // namespace
 
@@ -27,11 +32,11 @@ std::optional<AttrCommandArgs> AttrCommandOf(int id)
 {
     if (id >= ID_VISIBILITY_DEFAULT && id <= ID_ACCESS_NONE && (id - ID_VISIBILITY_DEFAULT) % 2 == 0) {
         const int n = (id - ID_VISIBILITY_DEFAULT) / 2; // 0-7
-        return AttrCommandArgs{n < 4, uint8_t(n % 4), false};
+        return AttrCommandArgs{HalfOf(n < 4), uint8_t(n % 4), AttrChange::Set};
     }
     if (id >= ID_TOGGLE_VISIBLE && id <= ID_TOGGLE_NO_ACCESS && (id - ID_TOGGLE_VISIBLE) % 2 == 0) {
         const int n = (id - ID_TOGGLE_VISIBLE) / 2; // 0-5
-        return AttrCommandArgs{n < 3, uint8_t(n % 3 + 1), true};
+        return AttrCommandArgs{HalfOf(n < 3), uint8_t(n % 3 + 1), AttrChange::Toggle};
     }
     return std::nullopt;
 }
@@ -41,53 +46,45 @@ uint16_t AttrCommands::GetCurrentUser() const
     return m_checks.Tree().GetCurrentUser();
 }
 
-void AttrCommands::GetAttrCmdState(const AttrItemData* data, bool isVisibility, uint8_t value, bool* enable,
-                                   bool* check) const
+AttrCmdState AttrCommands::GetAttrCmdState(const AttrItemData* data, AttrHalf half, uint8_t value) const
 {
-    bool on = false;
-    bool checked = false;
+    AttrCmdState state;
     if (data) {
-        const uint8_t own = Half(data->GetUserAttr(GetCurrentUser()), isVisibility);
-        const uint8_t cap = Half(data->GetCaps(), isVisibility);
-        checked = own == value;
-        on = !(cap != 0 && value > cap);
+        const uint8_t own = Half(data->GetUserAttr(GetCurrentUser()), half);
+        const uint8_t cap = Half(data->GetCaps(), half);
+        state.check = own == value;
+        state.enable = !(cap != 0 && value > cap);
     }
-    if (enable)
-        *enable = on;
-    if (check)
-        *check = checked;
+    return state;
 }
 
-void AttrCommands::UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, bool isVisibility, uint8_t value) const
+void AttrCommands::UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, AttrHalf half, uint8_t value) const
 {
     if (!ui)
         return;
-    bool enable = false;
-    bool check = false;
-    GetAttrCmdState(data, isVisibility, value, &enable, &check);
-    ui->SetCheck(check ? 1 : 0);
-    ui->Enable(enable);
+    const AttrCmdState state = GetAttrCmdState(data, half, value);
+    ui->SetCheck(state.check ? 1 : 0);
+    ui->Enable(state.enable);
 }
 
-uint8_t AttrCommands::ClampAttrValue(uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
-                                     bool toggle)
+uint8_t AttrCommands::ClampAttrValue(uint16_t user, const AttrItemData* data, AttrCommandArgs args)
 {
+    uint8_t value = args.value;
     if (!data)
         return value;
     const AttrPair own = data->GetUserAttr(user);
     const AttrPair caps = data->GetCaps();
-    if (isVisibility && data->IsFile() && value == 2)
+    if (args.half == AttrHalf::Visibility && data->IsFile() && value == 2)
         value = 3;
-    if (value > Half(caps, isVisibility))
-        value = Half(caps, isVisibility);
-    if (toggle && value == Half(own, isVisibility))
+    if (value > Half(caps, args.half))
+        value = Half(caps, args.half);
+    if (args.change == AttrChange::Toggle && value == Half(own, args.half))
         value = 0;
     return value;
 }
 
 std::optional<AttrDecision> AttrCommands::DecideAttr(FolderNode* item, uint16_t user, const AttrItemData* data,
-                                                     bool isVisibility, uint8_t value, bool toggle,
-                                                     const ItemResets* agreed)
+                                                     AttrCommandArgs args, const ItemResets* agreed)
 {
     // The root selected (no selection) reaches here without item data.
     if (!data)
@@ -101,7 +98,8 @@ std::optional<AttrDecision> AttrCommands::DecideAttr(FolderNode* item, uint16_t 
     AttrDecision decision;
     // Decided on the value that would be stored: a toggle back to Default
     // removes a value and neither asks about nor resets passwords.
-    const uint8_t v = ClampAttrValue(user, data, isVisibility, value, toggle);
+    const uint8_t v = ClampAttrValue(user, data, args);
+    const bool isVisibility = args.half == AttrHalf::Visibility;
     decision.m_value = v;
     if (item && v >= 2 && data->IsFolderItem() &&
         !m_checks.CanRestrict(item, static_cast<const FolderItemData*>(data), false, &decision.m_resets, agreed))
@@ -141,7 +139,7 @@ void AttrCommands::WriteUserAttr(FolderNode* item, const AttrItemData* data, uin
                                  [&](FilterItemData& d) { d.SetUserAttr(user, access, visibility); });
 }
 
-void AttrCommands::StoreAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility,
+void AttrCommands::StoreAttr(FolderNode* item, uint16_t user, const AttrItemData* data, AttrHalf half,
                              const AttrDecision& decision)
 {
     if (!data)
@@ -149,6 +147,7 @@ void AttrCommands::StoreAttr(FolderNode* item, uint16_t user, const AttrItemData
     m_checks.RunItemResets(decision.m_resets);
     // Read after the resets, so that a reset pair stays reset.
     const AttrPair own = data->GetUserAttr(user);
+    const bool isVisibility = half == AttrHalf::Visibility;
     const uint8_t access = isVisibility ? own.m_access : decision.m_value;
     const uint8_t visibility = isVisibility ? decision.m_value : own.m_visibility;
     FolderTree& tree = m_checks.Tree();
@@ -158,13 +157,12 @@ void AttrCommands::StoreAttr(FolderNode* item, uint16_t user, const AttrItemData
     m_checks.Host().SetModified(true);
 }
 
-bool AttrCommands::SetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
-                           bool toggle)
+bool AttrCommands::SetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, AttrCommandArgs args)
 {
-    const std::optional<AttrDecision> decision = DecideAttr(item, user, data, isVisibility, value, toggle);
+    const std::optional<AttrDecision> decision = DecideAttr(item, user, data, args);
     if (!decision)
         return false;
-    StoreAttr(item, user, data, isVisibility, *decision);
+    StoreAttr(item, user, data, args.half, *decision);
     return true;
 }
 
@@ -176,14 +174,14 @@ int AttrCommands::ApplyLockPreset(FolderNode* item, const AttrItemData* data)
     return 1;
 }
 
-QString AttrCommands::GetAttrCaption(bool isVisibility, const QString& currentUserName, int userCount, int capacity)
+QString AttrCommands::GetAttrCaption(AttrHalf half, const QString& currentUserName, int userCount, int capacity)
 {
     QString caption;
     if (userCount >= 2) {
         const QString name = currentUserName.isEmpty() ? GetLangString(IDL_DEFAULT_USER) : currentUserName;
-        caption = FormatMsg(GetLangString(isVisibility ? 40350 : 40352), {name});
+        caption = FormatMsg(GetLangString(half == AttrHalf::Visibility ? 40350 : 40352), {name});
     } else {
-        caption = GetLangString(isVisibility ? 40349 : 40351);
+        caption = GetLangString(half == AttrHalf::Visibility ? 40349 : 40351);
     }
     return caption.left(std::max(capacity - 1, 0));
 }

@@ -23,12 +23,17 @@ class FilterList;
 // Set commands (visibility 34001-34007, access 34009-34015, values 0-3) and
 // toggle commands (visibility 34017-34021, access 34023-34027, values 1-3).
 
+// Which half of an attribute pair a call reads or changes.
+enum class AttrHalf : uint8_t { Visibility, Access };
+// Whether a command stores its value, or toggles between it and Default.
+enum class AttrChange : uint8_t { Set, Toggle };
+
 struct AttrCommandArgs {
-    bool isVisibility = true;
+    AttrHalf half = AttrHalf::Visibility;
     uint8_t value = 0;
-    bool toggle = false;
+    AttrChange change = AttrChange::Set;
 };
-// The half, value and toggle of an attribute command; nullopt for another id.
+// The half, value and change of an attribute command; nullopt for another id.
 std::optional<AttrCommandArgs> AttrCommandOf(int id);
 // Calls f(id, args) for every attribute command, in id order.
 template <typename F> void ForEachAttrCommand(F&& f)
@@ -45,7 +50,25 @@ struct AttrDecision {
     ItemResets m_resets;
 };
 
-class AttrCommands {
+// The state of one attribute command for the current user.
+struct AttrCmdState {
+    bool enable = false;
+    bool check = false;
+};
+
+// The attribute setter every view's value command ends in: the main
+// frame's, which stores through the commands below. The views receive it,
+// so a test may hand them the commands themselves.
+class AttrSetter {
+public:
+    virtual ~AttrSetter() = default;
+    // SetCheck, then Enable, for the current user.
+    virtual void UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, AttrHalf half, uint8_t value) const = 0;
+    // Guards, store, recompute, refresh, modified; false when refused.
+    virtual bool SetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, AttrCommandArgs args) = 0;
+};
+
+class AttrCommands : public AttrSetter {
 public:
     // filters: the list whose rows a command without a folder item changes
     // (null: none); it must outlive the commands.
@@ -53,40 +76,37 @@ public:
 
     // The check and enable state of one attribute command for the current
     // user. Without item data: unchecked and disabled.
-    void GetAttrCmdState(const AttrItemData* data, bool isVisibility, uint8_t value, bool* enable, bool* check) const;
+    AttrCmdState GetAttrCmdState(const AttrItemData* data, AttrHalf half, uint8_t value) const;
     // SetCheck, then Enable.
-    void UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, bool isVisibility, uint8_t value) const;
+    void UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, AttrHalf half, uint8_t value) const override;
     // The value a command would store: a file is never empty (hidden
     // instead), a value above the cap becomes the cap, a toggle of the
     // user's own value becomes Default.
-    static uint8_t ClampAttrValue(uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
-                                  bool toggle);
+    static uint8_t ClampAttrValue(uint16_t user, const AttrItemData* data, AttrCommandArgs args);
 
     // The guards; nullopt when refused. Nothing is changed either way: the
     // resets that a question got a Yes for come back in the decision; one
     // already in agreed is not asked for again.
-    std::optional<AttrDecision> DecideAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility,
-                                           uint8_t value, bool toggle, const ItemResets* agreed = nullptr);
-    bool CanSetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
-                    bool toggle)
+    std::optional<AttrDecision> DecideAttr(FolderNode* item, uint16_t user, const AttrItemData* data,
+                                           AttrCommandArgs args, const ItemResets* agreed = nullptr);
+    bool CanSetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, AttrCommandArgs args)
     {
-        return DecideAttr(item, user, data, isVisibility, value, toggle).has_value();
+        return DecideAttr(item, user, data, args).has_value();
     }
     // Stores a decision taken earlier, without asking again: its resets,
     // then the value (the other half keeps the user's own value as it is
     // now), the recompute for the current user, the lists, the modified mark.
-    void StoreAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility,
+    void StoreAttr(FolderNode* item, uint16_t user, const AttrItemData* data, AttrHalf half,
                    const AttrDecision& decision);
     // DecideAttr, then StoreAttr; false when refused (nothing changed).
-    bool SetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, bool isVisibility, uint8_t value,
-                 bool toggle);
+    bool SetAttr(FolderNode* item, uint16_t user, const AttrItemData* data, AttrCommandArgs args) override;
 
     // The preset of a folder the wizard password-protects: its Default pair
     // becomes no access, empty. No guard runs. Returns 1.
     int ApplyLockPreset(FolderNode* item, const AttrItemData* data);
 
     // The caption of the visibility or access submenu, cut to capacity - 1.
-    static QString GetAttrCaption(bool isVisibility, const QString& currentUserName, int userCount, int capacity = 260);
+    static QString GetAttrCaption(AttrHalf half, const QString& currentUserName, int userCount, int capacity = 260);
 
     FolderChecks& Checks() const { return m_checks; }
     uint16_t GetCurrentUser() const;

@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -80,11 +81,14 @@ DataFilesResult DataFilesBuild::Refuse(const RuleBuildError& error)
     return DataFilesResult::Refused;
 }
 
-DataFilesResult DataFilesBuild::BuildDataFiles(bool all, bool wipe, uint16_t user, const std::vector<uint16_t>* users)
+DataFilesResult DataFilesBuild::BuildDataFiles(DataFilesScope scope, DataFilesWipe wipeOthers, uint16_t user,
+                                               const std::vector<uint16_t>* users)
 {
     m_error = RuleBuildError();
     if (m_host.IsBuildSuspended())
         return DataFilesResult::Suspended;
+    const bool all = scope == DataFilesScope::AllUsers;
+    bool wipe = wipeOthers == DataFilesWipe::RemoveOthers;
     if (all) {
         if (m_documentPath.isEmpty())
             return DataFilesResult::NoDocument;
@@ -171,7 +175,9 @@ DataFilesResult DataFilesBuild::Build(bool wipe, const std::function<bool(uint16
     std::vector<QByteArray> blocks;
     blocks.reserve(writes.size());
     for (const Planned& p : writes) {
-        std::optional<RuleWords> block = p.m_id == 0 ? std::move(defaultBlock) : compiler.BuildDataBlock(p.m_id);
+        // The Default block made above is taken, not copied.
+        std::optional<RuleWords> block =
+            p.m_id == 0 && defaultBlock ? std::exchange(defaultBlock, std::nullopt) : compiler.BuildDataBlock(p.m_id);
         if (!block) {
             RuleBuildError e = compiler.Error();
             e.m_user = p.m_user;
@@ -266,7 +272,7 @@ bool DataFilesBuild::RebuildOutdatedDataFiles()
     std::sort(stale.begin(), stale.end());
     stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
     if (!stale.empty())
-        BuildDataFiles(false, false, 0xFFFF, &stale);
+        BuildDataFiles(DataFilesScope::GivenUsers, DataFilesWipe::KeepOthers, 0xFFFF, &stale);
     return true;
 }
 

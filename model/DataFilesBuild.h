@@ -66,6 +66,11 @@ enum class DataFilesResult {
     PasswordFileFailed,
 };
 
+// Whose files a build makes: the ids asked for, or every user of the list.
+enum class DataFilesScope : uint8_t { GivenUsers, AllUsers };
+// Whether the other ".QVD" files of the working folder stay or go.
+enum class DataFilesWipe : uint8_t { KeepOthers, RemoveOthers };
+
 class DataFilesBuild {
 public:
     // Everything must outlive the build object.
@@ -76,10 +81,11 @@ public:
     const QString& WorkingFolder() const { return m_workingFolder; }
     void SetDocumentPath(const QString& path) { m_documentPath = path; }
 
-    // The build. With users: the files of those ids; otherwise with all every
-    // user of the list (which also wipes: every other ".QVD" file of the
-    // working folder goes); with neither the single id user.
-    DataFilesResult BuildDataFiles(bool all, bool wipe, uint16_t user, const std::vector<uint16_t>* users = nullptr);
+    // The build. With users: the files of those ids; otherwise with AllUsers
+    // every user of the list (which also removes the others: every other
+    // ".QVD" file of the working folder goes); else the single id user.
+    DataFilesResult BuildDataFiles(DataFilesScope scope, DataFilesWipe wipe, uint16_t user,
+                                   const std::vector<uint16_t>* users = nullptr);
     // Rebuilds the files that are missing or older than the document file;
     // nothing when the document's time cannot be read. Returns true.
     bool RebuildOutdatedDataFiles();

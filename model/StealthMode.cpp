@@ -56,7 +56,7 @@ FolderNode* AddFileItem(FolderTree& tree, const QString& path)
     return pos ? tree.InsertFileItem(parent, *pos, name) : nullptr;
 }
 
-int ApplyStealth(FolderTree& tree, AttrCommands& attrs, const WinFs& fs, const QStringList& traces, bool hide,
+int ApplyStealth(FolderTree& tree, AttrSetter& attrs, const WinFs& fs, const QStringList& traces, bool hide,
                  const std::function<void(FolderNode*)>& select)
 {
     int set = 0;
@@ -68,7 +68,7 @@ int ApplyStealth(FolderTree& tree, AttrCommands& attrs, const WinFs& fs, const Q
             continue;
         if (select)
             select(item);
-        if (attrs.SetAttr(item, 0, FolderTree::GetItemData(item), true, hide ? 3 : 0, false))
+        if (attrs.SetAttr(item, 0, FolderTree::GetItemData(item), {AttrHalf::Visibility, uint8_t(hide ? 3 : 0)}))
             ++set;
     }
     return set;

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class AttrCommands;
+class AttrSetter;
 class FolderNode;
 class FolderTree;
 class WinFs;
@@ -33,5 +33,5 @@ FolderNode* AddFileItem(FolderTree& tree, const QString& path);
 // or created, selected (select), and its Default visibility set to hidden (3)
 // or back to default (0) through the attribute guards. A trace without an
 // item, or refused by a guard, keeps its value. Answers how many were set.
-int ApplyStealth(FolderTree& tree, AttrCommands& attrs, const WinFs& fs, const QStringList& traces, bool hide,
+int ApplyStealth(FolderTree& tree, AttrSetter& attrs, const WinFs& fs, const QStringList& traces, bool hide,
                  const std::function<void(FolderNode*)>& select = {});

@@ -482,8 +482,9 @@ int ProtectionWizardRun::UserPage(UserFields& f, bool leaving)
 
 // --- pages 525 and 526
 
-int ProtectionWizardRun::RestrictPage(RestrictFields& f, bool isVisibility, bool leaving)
+int ProtectionWizardRun::RestrictPage(RestrictFields& f, AttrHalf half, bool leaving)
 {
+    const bool isVisibility = half == AttrHalf::Visibility;
     const uint16_t user = m_state.user.value_or(0);
     m_state.user = user;
     if (!leaving) {
@@ -505,7 +506,7 @@ int ProtectionWizardRun::RestrictPage(RestrictFields& f, bool isVisibility, bool
     kept.reset();
     const ItemResets agreed = AgreedResets();
     std::optional<AttrDecision> decision =
-        m_host.Attrs().DecideAttr(m_state.item, user, m_state.data, isVisibility, value, false, &agreed);
+        m_host.Attrs().DecideAttr(m_state.item, user, m_state.data, {half, value}, &agreed);
     if (!decision)
         return kWizKeepPage;
     kept = std::move(decision);
@@ -541,9 +542,9 @@ int ProtectionWizardRun::ShowRestrictDescription(int radioId) const
     }
 }
 
-int RestrictRadioOf(bool isVisibility, uint8_t value)
+int RestrictRadioOf(AttrHalf half, uint8_t value)
 {
-    const int* radios = isVisibility ? kVisibilityRadios : kAccessRadios;
+    const int* radios = half == AttrHalf::Visibility ? kVisibilityRadios : kAccessRadios;
     return radios[std::min<int>(value, 3)];
 }
 
@@ -845,12 +846,13 @@ bool ProtectionWizardRun::ApplyRestrict()
         return false;
     const uint16_t user = m_state.user.value_or(0);
     AttrCommands& attrs = m_host.Attrs();
-    for (bool isVisibility : {true, false}) {
-        std::optional<AttrDecision>& d = isVisibility ? m_state.visibilityDecision : m_state.accessDecision;
+    for (AttrHalf half : {AttrHalf::Visibility, AttrHalf::Access}) {
+        std::optional<AttrDecision>& d =
+            half == AttrHalf::Visibility ? m_state.visibilityDecision : m_state.accessDecision;
         if (!d)
             continue;
         AttrDecision decided{d->m_value, {}};
-        attrs.StoreAttr(m_state.item, user, m_state.data, isVisibility, decided);
+        attrs.StoreAttr(m_state.item, user, m_state.data, half, decided);
     }
     return true;
 }

@@ -99,7 +99,7 @@ constexpr int IDC_ACC_FULL = 3255;
 
 // The radio of a visibility or access value, and the value of a radio (-1
 // for another control).
-int RestrictRadioOf(bool isVisibility, uint8_t value);
+int RestrictRadioOf(AttrHalf half, uint8_t value);
 int RestrictValueOf(int radioId);
 
 // What a page handler tells the sheet.
@@ -197,7 +197,7 @@ public:
     int SelectFolderPage(SelectFolderFields& f, bool leaving);
     int MethodPage(MethodFields& f, bool leaving);
     int UserPage(UserFields& f, bool leaving);
-    int RestrictPage(RestrictFields& f, bool isVisibility, bool leaving);
+    int RestrictPage(RestrictFields& f, AttrHalf half, bool leaving);
     int SelectPasswordPage(SelectPasswordFields& f, bool leaving);
     int SetPasswordPage(SetPasswordFields& f, bool leaving);
     int PasswordPropertiesPage(PasswordPropertiesFields& f, bool leaving);

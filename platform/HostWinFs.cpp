@@ -414,9 +414,14 @@ QString HostWinFs::OtherSpelling(const QString& hostFolder, const QString& key, 
     return found;
 }
 
-void HostWinFs::HoldListings(bool hold) const
+void HostWinFs::HoldListings() const
 {
-    m_listingHolds += hold ? 1 : -1;
+    ++m_listingHolds;
+}
+
+void HostWinFs::ReleaseListings() const
+{
+    --m_listingHolds;
     if (m_listingHolds <= 0) {
         m_listingHolds = 0;
         m_heldSpellings.clear();

@@ -107,7 +107,8 @@ public:
     QStringList GetUserAccounts() const override;
     QString GetUniversalName(const QString& path) const override;
     int RemoveInterruptedSaves(const QString& folder, const QStringList& extensions) override;
-    void HoldListings(bool hold) const override;
+    void HoldListings() const override;
+    void ReleaseListings() const override;
     void ForgetListings() const override;
 
 private:

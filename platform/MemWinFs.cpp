@@ -246,9 +246,14 @@ void MemWinFs::HoldFolder(const QString& asked, const QString& normal, Node* nod
     m_heldFolders.push_back({asked, normal, node});
 }
 
-void MemWinFs::HoldListings(bool hold) const
+void MemWinFs::HoldListings() const
 {
-    m_listingHolds += hold ? 1 : -1;
+    ++m_listingHolds;
+}
+
+void MemWinFs::ReleaseListings() const
+{
+    --m_listingHolds;
     if (m_listingHolds <= 0) {
         m_listingHolds = 0;
         m_heldFolders.clear();

@@ -76,7 +76,8 @@ public:
     // While held, every folder listed is kept with the folders above it that
     // were listed on the way down: a path right below one of them is found
     // from its node, not walked from the drive again.
-    void HoldListings(bool hold) const override;
+    void HoldListings() const override;
+    void ReleaseListings() const override;
     void ForgetListings() const override;
 
 private:

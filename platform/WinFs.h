@@ -109,8 +109,10 @@ public:
     // asks for many missing names in one large folder lists it once. The
     // answers stay those of a fresh listing as long as nobody else changes
     // the folders; changes through this disk, and ForgetListings, drop
-    // what was held.
-    virtual void HoldListings(bool hold) const { (void)hold; }
+    // what was held. Holds nest; each HoldListings is ended by one
+    // ReleaseListings, and the last one drops what was held.
+    virtual void HoldListings() const {}
+    virtual void ReleaseListings() const {}
     virtual void ForgetListings() const {}
 
     // --- changes
@@ -163,8 +165,8 @@ public:
 // Holds the disk's listings for its lifetime.
 class WinFsListingHold {
 public:
-    explicit WinFsListingHold(const WinFs& fs) : m_fs(fs) { m_fs.HoldListings(true); }
-    ~WinFsListingHold() { m_fs.HoldListings(false); }
+    explicit WinFsListingHold(const WinFs& fs) : m_fs(fs) { m_fs.HoldListings(); }
+    ~WinFsListingHold() { m_fs.ReleaseListings(); }
     WinFsListingHold(const WinFsListingHold&) = delete;
     WinFsListingHold& operator=(const WinFsListingHold&) = delete;
 

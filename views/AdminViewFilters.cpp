@@ -188,15 +188,9 @@ private:
 
 // ---------------------------------------------------------------- host defaults
 
-void FiltersViewHost::UpdateAttrCmdUI(CCmdUI& ui, const FilterItemData* /*data*/, uint8_t /*value*/)
-{
-    ui.SetCheck(0);
-    ui.Enable(false);
-}
-
 void FiltersViewHost::BuildAttrMenu(const FilterItemData* data, IconMenu& menu)
 {
-    ::BuildAttrMenu(data, 0, &menu, false);
+    ::BuildAttrMenu(data, 0, &menu, AttrHalf::Access);
 }
 
 // ---------------------------------------------------------------- view
@@ -241,14 +235,19 @@ CAdminViewFilters::CAdminViewFilters(FilterList& filters, FiltersViewHost& host,
     AddCommand(ID_UNRESTRICT, [this] { OnUnrestrictSelected(); });
     // Filters have an access only.
     ForEachAttrCommand([this](int id, const AttrCommandArgs& c) {
-        if (c.isVisibility)
+        if (c.half != AttrHalf::Access)
             return;
         AddUpdate(id, [this, c](CCmdUI& ui) {
             // Without a row the state stays as the framework set it.
-            if (FilterItemData* data = GetRowItemData(GetSelectedRow()))
-                m_host.UpdateAttrCmdUI(ui, data, c.value);
+            FilterItemData* data = GetRowItemData(GetSelectedRow());
+            if (data && m_attrs) {
+                m_attrs->UpdateAttrCmdUI(&ui, data, AttrHalf::Access, c.value);
+            } else if (data) {
+                ui.SetCheck(0);
+                ui.Enable(false);
+            }
         });
-        AddCommand(id, [this, c] { SetAccessOfSelected(c.value, c.toggle); });
+        AddCommand(id, [this, c] { SetAccessOfSelected(c.value, c.change); });
     });
     for (int id : {ID_TOGGLE_VISIBLE, ID_TOGGLE_EMPTY, ID_TOGGLE_HIDDEN}) {
         AddUpdate(id, [](CCmdUI& ui) {
@@ -508,13 +507,15 @@ void CAdminViewFilters::OnResetFilterList()
     ResetToBuiltIn();
 }
 
-void CAdminViewFilters::SetAccessOfSelected(uint8_t value, bool toggle)
+void CAdminViewFilters::SetAccessOfSelected(uint8_t value, AttrChange change)
 {
     const int index = GetSelectedRow();
     FilterItemData* data = GetRowItemData(index);
     if (!data)
         return;
-    m_host.SetAttr(data, value, toggle);
+    // A filter row has no tree item.
+    if (m_attrs)
+        m_attrs->SetAttr(nullptr, m_filters.GetCurrentUser(), data, {AttrHalf::Access, value, change});
     RefreshRow(index, m_filters.GetCurrentUser());
 }
 

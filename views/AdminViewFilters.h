@@ -8,6 +8,7 @@
 // forwarded under their names.
 #include "controls/ClipFormat.h"
 #include "controls/View.h"
+#include "model/AttrCommands.h"
 #include "model/FilterList.h"
 
 #include <QPoint>
@@ -47,9 +48,7 @@ public:
     // dialog keeps its own first texts. On OK texts get the dialog's texts
     // and the result is true.
     virtual bool EditFilterProperties(FilterTexts& /*texts*/, bool /*isNew*/) { return false; }
-    // The attribute layer for a filter row (access half, current user).
-    virtual bool SetAttr(const FilterItemData* /*data*/, uint8_t /*value*/, bool /*toggle*/) { return false; }
-    virtual void UpdateAttrCmdUI(CCmdUI& ui, const FilterItemData* data, uint8_t value);
+    // The access menu of a filter row for the current user.
     virtual void BuildAttrMenu(const FilterItemData* data, IconMenu& menu);
 };
 
@@ -130,7 +129,10 @@ public:
     void EditFilter(bool isNew);
     void DeleteSelected(bool quiet);
     void MoveSelected(bool down);
-    void SetAccessOfSelected(uint8_t value, bool toggle);
+    void SetAccessOfSelected(uint8_t value, AttrChange change);
+    // The attribute setter the access commands end in (the main frame's);
+    // without one they are unchecked, disabled and do nothing.
+    void SetAttrs(AttrSetter* attrs) { m_attrs = attrs; }
     // In-place editing of the selected row's name.
     void RenameSelected();
 
@@ -173,6 +175,7 @@ private:
     FilterList& m_filters;
     FiltersViewHost& m_host;
     FiltersViewState& m_state;
+    AttrSetter* m_attrs = nullptr;
     ClipFormat m_clipFormat;
     std::unique_ptr<FilterListModel> m_model;
     QTreeView* m_list = nullptr;

@@ -6,6 +6,7 @@
 // this view shows it through FolderTreeModel and forwards the tree's
 // operations to it under their names.
 #include "controls/View.h"
+#include "model/AttrCommands.h"
 #include "model/FolderChecks.h"
 #include "model/FolderTree.h"
 #include "model/ViewMode.h"
@@ -18,7 +19,6 @@
 #include <memory>
 #include <optional>
 
-class AttrCommands;
 class CCmdUI;
 class FolderChecks;
 class FolderTreeModel;
@@ -57,7 +57,7 @@ public:
     // nullopt: the view's selected item unless it is the root.
     virtual std::optional<FolderNode*> GetAttrSelection() const { return std::nullopt; }
     // The caption of the visibility or access sub-menu.
-    virtual QString GetAttrCaption(bool isVisibility) const;
+    virtual QString GetAttrCaption(AttrHalf half) const;
     // Command 34506 on the item (the document's branch refresh).
     virtual void OnRefreshBranch(FolderNode* /*item*/) {}
 };
@@ -169,12 +169,14 @@ public:
     void SaveViewState() {}
 
     // --- commands
-    void SetAttrs(AttrCommands* attrs) { m_attrs = attrs; }
+    // The attribute setter the value commands end in (the main frame's);
+    // without one they are disabled and do nothing.
+    void SetAttrs(AttrSetter* attrs) { m_attrs = attrs; }
     // The selected item's shortcut menu tracked at a screen point; the chosen
     // command, 0 when none. The list views use it for their rows' items.
     int TrackItemMenu(QWidget* owner, const QPoint& screenPoint);
     void BuildItemMenu(IconMenu* menu, IconMenu* visibilityMenu, IconMenu* accessMenu);
-    void BuildAttrSubmenu(IconMenu* menu, bool isVisibility);
+    void BuildAttrSubmenu(IconMenu* menu, AttrHalf half);
     // A right click: the item under the pointer is selected, then the menu
     // comes as a posted context event.
     void OnRightClick(const QPoint& viewportPos);
@@ -192,9 +194,10 @@ public:
     // Table 132 while a label is edited, else 131.
     bool TranslateViewAccelerator(QKeyEvent* key) override;
 
-    // The visibility and access commands (34001-34027).
-    void UpdateAttributeCommand(CCmdUI* ui, bool isVisibility, uint8_t value);
-    void SetAttribute(bool isVisibility, uint8_t value, bool toggle);
+    // The visibility and access commands (34001-34027), for the main
+    // frame's selection; the two lists run theirs through these too.
+    void UpdateAttributeCommand(CCmdUI* ui, AttrHalf half, uint8_t value);
+    void SetAttribute(AttrCommandArgs args);
 
     // Expand and compact (34504).
     void OnExpandCompact();
@@ -254,7 +257,7 @@ private:
     std::unique_ptr<FolderTreeModel> m_model;
     FolderTreeCtrl* m_treeView = nullptr;
     FolderLabelDelegate* m_delegate = nullptr;
-    AttrCommands* m_attrs = nullptr;
+    AttrSetter* m_attrs = nullptr;
     bool m_labelEditing = false;
     QPointer<QWidget> m_editor;
     FolderChecks* m_checks = nullptr;

@@ -38,9 +38,9 @@ bool IsFileItem(const FolderNode* item)
 }
 } // namespace
 
-QString FolderViewHost::GetAttrCaption(bool isVisibility) const
+QString FolderViewHost::GetAttrCaption(AttrHalf half) const
 {
-    return AttrCommands::GetAttrCaption(isVisibility, QString(), 1);
+    return AttrCommands::GetAttrCaption(half, QString(), 1);
 }
 
 // ---------------------------------------------------------------- set-up
@@ -55,8 +55,8 @@ void CAdminViewFolders::InitCommands()
     m_treeView->viewport()->installEventFilter(this);
 
     ForEachAttrCommand([this](int id, const AttrCommandArgs& c) {
-        AddUpdate(id, [this, c](CCmdUI& ui) { UpdateAttributeCommand(&ui, c.isVisibility, c.value); });
-        AddCommand(id, [this, c] { SetAttribute(c.isVisibility, c.value, c.toggle); });
+        AddUpdate(id, [this, c](CCmdUI& ui) { UpdateAttributeCommand(&ui, c.half, c.value); });
+        AddCommand(id, [this, c] { SetAttribute(c); });
     });
     AddCommand(ID_EXPAND_COMPACT, [this] { OnExpandCompact(); });
     AddCommand(ID_ADD_FILES, [this] { OnAddFile(); });
@@ -83,9 +83,9 @@ void CAdminViewFolders::InitCommands()
 
 // ---------------------------------------------------------------- shortcut menu
 
-void CAdminViewFolders::BuildAttrSubmenu(IconMenu* menu, bool isVisibility)
+void CAdminViewFolders::BuildAttrSubmenu(IconMenu* menu, AttrHalf half)
 {
-    ::BuildAttrMenu(GetItemData(GetSelectedItem()), m_tree.GetCurrentUser(), menu, isVisibility);
+    ::BuildAttrMenu(GetItemData(GetSelectedItem()), m_tree.GetCurrentUser(), menu, half);
 }
 
 void CAdminViewFolders::BuildItemMenu(IconMenu* menu, IconMenu* visibilityMenu, IconMenu* accessMenu)
@@ -139,10 +139,10 @@ void CAdminViewFolders::BuildItemMenu(IconMenu* menu, IconMenu* visibilityMenu, 
     }
     if (valueMenus && visibilityMenu && accessMenu) {
         separator();
-        BuildAttrSubmenu(accessMenu, false);
-        BuildAttrSubmenu(visibilityMenu, true);
-        menu->AppendSubMenu(*accessMenu, m_host.GetAttrCaption(false).left(MAX_PATH - 1));
-        menu->AppendSubMenu(*visibilityMenu, m_host.GetAttrCaption(true).left(MAX_PATH - 1));
+        BuildAttrSubmenu(accessMenu, AttrHalf::Access);
+        BuildAttrSubmenu(visibilityMenu, AttrHalf::Visibility);
+        menu->AppendSubMenu(*accessMenu, m_host.GetAttrCaption(AttrHalf::Access).left(MAX_PATH - 1));
+        menu->AppendSubMenu(*visibilityMenu, m_host.GetAttrCaption(AttrHalf::Visibility).left(MAX_PATH - 1));
     }
 
     if (treeShown) {
@@ -365,29 +365,31 @@ FolderNode* CAdminViewFolders::AttrItem() const
     return item == GetRootItem() ? nullptr : item;
 }
 
-void CAdminViewFolders::UpdateAttributeCommand(CCmdUI* ui, bool isVisibility, uint8_t value)
+void CAdminViewFolders::UpdateAttributeCommand(CCmdUI* ui, AttrHalf half, uint8_t value)
 {
     FolderNode* item = AttrItem();
     if (!ui || !item)
         return;
     const FolderItemData* data = GetItemData(item);
-    if (isVisibility && value == 2 && data->IsFile()) {
+    if (half == AttrHalf::Visibility && value == 2 && data->IsFile()) {
         ui->Enable(false);
         return;
     }
     if (m_attrs)
-        m_attrs->UpdateAttrCmdUI(ui, data, isVisibility, value);
+        m_attrs->UpdateAttrCmdUI(ui, data, half, value);
     else
         ui->Enable(false);
 }
 
-void CAdminViewFolders::SetAttribute(bool isVisibility, uint8_t value, bool toggle)
+void CAdminViewFolders::SetAttribute(AttrCommandArgs args)
 {
     FolderNode* item = AttrItem();
     if (!item || !m_attrs)
         return;
     const uint16_t user = m_tree.GetCurrentUser();
-    if (m_attrs->SetAttr(item, user, GetItemData(item), isVisibility, value, toggle)) {
+    if (m_attrs->SetAttr(item, user, GetItemData(item), args)) {
+        // A second recompute and refresh, on purpose: the setter has done
+        // both already, and the command repeats them for its item.
         RecomputeFromParent(item, user);
         RefreshListViews();
     }

@@ -78,7 +78,7 @@ CAdminViewLocked::CAdminViewLocked(FolderTree& tree, const LockedListHosts& host
         });
         AddCommand(id, [this, c] {
             if (m_frame.GetViewMode() == RestrictedView && SelectedItemRow())
-                m_treeView.SetAttribute(c.isVisibility, c.value, c.toggle);
+                m_treeView.SetAttribute(c);
         });
     });
 }

@@ -14,6 +14,7 @@
 #include "controls/HTMLListCtrl.h"
 #include "controls/View.h"
 #include "controls/WindowHelpers.h"
+#include "model/AttrCommands.h"
 #include "model/FolderRowList.h"
 #include "model/FolderTree.h"
 
@@ -57,8 +58,9 @@ public:
     // The folder tree's menu of its selected item at a screen point; the
     // chosen command, 0 for none.
     virtual int TrackItemMenu(QWidget* owner, const QPoint& globalPos) = 0;
+    // The folder tree view's value commands, for the main frame's selection.
     virtual void UpdateAttributeCommand(CCmdUI& ui) = 0;
-    virtual void SetAttribute(bool isVisibility, uint8_t value, bool toggle) = 0;
+    virtual void SetAttribute(AttrCommandArgs args) = 0;
 };
 
 // Where the lists' commands go: the main frame's command routing and the

@@ -6,8 +6,9 @@
 #include "model/AttrItemData.h"
 #include "platform/Texts.h"
 
-void BuildAttrMenu(const AttrItemData* data, uint16_t user, IconMenu* menu, bool isVisibility)
+void BuildAttrMenu(const AttrItemData* data, uint16_t user, IconMenu* menu, AttrHalf half)
 {
+    const bool isVisibility = half == AttrHalf::Visibility;
     if (!menu || !data)
         return;
     const AttrPair own = data->GetUserAttr(user);

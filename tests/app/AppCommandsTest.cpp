@@ -342,7 +342,7 @@ TEST(AppCommands, OpeningTheBackupCopyRestoresItAcrossARestart)
         FilterList& filters = run.Settings().m_filters;
         ASSERT_GE(filters.GetRowCount(), 2);
         auto changeFilter = [&](int row, uint8_t access) {
-            ASSERT_TRUE(run.Frame()->SetAttr(nullptr, 0, filters.GetRowItemData(row), false, access, false));
+            ASSERT_TRUE(run.Frame()->SetAttr(nullptr, 0, filters.GetRowItemData(row), {AttrHalf::Access, access}));
         };
         // A locked folder, applied; a filter changed, applied: the backup
         // holds the locked folder.

@@ -140,8 +140,8 @@ TEST(FolderTreeEndToEnd, RestrictThroughTheMenuAndTheWizardThenSaveAndBuild)
     p.wizard.QueueFinish([&](const WizardRequest& r) {
         p.Frame()->Checks()->RunItemResets(r.resets);
         const FolderItemData* d = FolderTree::GetItemData(r.item);
-        return p.Frame()->SetAttr(r.item, uint16_t(r.slotOrUser), d, true, 3, false) &&
-               p.Frame()->SetAttr(r.item, uint16_t(r.slotOrUser), d, false, 2, false);
+        return p.Frame()->SetAttr(r.item, uint16_t(r.slotOrUser), d, {AttrHalf::Visibility, 3}) &&
+               p.Frame()->SetAttr(r.item, uint16_t(r.slotOrUser), d, {AttrHalf::Access, 2});
     });
     p.Restrict();
     ASSERT_EQ(p.wizard.requests.size(), 1u);

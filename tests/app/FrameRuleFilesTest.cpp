@@ -86,7 +86,7 @@ struct FrameSetup {
 TEST(FrameRuleFiles, BuildWritesTheSettingsIntoTheApplicationsWorkingFolder)
 {
     FrameSetup s;
-    EXPECT_EQ(s.frame->BuildDataFiles(true, true, 0), DataFilesResult::Done);
+    EXPECT_EQ(s.frame->BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0), DataFilesResult::Done);
 
     const auto clerk = s.Rules(QStringLiteral("OFFICE.clerk.QVD"));
     const auto standard = s.Rules(QStringLiteral("Default.QVD"));
@@ -123,7 +123,8 @@ TEST(FrameRuleFiles, WithoutApplicationServicesNothingIsBuilt)
     CMainFrameHost noApplication;
     CMainFrame frame(noApplication);
     frame.SetSettings(s.settings);
-    EXPECT_EQ(frame.BuildDataFiles(true, true, 0), DataFilesResult::NoDocument);
+    EXPECT_EQ(frame.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0),
+              DataFilesResult::NoDocument);
     EXPECT_FALSE(s.app.fs.FolderExists(kWork));
 }
 

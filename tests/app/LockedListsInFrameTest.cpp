@@ -5,7 +5,9 @@
 // driver's password file, a user's value shows in the restricted list, a
 // right click shows the folder tree's menu, unrestrict-selected runs the
 // frame's own command of the list, and no row outlives its item.
-// Also covers MainFrameLists.cpp.
+// A value command from the folder tree, the restricted list or the filters
+// view ends in the frame's one attribute setter. Also covers
+// MainFrameLists.cpp.
 #include "ProgramFixture.h"
 #include "controls/DrawHTML.h"
 #include "controls/MenuService.h"
@@ -13,16 +15,21 @@
 #include "model/FolderPwList.h"
 #include "model/ProtectionWizard.h"
 #include "model/QvpFile.h"
+#include "model/StealthMode.h"
 #include "platform/Crypto.h"
 #include "platform/Resource.h"
 #include "support/FakeProtectionWizard.h"
 #include "support/FakeShellService.h"
 #include "support/FolderTreeTestAccess.h"
+#include "views/AdminViewFilters.h"
 #include "views/AdminViewFolders.h"
 #include "views/AdminViewLocked.h"
+#include "views/FilterListModel.h"
+#include "views/FolderTreeModel.h"
 
 #include <QCursor>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -90,6 +97,15 @@ struct ListsRun : ProgramOn<MemWinFs> {
         const QRect r = list->GetLinkRect(row, CAdminViewLocked::kListId + link);
         ASSERT_FALSE(r.isEmpty()) << "row " << row << " link " << link;
         QTest::mouseClick(list->viewport(), button, {}, r.center());
+        RunPostedWork();
+    }
+    // A left click on a row's right end, away from its links.
+    void SelectRow(int mode, int row)
+    {
+        CHTMLListCtrl* list = List(mode)->List();
+        const QRect* r = list->GetItemRect(row);
+        ASSERT_NE(r, nullptr) << "row " << row;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r->right() - 4, r->center().y()));
         RunPostedWork();
     }
     // A right click on a row's text, with the mouse pointer there.
@@ -299,6 +315,84 @@ TEST(LockedListsInFrame, RefreshAllThenRemoveAllLeavesNoStaleRow)
     EXPECT_EQ(work->Data().GetUserAttr(1), (AttrPair{0, 0}));
     run.Show(CMainFrame::RestrictedView);
     EXPECT_EQ(run.RowOf(1, work), -1);
+}
+
+// The folder tree, the restricted list and the filters view each set a value
+// as a user does it (a click on the item, then the command), and each ends
+// alike: the current user's own value stored, the values below recomputed,
+// the lists and rows showing it, the document modified. A row of the
+// restricted list has the folder tree's command states: "empty" is never
+// offered for a file.
+TEST(LockedListsInFrame, TheTreeTheRestrictedListAndTheFiltersSetValuesAlike)
+{
+    ListsRun run;
+    ASSERT_NE(run.work, nullptr);
+    run.fs.AddFolder(QStringLiteral("C:\\Work\\Deep"));
+    run.fs.AddFile(QStringLiteral("C:\\Work\\notes.txt"));
+    FolderNode* deep = run.Tree().FindItemByPath(QStringLiteral("C:\\Work\\Deep"), true);
+    FolderNode* notes = AddFileItem(run.Tree(), QStringLiteral("C:\\Work\\notes.txt"));
+    ASSERT_TRUE(deep && notes);
+    run.Settings().m_users.AppendUser(1, QStringLiteral("bob"));
+    run.Frame()->FillUserCombo();
+    run.Frame()->SelectUser(1);
+
+    // The folder tree: C:\Work clicked, then "hidden".
+    run.Doc()->SetModifiedFlag(false);
+    run.Show(CMainFrame::FolderTreeView);
+    QTreeView* tree = run.Folders()->TreeCtrl();
+    const QModelIndex workIndex = run.Folders()->Model()->IndexOf(run.work);
+    tree->scrollTo(workIndex);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(workIndex).center());
+    ASSERT_EQ(run.Folders()->GetSelectedItem(), run.work);
+    EXPECT_EQ(RunCommand(*run.Frame(), ID_VISIBILITY_HIDDEN), CmdResult::Ran);
+    EXPECT_EQ(run.work->Data().GetUserAttr(1), (AttrPair{0, 3}));
+    EXPECT_EQ(deep->Data().GetEffectiveVisibility(), 3);
+    EXPECT_TRUE(run.Doc()->IsModified());
+
+    // The restricted list: C:\Work's row clicked, then "no access".
+    run.Doc()->SetModifiedFlag(false);
+    run.Show(CMainFrame::RestrictedView);
+    ASSERT_GE(run.RowOf(1, run.work), 0);
+    run.SelectRow(1, run.RowOf(1, run.work));
+    ASSERT_NE(run.List(1)->GetSelectedRowData(), nullptr);
+    ASSERT_EQ(run.List(1)->GetSelectedRowData()->m_item, run.work);
+    EXPECT_EQ(RunCommand(*run.Frame(), ID_ACCESS_NONE), CmdResult::Ran);
+    EXPECT_EQ(run.work->Data().GetUserAttr(1), (AttrPair{3, 3}));
+    EXPECT_EQ(deep->Data().GetEffectiveAccess(), 3);
+    EXPECT_TRUE(run.Doc()->IsModified());
+    QString words;
+    AttrItemData::DescribeAttr(words, 260, false, 3, 3);
+    const int workRow = run.RowOf(1, run.work);
+    ASSERT_GE(workRow, 0);
+    EXPECT_TRUE(run.Text(1, workRow).contains(QStringLiteral("bob: %1. ").arg(words)))
+        << run.Text(1, workRow).toStdString();
+    EXPECT_TRUE(IsCommandEnabled(*run.Frame(), ID_VISIBILITY_EMPTY));
+
+    // The filters view: the first row clicked, then "read-only".
+    run.Doc()->SetModifiedFlag(false);
+    run.Show(CMainFrame::FiltersView);
+    CAdminViewFilters* filters = run.Frame()->GetFiltersView();
+    ASSERT_NE(filters, nullptr);
+    ASSERT_GT(filters->GetRowCount(), 0);
+    const QModelIndex first = filters->Model()->index(0, 0);
+    QTest::mouseClick(filters->ListCtrl()->viewport(), Qt::LeftButton, {},
+                      filters->ListCtrl()->visualRect(first).center());
+    ASSERT_EQ(filters->GetSelectedRow(), 0);
+    EXPECT_EQ(RunCommand(*run.Frame(), ID_ACCESS_READ_ONLY), CmdResult::Ran);
+    EXPECT_EQ(filters->GetRowItemData(0)->GetUserAttr(1), (AttrPair{2, 0}));
+    EXPECT_EQ(first.data(FilterListModel::AccessRole).toInt(), 2);
+    EXPECT_TRUE(run.Doc()->IsModified());
+
+    // A file's row in the restricted list: hidden is offered, empty is not.
+    run.Tree().SetUserAttr(notes, 1, 0, 3);
+    run.Show(CMainFrame::FolderTreeView);
+    run.Show(CMainFrame::RestrictedView);
+    ASSERT_GE(run.RowOf(1, notes), 0);
+    run.SelectRow(1, run.RowOf(1, notes));
+    ASSERT_NE(run.List(1)->GetSelectedRowData(), nullptr);
+    ASSERT_EQ(run.List(1)->GetSelectedRowData()->m_item, notes);
+    EXPECT_TRUE(IsCommandEnabled(*run.Frame(), ID_VISIBILITY_HIDDEN));
+    EXPECT_FALSE(IsCommandEnabled(*run.Frame(), ID_VISIBILITY_EMPTY));
 }
 
 } // namespace

@@ -15,20 +15,20 @@ TEST(AttrCommandOf, SetAndToggleCommands)
 {
     struct Case {
         int id;
-        bool vis;
+        AttrHalf half;
         uint8_t value;
-        bool toggle;
+        AttrChange change;
     };
-    const Case cases[] = {{34001, true, 0, false}, {34003, true, 1, false},  {34005, true, 2, false},
-                          {34007, true, 3, false}, {34009, false, 0, false}, {34015, false, 3, false},
-                          {34017, true, 1, true},  {34021, true, 3, true},   {34023, false, 1, true},
-                          {34027, false, 3, true}};
+    constexpr AttrHalf V = AttrHalf::Visibility, A = AttrHalf::Access;
+    constexpr AttrChange S = AttrChange::Set, T = AttrChange::Toggle;
+    const Case cases[] = {{34001, V, 0, S}, {34003, V, 1, S}, {34005, V, 2, S}, {34007, V, 3, S}, {34009, A, 0, S},
+                          {34015, A, 3, S}, {34017, V, 1, T}, {34021, V, 3, T}, {34023, A, 1, T}, {34027, A, 3, T}};
     for (const Case& c : cases) {
         const auto args = AttrCommandOf(c.id);
         ASSERT_TRUE(args) << c.id;
-        EXPECT_EQ(args->isVisibility, c.vis) << c.id;
+        EXPECT_EQ(args->half, c.half) << c.id;
         EXPECT_EQ(args->value, c.value) << c.id;
-        EXPECT_EQ(args->toggle, c.toggle) << c.id;
+        EXPECT_EQ(args->change, c.change) << c.id;
     }
     EXPECT_FALSE(AttrCommandOf(34002));
     EXPECT_FALSE(AttrCommandOf(34016));
@@ -46,23 +46,22 @@ TEST(AttrClamp, FilesCapsAndToggles)
     folder.SetUserAttr(4, 2, 3);
     struct Case {
         const AttrItemData* data;
-        bool vis;
-        uint8_t value;
-        bool toggle;
+        AttrCommandArgs args;
         uint8_t expected;
     };
+    constexpr AttrHalf V = AttrHalf::Visibility, A = AttrHalf::Access;
+    constexpr AttrChange S = AttrChange::Set, T = AttrChange::Toggle;
     const Case cases[] = {
-        {&folder, true, 2, false, 2}, {&file, true, 2, false, 3},    {&file, false, 2, false, 2},
-        {&capped, true, 3, false, 2}, {&capped, false, 3, false, 2}, {&capped, true, 1, true, 0},
-        {&capped, true, 2, true, 2},  {&folder, true, 3, true, 0},   {&folder, true, 1, true, 1},
-        {&folder, false, 2, true, 0}, {&folder, false, 3, true, 3},  {&folder, true, 0, false, 0},
+        {&folder, {V, 2, S}, 2}, {&file, {V, 2, S}, 3},   {&file, {A, 2, S}, 2},   {&capped, {V, 3, S}, 2},
+        {&capped, {A, 3, S}, 2}, {&capped, {V, 1, T}, 0}, {&capped, {V, 2, T}, 2}, {&folder, {V, 3, T}, 0},
+        {&folder, {V, 1, T}, 1}, {&folder, {A, 2, T}, 0}, {&folder, {A, 3, T}, 3}, {&folder, {V, 0, S}, 0},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        EXPECT_EQ(AttrCommands::ClampAttrValue(4, c.data, c.vis, c.value, c.toggle), c.expected) << i;
+        EXPECT_EQ(AttrCommands::ClampAttrValue(4, c.data, c.args), c.expected) << i;
     }
     // Another user's own values do not make a toggle Default.
-    EXPECT_EQ(AttrCommands::ClampAttrValue(5, &folder, true, 3, true), 3);
+    EXPECT_EQ(AttrCommands::ClampAttrValue(5, &folder, {V, 3, T}), 3);
 }
 
 TEST_F(AttrCommandsTest, CommandStatesCheckTheOwnValueAndDisableAboveTheCap)
@@ -72,36 +71,34 @@ TEST_F(AttrCommandsTest, CommandStatesCheckTheOwnValueAndDisableAboveTheCap)
     d.SetCaps(0, 2);
     d.SetUserAttr(2, 0, 3);
     struct Case {
-        bool vis;
+        AttrHalf half;
         uint8_t value;
         bool enable;
         bool check;
     };
+    constexpr AttrHalf V = AttrHalf::Visibility, A = AttrHalf::Access;
     // The cap lowered the own hidden to empty.
-    const Case cases[] = {{true, 0, true, false},  {true, 1, true, false}, {true, 2, true, true},
-                          {true, 3, false, false}, {false, 0, true, true}, {false, 3, true, false}};
+    const Case cases[] = {{V, 0, true, false},  {V, 1, true, false}, {V, 2, true, true},
+                          {V, 3, false, false}, {A, 0, true, true},  {A, 3, true, false}};
     for (const Case& c : cases) {
-        bool enable = !c.enable;
-        bool check = !c.check;
-        m_attrs.GetAttrCmdState(&d, c.vis, c.value, &enable, &check);
-        EXPECT_EQ(enable, c.enable) << c.vis << int(c.value);
-        EXPECT_EQ(check, c.check) << c.vis << int(c.value);
+        const AttrCmdState state = m_attrs.GetAttrCmdState(&d, c.half, c.value);
+        EXPECT_EQ(state.enable, c.enable) << int(c.half) << int(c.value);
+        EXPECT_EQ(state.check, c.check) << int(c.half) << int(c.value);
         CCmdUI ui(34001);
-        m_attrs.UpdateAttrCmdUI(&ui, &d, c.vis, c.value);
+        m_attrs.UpdateAttrCmdUI(&ui, &d, c.half, c.value);
         EXPECT_EQ(ui.IsEnabled(), c.enable);
         EXPECT_EQ(ui.Check(), c.check ? 1 : 0);
     }
-    bool enable = true, check = true;
-    m_attrs.GetAttrCmdState(nullptr, true, 0, &enable, &check);
-    EXPECT_FALSE(enable);
-    EXPECT_FALSE(check);
+    const AttrCmdState none = m_attrs.GetAttrCmdState(nullptr, AttrHalf::Visibility, 0);
+    EXPECT_FALSE(none.enable);
+    EXPECT_FALSE(none.check);
 }
 
 TEST_F(AttrCommandsTest, SetStoresForTheUserAndRecomputesForTheCurrentOne)
 {
     m_users.SetCurrentUser(0);
     EditData(m_data).SetUserAttr(3, 2, 0);
-    EXPECT_TRUE(m_attrs.SetAttr(m_data, 3, &m_data->Data(), true, 3, false));
+    EXPECT_TRUE(m_attrs.SetAttr(m_data, 3, &m_data->Data(), {AttrHalf::Visibility, 3}));
     // The other half keeps the user's own value.
     EXPECT_EQ(m_data->Data().GetUserAttr(3), (AttrPair{2, 3}));
     EXPECT_EQ(m_data->Data().GetUserAttr(0), (AttrPair{0, 0}));
@@ -110,12 +107,12 @@ TEST_F(AttrCommandsTest, SetStoresForTheUserAndRecomputesForTheCurrentOne)
     EXPECT_TRUE(m_host.m_modified);
     EXPECT_EQ(m_host.m_refreshes, 1);
 
-    EXPECT_TRUE(m_attrs.SetAttr(m_data, 0, &m_data->Data(), false, 2, false));
+    EXPECT_TRUE(m_attrs.SetAttr(m_data, 0, &m_data->Data(), {AttrHalf::Access, 2}));
     EXPECT_EQ(m_data->Data().GetEffectiveAccess(), 2);
     EXPECT_EQ(m_reports->Data().GetEffectiveAccess(), 2);
     // Default removes a user's entry when the other half is unset.
-    EXPECT_TRUE(m_attrs.SetAttr(m_data, 3, &m_data->Data(), false, 0, false));
-    EXPECT_TRUE(m_attrs.SetAttr(m_data, 3, &m_data->Data(), true, 0, false));
+    EXPECT_TRUE(m_attrs.SetAttr(m_data, 3, &m_data->Data(), {AttrHalf::Access, 0}));
+    EXPECT_TRUE(m_attrs.SetAttr(m_data, 3, &m_data->Data(), {AttrHalf::Visibility, 0}));
     EXPECT_FALSE(m_data->Data().HasUserEntries());
 }
 
@@ -128,11 +125,11 @@ TEST_F(AttrCommandsTest, GuardsRefuseInOrderAndARefusalChangesNothing)
     const QByteArray before = m_vault->Data().GetData();
 
     // 1. the root, whatever the value
-    EXPECT_FALSE(m_attrs.SetAttr(root, 0, &root->Data(), true, 0, false));
+    EXPECT_FALSE(m_attrs.SetAttr(root, 0, &root->Data(), {AttrHalf::Visibility, 0}));
     // 2. hidden on a drive
-    EXPECT_FALSE(m_attrs.SetAttr(drive, 0, &drive->Data(), true, 3, false));
+    EXPECT_FALSE(m_attrs.SetAttr(drive, 0, &drive->Data(), {AttrHalf::Visibility, 3}));
     // 3. the advisor's question about the settings below, answered No
-    EXPECT_FALSE(m_attrs.SetAttr(m_vault, 0, &m_vault->Data(), true, 3, false));
+    EXPECT_FALSE(m_attrs.SetAttr(m_vault, 0, &m_vault->Data(), {AttrHalf::Visibility, 3}));
     EXPECT_EQ(MsgIds(), (std::vector<int>{40469, 40468}));
     EXPECT_EQ(m_msgs.Requests()[0].style, MB_OK | MB_ICONINFORMATION);
     EXPECT_EQ(AdviceIds(), std::vector<unsigned>{40336});
@@ -143,16 +140,16 @@ TEST_F(AttrCommandsTest, GuardsRefuseInOrderAndARefusalChangesNothing)
     EXPECT_EQ(m_host.m_refreshes, 0);
 
     // Visible and empty on a drive pass the drive guard.
-    EXPECT_TRUE(m_attrs.SetAttr(drive, 0, &drive->Data(), true, 2, false));
+    EXPECT_TRUE(m_attrs.SetAttr(drive, 0, &drive->Data(), {AttrHalf::Visibility, 2}));
 
     // 4. showing below a hidden folder asks 40337.
     EditData(m_data).SetUserAttr(0, 0, 3);
     Recompute();
     m_advisor.calls.clear();
-    EXPECT_FALSE(m_attrs.SetAttr(m_reports, 0, &m_reports->Data(), true, 1, false));
+    EXPECT_FALSE(m_attrs.SetAttr(m_reports, 0, &m_reports->Data(), {AttrHalf::Visibility, 1}));
     EXPECT_EQ(AdviceIds(), std::vector<unsigned>{40337});
     m_advisor.answers = {1};
-    EXPECT_TRUE(m_attrs.SetAttr(m_reports, 0, &m_reports->Data(), true, 2, false));
+    EXPECT_TRUE(m_attrs.SetAttr(m_reports, 0, &m_reports->Data(), {AttrHalf::Visibility, 2}));
     EXPECT_EQ(m_reports->Data().GetUserAttr(0), (AttrPair{0, 2}));
 }
 
@@ -171,8 +168,8 @@ TEST_F(AttrCommandsTest, DefaultNeverAsksAndAFilterRowOnlyClamps)
     EditData(m_data).SetUserAttr(0, 0, 3);
     EditData(m_windows).SetUserAttr(0, 3, 0);
     Recompute();
-    EXPECT_TRUE(m_attrs.SetAttr(m_reports, 0, &m_reports->Data(), true, 0, false));
-    EXPECT_TRUE(m_attrs.SetAttr(m_windows, 0, &m_windows->Data(), false, 0, false));
+    EXPECT_TRUE(m_attrs.SetAttr(m_reports, 0, &m_reports->Data(), {AttrHalf::Visibility, 0}));
+    EXPECT_TRUE(m_attrs.SetAttr(m_windows, 0, &m_windows->Data(), {AttrHalf::Access, 0}));
     EXPECT_TRUE(m_msgs.Requests().empty());
     EXPECT_TRUE(m_advisor.calls.empty());
 
@@ -183,9 +180,9 @@ TEST_F(AttrCommandsTest, DefaultNeverAsksAndAFilterRowOnlyClamps)
     const FilterItemData& filter = *m_filters.GetRowItemData(index);
     ChangedRows changed;
     m_filters.AddObserver(&changed);
-    EXPECT_TRUE(m_attrs.SetAttr(nullptr, 0, &filter, false, 3, false));
+    EXPECT_TRUE(m_attrs.SetAttr(nullptr, 0, &filter, {AttrHalf::Access, 3}));
     EXPECT_EQ(filter.GetUserAttr(0), (AttrPair{2, 0}));
-    EXPECT_TRUE(m_attrs.SetAttr(nullptr, 0, &filter, true, 3, false));
+    EXPECT_TRUE(m_attrs.SetAttr(nullptr, 0, &filter, {AttrHalf::Visibility, 3}));
     EXPECT_TRUE(m_msgs.Requests().empty());
     EXPECT_TRUE(m_advisor.calls.empty());
     EXPECT_TRUE(m_host.m_modified);
@@ -196,19 +193,19 @@ TEST_F(AttrCommandsTest, DefaultNeverAsksAndAFilterRowOnlyClamps)
 
 TEST_F(AttrCommandsTest, WithoutItemDataNothingIsSet)
 {
-    EXPECT_FALSE(m_attrs.SetAttr(nullptr, 0, nullptr, true, 3, false));
-    EXPECT_FALSE(m_attrs.SetAttr(m_tree.GetRootItem(), 0, nullptr, true, 3, false));
+    EXPECT_FALSE(m_attrs.SetAttr(nullptr, 0, nullptr, {AttrHalf::Visibility, 3}));
+    EXPECT_FALSE(m_attrs.SetAttr(m_tree.GetRootItem(), 0, nullptr, {AttrHalf::Visibility, 3}));
     EXPECT_TRUE(m_msgs.Requests().empty());
 }
 
 TEST_F(AttrCommandsTest, SystemFolderAdviceGuardsTheClampedValue)
 {
-    EXPECT_FALSE(m_attrs.SetAttr(m_windows, 0, &m_windows->Data(), false, 3, false));
+    EXPECT_FALSE(m_attrs.SetAttr(m_windows, 0, &m_windows->Data(), {AttrHalf::Access, 3}));
     EXPECT_EQ(AdviceIds(), std::vector<unsigned>{40342});
     // Capped to full access, no question remains.
     EditData(m_windows).SetCaps(1, 0);
     m_advisor.calls.clear();
-    EXPECT_TRUE(m_attrs.SetAttr(m_windows, 0, &m_windows->Data(), false, 3, false));
+    EXPECT_TRUE(m_attrs.SetAttr(m_windows, 0, &m_windows->Data(), {AttrHalf::Access, 3}));
     EXPECT_TRUE(m_advisor.calls.empty());
     EXPECT_EQ(m_windows->Data().GetUserAttr(0).m_access, 1);
 }
@@ -221,7 +218,7 @@ TEST_F(AttrCommandsTest, ALockedFolderLosesItsPasswordsOnlyWhenEveryGuardPassed)
 
     // Yes to 40132, then No to the advisor: the passwords stay.
     m_msgs.QueueAnswer(IDYES);
-    EXPECT_FALSE(m_attrs.SetAttr(m_vault, 0, &m_vault->Data(), true, 3, false));
+    EXPECT_FALSE(m_attrs.SetAttr(m_vault, 0, &m_vault->Data(), {AttrHalf::Visibility, 3}));
     EXPECT_EQ(MsgIds(), std::vector<int>{40132});
     EXPECT_EQ(AdviceIds(), std::vector<unsigned>{40336});
     EXPECT_TRUE(m_vault->Data().HasPasswords());
@@ -233,7 +230,7 @@ TEST_F(AttrCommandsTest, ALockedFolderLosesItsPasswordsOnlyWhenEveryGuardPassed)
     Recompute();
     m_msgs.QueueAnswer(IDYES);
     m_advisor.answers = {1};
-    EXPECT_TRUE(m_attrs.SetAttr(m_vault, 0, &m_vault->Data(), true, 3, false));
+    EXPECT_TRUE(m_attrs.SetAttr(m_vault, 0, &m_vault->Data(), {AttrHalf::Visibility, 3}));
     EXPECT_FALSE(m_vault->Data().HasPasswords());
     EXPECT_EQ(m_vault->Data().GetUserAttr(0), (AttrPair{0, 3}));
 }
@@ -244,7 +241,7 @@ TEST_F(AttrCommandsTest, AToggleBackToDefaultOnALockedFolderNeverAsksNorResets)
     EditData(m_vault).SetUserAttr(0, 0, 2);
     Recompute();
     // Toggle empty (34019) on an item whose own value is empty: a removal.
-    EXPECT_TRUE(m_attrs.SetAttr(m_vault, 0, &m_vault->Data(), true, 2, true));
+    EXPECT_TRUE(m_attrs.SetAttr(m_vault, 0, &m_vault->Data(), {AttrHalf::Visibility, 2, AttrChange::Toggle}));
     EXPECT_TRUE(m_msgs.Requests().empty());
     EXPECT_TRUE(m_vault->Data().HasPasswords());
     EXPECT_EQ(m_vault->Data().GetUserAttr(0), (AttrPair{0, 0}));
@@ -254,12 +251,12 @@ TEST_F(AttrCommandsTest, ADecisionIsStoredLaterWithoutAskingAgain)
 {
     Lock(m_vault);
     m_msgs.QueueAnswer(IDYES);
-    const auto decision = m_attrs.DecideAttr(m_vault, 0, &m_vault->Data(), false, 2, false);
+    const auto decision = m_attrs.DecideAttr(m_vault, 0, &m_vault->Data(), {AttrHalf::Access, 2});
     ASSERT_TRUE(decision);
     EXPECT_EQ(decision->m_value, 2);
     EXPECT_EQ(decision->m_resets, (ItemResets{{m_vault, ItemReset::Kind::Item}}));
     EXPECT_TRUE(m_vault->Data().HasPasswords()); // nothing changed yet
-    m_attrs.StoreAttr(m_vault, 0, &m_vault->Data(), false, *decision);
+    m_attrs.StoreAttr(m_vault, 0, &m_vault->Data(), AttrHalf::Access, *decision);
     EXPECT_EQ(m_msgs.Requests().size(), 1u);
     EXPECT_FALSE(m_vault->Data().HasPasswords());
     EXPECT_EQ(m_vault->Data().GetUserAttr(0), (AttrPair{2, 0}));
@@ -276,15 +273,17 @@ TEST_F(AttrCommandsTest, LockPresetIsNoAccessAndEmptyWithoutGuards)
 
 TEST_F(AttrCommandsTest, CaptionsWithOneAndTwoUsers)
 {
-    EXPECT_EQ(m_attrs.GetAttrCaption(true, QString(), 1), GetLangString(40349));
-    EXPECT_EQ(m_attrs.GetAttrCaption(false, QStringLiteral("PC\\bob"), 1), GetLangString(40351));
+    EXPECT_EQ(m_attrs.GetAttrCaption(AttrHalf::Visibility, QString(), 1), GetLangString(40349));
+    EXPECT_EQ(m_attrs.GetAttrCaption(AttrHalf::Access, QStringLiteral("PC\\bob"), 1), GetLangString(40351));
     const QString defaultName = GetLangString(40107);
-    EXPECT_EQ(m_attrs.GetAttrCaption(true, QString(), 2), GetLangString(40350).replace("%s", defaultName));
-    EXPECT_EQ(m_attrs.GetAttrCaption(false, QStringLiteral("PC\\bob"), 3),
+    EXPECT_EQ(m_attrs.GetAttrCaption(AttrHalf::Visibility, QString(), 2),
+              GetLangString(40350).replace("%s", defaultName));
+    EXPECT_EQ(m_attrs.GetAttrCaption(AttrHalf::Access, QStringLiteral("PC\\bob"), 3),
               GetLangString(40352).replace("%s", "PC\\bob"));
     // A name is inserted as it stands, never read as a format.
-    EXPECT_EQ(m_attrs.GetAttrCaption(true, QStringLiteral("%s %1"), 2), GetLangString(40350).replace("%s", "%s %1"));
-    EXPECT_EQ(m_attrs.GetAttrCaption(true, QStringLiteral("PC\\bob"), 2, 5).size(), 4);
+    EXPECT_EQ(m_attrs.GetAttrCaption(AttrHalf::Visibility, QStringLiteral("%s %1"), 2),
+              GetLangString(40350).replace("%s", "%s %1"));
+    EXPECT_EQ(m_attrs.GetAttrCaption(AttrHalf::Visibility, QStringLiteral("PC\\bob"), 2, 5).size(), 4);
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST(BuildDataFiles, WritesDefaultAndUsersWithValuesAndRemovesTheRest)
     s.m_users.SetCurrentUser(1);
     s.m_tree->ComputeEffectiveAttributes(nullptr, 1, 1, 1);
 
-    EXPECT_EQ(s.m_build.BuildDataFiles(true, false, 0), DataFilesResult::Done);
+    EXPECT_EQ(s.m_build.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::KeepOthers, 0), DataFilesResult::Done);
     EXPECT_EQ(s.Files(), (QStringList{QStringLiteral("Default.QVD"), QStringLiteral("keep.txt"),
                                       QStringLiteral("OFFICE.clerk.QVD"), QStringLiteral("Qvanta.QVP")}));
     for (const QString& name : {QStringLiteral("Default.QVD"), QStringLiteral("OFFICE.clerk.QVD")}) {
@@ -115,7 +115,8 @@ TEST(BuildDataFiles, UsersGetTheirFileWhateverTheirIds)
     s.m_users.AppendUser(3, QStringLiteral("three"));
     EditData(s.Add(s.Drive(), QStringLiteral("x"))).SetUserAttr(7, 2, 0);
     s.AddFilter(FilterTexts{}, 3, 3);
-    EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Done);
+    EXPECT_EQ(s.m_build.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0),
+              DataFilesResult::Done);
     EXPECT_EQ(s.Files(), (QStringList{QStringLiteral("Default.QVD"), QStringLiteral("Qvanta.QVP"),
                                       QStringLiteral("seven.QVD"), QStringLiteral("three.QVD")}));
     const auto three = ReadRuleFile(s.Read(QStringLiteral("three.QVD")));
@@ -159,7 +160,9 @@ TEST(BuildDataFiles, UnusableOrSharedNamesStopTheBuildBeforeAnyWrite)
             s.m_users.AppendUser(uint16_t(i + 1), names[i]);
             EditData(item).SetUserAttr(uint16_t(i + 1), 2, 0);
         }
-        EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Refused) << names.join(',').toStdString();
+        EXPECT_EQ(s.m_build.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0),
+                  DataFilesResult::Refused)
+            << names.join(',').toStdString();
         EXPECT_EQ(s.MsgIds(), std::vector<int>{message});
         EXPECT_EQ(s.Files(), QStringList{QStringLiteral("Default.QVD")});
         EXPECT_EQ(s.Read(QStringLiteral("Default.QVD")), QByteArray("old"));
@@ -170,9 +173,11 @@ TEST(BuildDataFiles, UnusableOrSharedNamesStopTheBuildBeforeAnyWrite)
     s.m_users.AppendUser(1, QStringLiteral("OFFICE\\clerk"));
     s.m_users.AppendUser(2, QStringLiteral("OFFICE.clerk"));
     EditData(s.Add(s.Drive(), QStringLiteral("x"))).SetUserAttr(1, 2, 0);
-    ASSERT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Done);
+    ASSERT_EQ(s.m_build.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0),
+              DataFilesResult::Done);
     const std::vector<uint16_t> only2{2};
-    EXPECT_EQ(s.m_build.BuildDataFiles(false, false, 0, &only2), DataFilesResult::Done);
+    EXPECT_EQ(s.m_build.BuildDataFiles(DataFilesScope::GivenUsers, DataFilesWipe::KeepOthers, 0, &only2),
+              DataFilesResult::Done);
     EXPECT_TRUE(s.Files().contains(QStringLiteral("OFFICE.clerk.QVD")));
 }
 
@@ -183,7 +188,8 @@ TEST(BuildDataFiles, DataTooLargeIsRefusedWithAMessage)
         s.m_tree->SetUserAttr(
             s.m_tree->InsertFolderItem(s.Drive(), FolderInsertPos::AtLast(), QString::number(i) + QString(200, u'x')),
             0, 2, 0);
-    EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Refused);
+    EXPECT_EQ(s.m_build.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0),
+              DataFilesResult::Refused);
     EXPECT_EQ(s.MsgIds(), std::vector<int>{IDS_DATA_TOO_LARGE});
     EXPECT_EQ(s.m_msg.Requests()[0].args.value(1), RuleSectionName(1));
     EXPECT_TRUE(s.Files().isEmpty());
@@ -197,13 +203,15 @@ TEST(BuildDataFiles, WriteFailuresRetryOrLeaveTheOldSetWhole)
     FolderNode* item = s.Add(s.Drive(), QStringLiteral("x"));
     EditData(item).SetUserAttr(1, 2, 0);
     EditData(item).SetUserAttr(2, 3, 0);
-    ASSERT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Done);
+    ASSERT_EQ(s.m_build.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0),
+              DataFilesResult::Done);
     const QByteArray oldBob = s.Read(QStringLiteral("bob.QVD"));
 
     // Retry once: everything is written.
     s.m_fs.FailNextWrite(1);
     s.m_msg.QueueAnswer(IDRETRY);
-    EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Done);
+    EXPECT_EQ(s.m_build.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0),
+              DataFilesResult::Done);
     EXPECT_EQ(s.MsgIds(), std::vector<int>{IDS_CANNOT_WRITE_FILE_PATH});
     EXPECT_EQ(s.m_msg.Requests()[0].style, 0x15u);
 
@@ -216,7 +224,8 @@ TEST(BuildDataFiles, WriteFailuresRetryOrLeaveTheOldSetWhole)
     s.m_msg.QueueAnswer(IDCANCEL);
     s.m_host.m_announced.clear();
     s.m_host.m_unlockCalls.clear();
-    EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::WriteCancelled);
+    EXPECT_EQ(s.m_build.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0),
+              DataFilesResult::WriteCancelled);
     EXPECT_EQ(s.MsgIds(), (std::vector<int>{IDS_CANNOT_WRITE_FILE_PATH, IDS_CANNOT_WRITE_FILE_PATH}));
     EXPECT_EQ(s.Files(), (QStringList{QStringLiteral("ann.QVD"), QStringLiteral("bob.QVD"),
                                       QStringLiteral("Default.QVD"), QStringLiteral("Qvanta.QVP")}));
@@ -232,7 +241,8 @@ TEST(BuildDataFiles, WriteFailuresRetryOrLeaveTheOldSetWhole)
 TEST(BuildDataFiles, PasswordFileWriteFailure)
 {
     BuildSetup s;
-    ASSERT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Done);
+    ASSERT_EQ(s.m_build.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0),
+              DataFilesResult::Done);
     const QByteArray before = s.Read(QStringLiteral("Qvanta.QVP"));
     ASSERT_EQ(before.size(), 20);
     Config::Lock(s.Add(s.Drive(), QStringLiteral("L")), {1});
@@ -252,7 +262,8 @@ TEST(BuildDataFiles, FailedPasswordFileIsReported)
     Config::Lock(s.Add(s.Drive(), QStringLiteral("L")), {1});
     s.m_fs.AddFolder(kWork + QStringLiteral("\\Qvanta.QVP")); // the file cannot be written
     s.m_msg.QueueAnswer(IDCANCEL);
-    EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::PasswordFileFailed);
+    EXPECT_EQ(s.m_build.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0),
+              DataFilesResult::PasswordFileFailed);
     EXPECT_EQ(s.MsgIds(), std::vector<int>{IDS_CANNOT_WRITE_FILE});
     EXPECT_TRUE(ReadRuleFile(s.Read(QStringLiteral("Default.QVD"))));
 }
@@ -307,7 +318,8 @@ TEST(BuildDataFiles, BuildSendsNoNoticeAndLeavesEveryCachedPair)
     s.m_tree->AddObserver(&notices);
     s.m_filters.AddObserver(&notices);
 
-    EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Done);
+    EXPECT_EQ(s.m_build.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0),
+              DataFilesResult::Done);
     EXPECT_TRUE(s.Files().contains(QStringLiteral("bob.QVD")));
     EXPECT_EQ(notices.count, 0);
     EXPECT_EQ(pairs(), before);
@@ -322,19 +334,23 @@ TEST(BuildDataFiles, WorkingFolderRetryAndCancel)
     s.m_build.SetWorkingFolder(QStringLiteral("Q:\\Work")); // no drive Q:
     s.m_msg.QueueAnswer(IDRETRY);
     s.m_msg.QueueAnswer(IDCANCEL);
-    EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::FolderCancelled);
+    EXPECT_EQ(s.m_build.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0),
+              DataFilesResult::FolderCancelled);
     EXPECT_EQ(s.MsgIds(), (std::vector<int>{IDS_CANNOT_CREATE_WORKING_FOLDER, IDS_CANNOT_CREATE_WORKING_FOLDER}));
     EXPECT_TRUE(s.m_host.m_status.isEmpty());
     EXPECT_TRUE(s.m_host.m_unlockCalls.isEmpty());
     // A missing folder that can be made is made.
     s.m_build.SetWorkingFolder(QStringLiteral("C:\\New\\Work"));
-    EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Done);
+    EXPECT_EQ(s.m_build.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0),
+              DataFilesResult::Done);
     EXPECT_TRUE(s.m_fs.FileExists(QStringLiteral("C:\\New\\Work\\Default.QVD")));
     // Without a document, or while suspended, nothing happens.
     s.m_build.SetDocumentPath(QString());
-    EXPECT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::NoDocument);
+    EXPECT_EQ(s.m_build.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0),
+              DataFilesResult::NoDocument);
     s.m_host.m_suspended = true;
-    EXPECT_EQ(s.m_build.BuildDataFiles(false, false, 0), DataFilesResult::Suspended);
+    EXPECT_EQ(s.m_build.BuildDataFiles(DataFilesScope::GivenUsers, DataFilesWipe::KeepOthers, 0),
+              DataFilesResult::Suspended);
 }
 
 TEST(BuildDataFiles, StaleFilesAreRebuiltByFileTime)
@@ -346,7 +362,8 @@ TEST(BuildDataFiles, StaleFilesAreRebuiltByFileTime)
     s.m_users.AppendUser(2, QStringLiteral("bob")); // no values: never has a file
     EditData(s.Add(s.Drive(), QStringLiteral("x"))).SetUserAttr(1, 2, 0);
     s.m_fs.SetFileTimes(kDoc, 900);
-    ASSERT_EQ(s.m_build.BuildDataFiles(true, true, 0), DataFilesResult::Done);
+    ASSERT_EQ(s.m_build.BuildDataFiles(DataFilesScope::AllUsers, DataFilesWipe::RemoveOthers, 0),
+              DataFilesResult::Done);
     auto time = [&s](const char* name) { return s.m_fs.GetTime(kWork + u'\\' + QLatin1String(name)).value_or(0); };
     ASSERT_EQ(time("ann.QVD"), 1000u);
 

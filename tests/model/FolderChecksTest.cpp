@@ -47,7 +47,7 @@ TEST_F(FolderChecksTest, RestrictingALockedFolderAsksAndDefersTheResetToTheWizar
     m_wizard.QueueFinish([&](const WizardRequest& r) {
         m_checks.RunItemResets(r.resets);
         EXPECT_FALSE(m_vault->Data().HasPasswords());
-        EXPECT_TRUE(m_attrs.SetAttr(r.item, uint16_t(r.slotOrUser), &r.item->Data(), true, 3, false));
+        EXPECT_TRUE(m_attrs.SetAttr(r.item, uint16_t(r.slotOrUser), &r.item->Data(), {AttrHalf::Visibility, 3}));
         return true;
     });
     EXPECT_TRUE(m_checks.RestrictItem(m_vault, nullptr, kCurrentUser));

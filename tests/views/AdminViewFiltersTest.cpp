@@ -84,18 +84,12 @@ public:
         texts = *answer;
         return true;
     }
-    bool SetAttr(const FilterItemData* data, uint8_t value, bool toggle) override
-    {
-        return m_attrs.SetAttr(nullptr, m_attrs.GetCurrentUser(), data, false, value, toggle);
-    }
-    void UpdateAttrCmdUI(CCmdUI& ui, const FilterItemData* data, uint8_t value) override
-    {
-        m_attrs.UpdateAttrCmdUI(&ui, data, false, value);
-    }
     void BuildAttrMenu(const FilterItemData* data, IconMenu& menu) override
     {
-        ::BuildAttrMenu(data, m_attrs.GetCurrentUser(), &menu, false);
+        ::BuildAttrMenu(data, m_attrs.GetCurrentUser(), &menu, AttrHalf::Access);
     }
+    // Stands in for the main frame's attribute setter.
+    AttrCommands& Attrs() { return m_attrs; }
 
     std::vector<bool> modified;
     QStringList status;
@@ -129,6 +123,7 @@ protected:
         settings.m_users.AppendUser(1, QStringLiteral("alice"));
         settings.SetCurrentUser(1);
         view = new CAdminViewFilters(settings.m_filters, host, viewState, frame.ClientArea());
+        view->SetAttrs(&host.Attrs());
         frame.SetActiveView(view, false);
         frame.resize(900, 400);
         view->resize(900, 360);

@@ -73,9 +73,12 @@ public:
         ui.Enable(true);
         ui.SetCheck(1);
     }
-    void SetAttribute(bool isVisibility, uint8_t value, bool toggle) override
+    void SetAttribute(AttrCommandArgs args) override
     {
-        Log(QStringLiteral("SetAttribute %1 %2 %3").arg(isVisibility).arg(value).arg(toggle));
+        Log(QStringLiteral("SetAttribute %1 %2 %3")
+                .arg(args.half == AttrHalf::Visibility)
+                .arg(args.value)
+                .arg(args.change == AttrChange::Toggle));
     }
 
     // ListCommandRoute

@@ -44,7 +44,7 @@ TEST(AttrMenu, VisibilityOfAFolderWithACapAndAnOwnValue)
     folder.SetUserAttr(3, 0, 3); // stored as the cap: empty
     EXPECT_EQ(folder.GetUserAttr(3).m_visibility, 2);
     IconMenu menu;
-    BuildAttrMenu(&folder, 3, &menu, true);
+    BuildAttrMenu(&folder, 3, &menu, AttrHalf::Visibility);
     ExpectItems(menu, {{34001, true, false, false},
                        {-1, true, false, false},
                        {34003, true, true, false},
@@ -60,12 +60,12 @@ TEST(AttrMenu, AFileHasNoEmptyAndAccessFollowsItsOwnValue)
     file.SetClassBits(FOLDER_CLASS_FILE);
     file.SetUserAttr(0, 2, 0);
     IconMenu vis;
-    BuildAttrMenu(&file, 0, &vis, true);
+    BuildAttrMenu(&file, 0, &vis, AttrHalf::Visibility);
     ExpectItems(
         vis,
         {{34001, true, false, true}, {-1, true, false, false}, {34003, true, true, false}, {34007, true, true, false}});
     IconMenu acc;
-    BuildAttrMenu(&file, 0, &acc, false);
+    BuildAttrMenu(&file, 0, &acc, AttrHalf::Access);
     ExpectItems(acc, {{34009, true, false, false},
                       {-1, true, false, false},
                       {34011, true, true, false},

@@ -74,9 +74,9 @@ public:
         ::RunCommand(*m_view, id);
         return true;
     }
-    QString GetAttrCaption(bool isVisibility) const override
+    QString GetAttrCaption(AttrHalf half) const override
     {
-        return AttrCommands::GetAttrCaption(isVisibility, m_users.GetCurrentUserName(), m_users.GetUserCount());
+        return AttrCommands::GetAttrCaption(half, m_users.GetCurrentUserName(), m_users.GetUserCount());
     }
 
     UserList& m_users;
