@@ -28,7 +28,6 @@
 
 namespace {
 
-CAdminViewFilters* g_pFiltersView = nullptr;
 bool g_setUpDone = false;
 std::array<int, CAdminViewFilters::kColumnCount> g_columnWidths{};
 
@@ -206,7 +205,6 @@ void FiltersViewHost::BuildAttrMenu(const FilterItemData* data, IconMenu& menu)
 CAdminViewFilters::CAdminViewFilters(FilterList& filters, FiltersViewHost& host, QWidget* parent)
     : CView(parent), m_filters(filters), m_host(host), m_clipFormat(QStringLiteral("QV_FiltersData"))
 {
-    g_pFiltersView = this;
     setObjectName(QStringLiteral("FiltersView"));
     m_model = std::make_unique<FilterListModel>(m_filters);
     m_filters.AddObserver(this);
@@ -268,13 +266,8 @@ CAdminViewFilters::~CAdminViewFilters()
     m_list = nullptr;
     m_filters.RemoveObserver(this);
     m_model.reset();
-    if (g_pFiltersView == this)
-        g_pFiltersView = nullptr;
-}
-
-CAdminViewFilters* CAdminViewFilters::Get()
-{
-    return g_pFiltersView;
+    // The built-in records are made again when next needed.
+    m_filters.FreeBuiltInList();
 }
 
 bool CAdminViewFilters::IsSetUpDone()

@@ -67,8 +67,6 @@ public:
     // filters and host must outlive the view.
     CAdminViewFilters(FilterList& filters, FiltersViewHost& host, QWidget* parent = nullptr);
     ~CAdminViewFilters() override;
-    // The process-wide view; null when none exists.
-    static CAdminViewFilters* Get();
 
     // The process-wide state: whether the first initial update did the
     // set-up, and the column widths the last close saved (0: none).

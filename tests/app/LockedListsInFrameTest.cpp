@@ -14,6 +14,7 @@
 #include "model/QvpFile.h"
 #include "platform/Crypto.h"
 #include "platform/Resource.h"
+#include "support/FakeMenuService.h"
 #include "support/FakeProtectionWizard.h"
 #include "support/FakeShellService.h"
 #include "support/FolderTreeTestAccess.h"
