@@ -559,11 +559,6 @@ bool CAdminApp::ShowUsbNotice(const void* owner)
     return m_usbNotice->Show(owner, m_opts.AdminOptions());
 }
 
-void CAdminApp::SetTickSource(std::function<uint32_t()> ticks)
-{
-    m_usbNotice = std::make_unique<UsbNotice>(std::move(ticks));
-}
-
 bool CAdminApp::CheckCriticalFolders()
 {
     CMainFrame* frame = MainFrame();

@@ -181,12 +181,9 @@ public:
     int ShowAdvisorMessage(unsigned textId, int kind, int option, const QString& arg = QString()) override;
     // The removable-drive notice; true when shown.
     bool ShowUsbNotice(const void* owner) override;
-    // Milliseconds since start for the notice's ten minutes (tests set it).
-    void SetTickSource(std::function<uint32_t()> ticks);
     // The system-folder advice over the whole tree for the current user;
     // true when there is no folder tree.
     bool CheckCriticalFolders();
-    const QString& GetHelpFilePath() const { return m_helpFilePath; }
     const AdminAppServices& Services() const { return m_services; }
     // Whether the last exit command closed the main window.
     bool LastExitClosed() const override { return m_lastExitClosed; }

@@ -8,6 +8,7 @@
 #include "controls/ProgressWindow.h"
 #include "platform/Document.h"
 #include "platform/MessagePump.h"
+#include "views/AdminViewFolders.h"
 
 #include <QGuiApplication>
 #include <QThread>
@@ -210,6 +211,12 @@ QString AdminDocHost::PromptSaveAsName(const CDocument& doc)
         return {};
     const QString proposed = doc.GetPathName().isEmpty() ? m_app.GetDefaultDocPath() : doc.GetPathName();
     return dialogs->GetSaveFileName(GetMainWnd(), proposed);
+}
+
+bool AdminDocHost::ValidateBeforeSave()
+{
+    auto* tree = qobject_cast<CAdminViewFolders*>(m_app.GetFoldersView());
+    return !tree || tree->ValidateBeforeSave();
 }
 
 void AdminDocHost::FilterRowsLoaded()

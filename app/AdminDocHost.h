@@ -61,6 +61,7 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     QString PromptSaveAsName(const CDocument& doc) override;
+    bool ValidateBeforeSave() override;
 
 private:
     CAdminApp& m_app;

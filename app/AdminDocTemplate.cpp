@@ -4,7 +4,6 @@
 #include "app/AdminDocHost.h"
 #include "app/FolderFrameHost.h"
 #include "app/MainFrame.h"
-#include "app/PlaceholderView.h"
 #include "app/StartupServices.h"
 #include "controls/DocTemplate.h"
 #include "dialogs/DlgFindFolder.h"

@@ -9,21 +9,6 @@
 #include <QDir>
 #include <QFileDialog>
 
-QString FakeFileDialogService::GetSaveFileName(const void*, const QString& proposed)
-{
-    m_proposed.push_back(proposed);
-    if (m_names.empty())
-        return {};
-    QString name = m_names.front();
-    m_names.pop_front();
-    return name;
-}
-
-QString FakeFileDialogService::GetOpenFileName(const void* owner, const QString& proposed)
-{
-    return GetSaveFileName(owner, proposed);
-}
-
 namespace {
 // The document string's filter: "Quorvanta configuration (*.QV)".
 QString DocumentFilter()

@@ -4,9 +4,6 @@
 // behind them.
 #include <QString>
 
-#include <deque>
-#include <vector>
-
 class HostWinFs;
 struct HostMapping;
 
@@ -20,21 +17,6 @@ public:
     // 61440), starting at proposed (a file or a folder with "*.QV"); empty
     // when cancelled.
     virtual QString GetOpenFileName(const void* owner, const QString& proposed) = 0;
-};
-
-// Test double: answers from a queue, cancels when it is empty; records the
-// proposed names.
-class FakeFileDialogService : public FileDialogService {
-public:
-    QString GetSaveFileName(const void* owner, const QString& proposed) override;
-    // Takes its answer from the same queue.
-    QString GetOpenFileName(const void* owner, const QString& proposed) override;
-    void QueueFileName(const QString& path) { m_names.push_back(path); }
-    const std::vector<QString>& Proposed() const { return m_proposed; }
-
-private:
-    std::deque<QString> m_names;
-    std::vector<QString> m_proposed;
 };
 
 // The Qt dialog over the host folders of the mapped drives. A name chosen

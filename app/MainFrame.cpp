@@ -27,6 +27,7 @@
 #include "platform/ProductInfo.h"
 #include "platform/Resource.h"
 #include "platform/Texts.h"
+#include "views/AdminViewFolders.h"
 #include "views/AttrMenu.h"
 
 #include <QAction>
@@ -125,12 +126,6 @@ CMainFrame::~CMainFrame()
     delete m_views[FiltersView].data();
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
-}
-
-void CMainFrame::SetViewFactory(int mode, std::function<CView*()> factory)
-{
-    if (mode >= 0 && mode < 4)
-        m_viewFactories[mode] = std::move(factory);
 }
 
 CView* CMainFrame::GetView(int mode) const
@@ -381,6 +376,8 @@ void CMainFrame::PrepareClose()
             list->ClearRows();
     if (CAdminViewFilters* filters = GetFiltersView())
         filters->SaveColumnWidths();
+    if (auto* tree = qobject_cast<CAdminViewFolders*>(GetView(FolderTreeView)))
+        tree->SaveViewState();
 }
 
 void CMainFrame::RunIdlePass() const

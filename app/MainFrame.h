@@ -68,9 +68,6 @@ public:
     // One idle pass of the application (command states brought up to date).
     void RunIdlePass() const;
 
-    // The classes of the three views the frame makes itself (the folder
-    // tree view comes with the document template). Placeholders by default.
-    void SetViewFactory(int mode, std::function<CView*()> factory);
     // The view of a mode (null until created).
     CView* GetView(int mode) const;
 

@@ -12,10 +12,7 @@ public:
     // accelTableId 0: the view translates no keys.
     CPlaceholderView(const QString& name, int accelTableId, QWidget* parent = nullptr);
     bool TranslateViewAccelerator(QKeyEvent* key) override;
-    int InitialUpdates() const { return m_initialUpdates; }
-    void OnInitialUpdate() override { ++m_initialUpdates; }
 
 private:
     int m_accelTableId;
-    int m_initialUpdates = 0;
 };

@@ -38,6 +38,13 @@ public:
     std::optional<QString> AskPassword(const void*, bool) override { return std::nullopt; }
     std::optional<QString> AskNewPassword(const void*, NewPasswordKind) override { return std::nullopt; }
 };
+
+// Cancels every file dialog, for the same reason.
+class CancelFileDialogService : public FileDialogService {
+public:
+    QString GetSaveFileName(const void*, const QString&) override { return {}; }
+    QString GetOpenFileName(const void*, const QString&) override { return {}; }
+};
 } // namespace
 
 int RunAdminApp(int argc, char** argv)
@@ -79,7 +86,7 @@ int RunAdminApp(int argc, char** argv)
     ScopedShellService useShell(exitAfterShow ? nullptr : &shell);
     QtSpecialFolderService specialFolders(fs);
     ScopedSpecialFolderService useSpecialFolders(exitAfterShow ? nullptr : &specialFolders);
-    FakeFileDialogService cancelFileDialogs;
+    CancelFileDialogService cancelFileDialogs;
     KeyStateService keys;
     // The splash lives on this thread; start-up shows and stops it.
     SetSplashEnvironment({&keys, {}, 5000});

@@ -108,7 +108,7 @@ void CSMainFrame::RestoreWindowPlacement()
     m_placement.top = read("Top");
     m_placement.right = read("Right");
     m_placement.bottom = read("Bottom");
-    const QList<ScreenArea> screens = m_testScreens.isEmpty() ? CurrentScreenAreas() : m_testScreens;
+    const QList<ScreenArea> screens = CurrentScreenAreas();
     if (m_placement.IsEmpty()) {
         // None stored (the first start): a size to work in, not the
         // framework's smallest.

@@ -50,13 +50,9 @@ public:
     virtual bool OnDelayedCall(int argument);
 
     const WindowPlacementRecord& Placement() const { return m_placement; }
-    // The screens placement is fitted to; the real ones unless a test sets
-    // others.
-    void SetScreenAreasForTest(QList<ScreenArea> screens) { m_testScreens = std::move(screens); }
 
 private:
     WindowPlacementRecord m_placement;
     int m_delayedArgument = 0;
     QTimer* m_timer = nullptr;
-    QList<ScreenArea> m_testScreens;
 };

@@ -67,13 +67,11 @@ public:
     bool Create(int pictureId);
     // Lets the next close request through.
     void AllowClose() { m_closable = true; }
-    bool IsClosable() const { return m_closable; }
     // There is no hardware palette to realize: 0 entries; with background
     // the window is repainted.
     unsigned RealizeSplashPalette(bool background);
     // Nonzero while the close timer runs.
     int TimerId() const { return m_timerId; }
-    const CDIB* Picture() const { return m_dib.get(); }
     const CDIBPal* Palette() const { return m_palette.get(); }
 
 protected:

@@ -24,6 +24,7 @@
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
 #include "tests/support/FakeKeyState.h"
+#include "tests/support/FakeMsgService.h"
 #include "views/AdminViewFolders.h"
 
 #include <benchmark/benchmark.h>

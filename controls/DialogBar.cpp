@@ -66,7 +66,6 @@ bool CDialogBar::Create(CFrameWnd* frame, const DialogTemplateDef& dialog, unsig
 {
     if (!frame || dialog.id == 0)
         return false;
-    m_templateId = dialog.id;
     SetBarStyle(barStyle);
     SetDlgCtrlID(id);
     setObjectName(QStringLiteral("bar%1").arg(id));

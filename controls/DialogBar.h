@@ -46,7 +46,6 @@ public:
     bool Create(CFrameWnd* frame, const DialogTemplateDef& dialog, unsigned barStyle, int id);
     // The template's area holding the controls.
     QWidget* Body() const { return m_body; }
-    int TemplateId() const { return m_templateId; }
 
     void OnUpdateCmdUI(CCmdTarget* target, bool disableIfNoHandler) override;
 
@@ -55,5 +54,4 @@ protected:
 
 private:
     QWidget* m_body = nullptr;
-    int m_templateId = 0;
 };

@@ -75,7 +75,6 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const QString& path, bool makeVi
         }
     };
     if (path.isEmpty()) {
-        doc->SetTitle(LoadString(m_resourceId).section(QLatin1Char('\n'), 1, 1));
         if (!doc->OnNewDocument()) {
             dropNewFrame();
             return nullptr;

@@ -28,9 +28,7 @@ public:
     CDocument* OpenDocumentFile(const QString& path, bool makeVisible = true);
     bool SaveAllModified();
 
-    int ResourceId() const { return m_resourceId; }
     CDocument* GetDocument() const { return m_doc.get(); }
-    CFrameWnd* GetFrame() const { return m_frame; }
 
 private:
     CFrameWnd* CreateNewFrame(CDocument* doc);

@@ -9,7 +9,6 @@ class QWidget;
 class CDPI {
 public:
     bool IsCustom() const { return false; }
-    int ScaleX(int v) const { return v; }
     int ScaleY(int v) const { return v; }
     int UnscaleX(int v) const { return v; }
     QSize ScaleSize(QSize s) const { return s; }

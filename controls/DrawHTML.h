@@ -70,7 +70,6 @@ public:
     explicit DrawHTML(int linkCmdId = 0) : m_linkCmdId(linkCmdId) {}
 
     void SetLinkCmdID(int id) { m_linkCmdId = id; }
-    int LinkCmdID() const { return m_linkCmdId; }
     // The command of the link under the pointer, drawn in the hover colour;
     // 0 for none.
     void SetHoveredCommand(int command) { m_hovered = command; }

@@ -49,8 +49,6 @@ public:
     qintptr OnNotify(NMTOOLBAR* nm) override;
 
     const std::vector<uint16_t>& FullList() const { return m_fullList; }
-    const std::vector<uint16_t>& DefaultLayout() const { return m_defaultLayout; }
-    const QString& LayoutValueName() const { return m_layoutValueName; }
     // The commands of the bar's buttons in order, 0 for a separator.
     std::vector<uint16_t> CurrentLayout() const;
 

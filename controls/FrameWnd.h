@@ -64,7 +64,6 @@ public:
     int TrackPopupMenu(QMenu* popup, const QPoint& globalPos);
 
     // The frame's own accelerator table; 0 for none.
-    int AccelTableId() const { return m_accelTableId; }
     void LoadAccelTable(int id) { m_accelTableId = id; }
     // A key before it reaches the focus window: true when it was translated
     // into a command that is enabled now (the command then ran); a key of a

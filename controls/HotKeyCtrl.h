@@ -19,8 +19,6 @@ public:
     explicit CHotKeyCtrl(QWidget* parent = nullptr);
     void SetHotKey(quint16 virtualKey, quint16 modifiers);
     void GetHotKey(quint16& virtualKey, quint16& modifiers) const;
-    // The key in the low byte and the modifiers in the high byte.
-    quint32 GetHotKeyValue() const { return quint32(m_vk) | (quint32(m_mods) << 8); }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -58,11 +58,6 @@ int CSMenu::Track(const QPoint& globalPos, QWidget* owner)
     return GetMenuService()->Track(*m_menu, globalPos, owner);
 }
 
-void CSMenu::Destroy()
-{
-    m_menu.reset();
-}
-
 void IconMenu::AppendItem(int id, const QString& text, const QIcon& icon, unsigned flags)
 {
     CSMenu::AppendItem(id, text, flags);

@@ -32,7 +32,6 @@ public:
     QMenu* GetMenu() const { return m_menu.get(); }
     // Shows the popup at a screen point; the chosen id, 0 when none.
     int Track(const QPoint& globalPos, QWidget* owner);
-    void Destroy();
 
 protected:
     std::unique_ptr<QMenu> m_menu;

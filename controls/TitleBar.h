@@ -26,9 +26,6 @@ public:
     // rebuilds the caption when the text changed.
     void OnIdleUpdate(CFrameWnd* frame, bool disableIfNoHandler);
 
-    const std::vector<Piece>& Pieces() const { return m_pieces; }
-    const QString& AppliedText() const { return m_applied; }
-
     // String-table id of the caption's base; 0 for none. The owner sets it.
     int m_baseStringId = 0;
 

@@ -99,7 +99,6 @@ public:
     void SetImageList(const CImageList& images);
     const CImageList& GetImageList() const { return m_images; }
     void SetSizes(QSize button, QSize image);
-    QSize GetButtonSize() const { return m_buttonSize; }
     // Replaces the buttons by ids (0 a separator), images in order.
     bool SetButtons(const std::vector<uint16_t>& ids);
     // The framework's LoadToolBar: the buttons and sizes of the toolbar

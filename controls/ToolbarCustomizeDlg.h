@@ -20,9 +20,6 @@ class CToolbarCustomizeDlg : public CDialog {
 public:
     explicit CToolbarCustomizeDlg(CToolBar2& bar, QWidget* parent = nullptr);
 
-    QListWidget* AvailableList() const { return m_available; }
-    QListWidget* CurrentList() const { return m_current; }
-
     void done(int result) override;
 
 protected:

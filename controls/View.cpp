@@ -6,21 +6,11 @@
 
 CView::CView(QWidget* parent) : QWidget(parent) {}
 
-CView::~CView()
-{
-    if (m_pDocument)
-        m_pDocument->RemoveView(this);
-}
+CView::~CView() = default;
 
 void CView::SetDocument(CDocument* doc)
 {
-    if (m_pDocument == doc)
-        return;
-    if (m_pDocument)
-        m_pDocument->RemoveView(this);
     m_pDocument = doc;
-    if (doc)
-        doc->AddView(this);
 }
 
 CFrameWnd* CView::GetParentFrame() const

@@ -17,8 +17,6 @@ public:
     // 1 leave it on, 0 switch it off, -1 cancelled.
     int Choice() const { return m_choice; }
 
-    QPushButton* LeaveOnButton() const { return m_leaveOn; }
-    QPushButton* SwitchOffButton() const { return m_switchOff; }
     QPushButton* CancelButton() const { return m_cancel; }
     QLabel* TextLabel() const { return m_text; }
 

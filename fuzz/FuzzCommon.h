@@ -7,6 +7,7 @@
 #include "model/UserList.h"
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
+#include "tests/support/FakeMsgService.h"
 
 #include <cstdlib>
 

@@ -375,7 +375,8 @@ bool CAdminDoc::DoFileSave()
 void CAdminDoc::OnFileSave()
 {
     const bool protectionOn = App().IsProtectionOn();
-    DoFileSave();
+    if (Views().ValidateBeforeSave())
+        DoFileSave();
     if (!protectionOn)
         return; // the new rule files take effect when the protection is turned on
     // Let the queued rule-file build run before the protection is applied.
@@ -388,7 +389,8 @@ void CAdminDoc::OnFileSave()
 
 void CAdminDoc::OnFileSaveAs()
 {
-    DoSave(QString(), true);
+    if (Views().ValidateBeforeSave())
+        DoSave(QString(), true);
 }
 
 bool CAdminDoc::SaveModified()

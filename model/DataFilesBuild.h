@@ -103,8 +103,6 @@ public:
     // The file name of a user's rule file, nullopt when the name cannot give
     // one (see above; collisions are checked by the build).
     static std::optional<QString> DataFileName(const QString& userName);
-    // The error that refused the last build.
-    const RuleBuildError& LastError() const { return m_error; }
 
 private:
     DataFilesResult Build(bool wipe, const std::function<bool(uint16_t)>& targeted, QStringList& networkLocked);

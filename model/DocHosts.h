@@ -89,6 +89,8 @@ public:
     virtual void EndWaitCursor() {}
     // The Save As prompt for the document's file type; empty when cancelled.
     virtual QString PromptSaveAsName(const CDocument& /*doc*/) { return {}; }
+    // Asked before Apply changes and Save As save; false saves nothing.
+    virtual bool ValidateBeforeSave() { return true; }
 };
 
 // The roles a document is given; a role left out is answered by its

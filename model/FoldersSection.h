@@ -58,7 +58,6 @@ public:
     FoldersSection(FolderTree& tree, const KPWD& key, const WinFs& fs, AppOpts& options,
                    MissingItemService* missingItems = nullptr, DocHosts hosts = {}, TrustedLists* trusted = nullptr);
 
-    void SetMissingItemService(MissingItemService* service) { m_missingItems = service; }
     // Told when the branch refresh changes the document.
     void SetModifiedCallback(std::function<void(bool)> callback) { m_setModified = std::move(callback); }
 

@@ -357,25 +357,15 @@ bool RuleFileCompiler::BuildFiltersBlock(uint16_t user, RuleWords& out)
     ModulePathMap map(m_services);
     const PatternConverter toDevice = [&map](const QString& p) { return map.ModuleDosToDevicePath(p); };
     for (int row = 0; row < m_filters.GetRowCount(); ++row) {
-        const FilterItemData* data = m_filters.GetRowItemData(row);
-        const FilterTexts* texts = m_filters.GetRowTexts(row);
-        if (!data || !texts)
-            continue;
-        const uint8_t access = data->GetUserAttrOrDefault(user).m_access;
-        if (access == 0)
-            continue;
         const size_t lengthAt = out.size();
         out.push_back(0);
-        for (int column : {FC_ExcludePrograms, FC_ApplyToPrograms}) {
-            if (!PackPatternField((*texts)[column], toDevice, out, &m_error))
-                return false;
-        }
-        for (int column : {FC_ExcludeFolders, FC_ApplyToFolders, FC_ExcludeFiles, FC_ApplyToFiles}) {
-            if (!PackPatternField((*texts)[column], PatternConverter(), out, &m_error))
-                return false;
-        }
-        out.push_back(access);
+        if (!PackFilter(row, user, toDevice, out))
+            return false;
         const size_t k = out.size() - lengthAt - 1;
+        if (k == 0) {
+            out.pop_back(); // the filter does not apply
+            continue;
+        }
         if (out.size() - start > RULE_MAX_WORDS)
             return Fail(RuleBuildError::TooLarge, RuleSectionName(2));
         out[lengthAt] = uint16_t(k);
@@ -387,26 +377,24 @@ bool RuleFileCompiler::BuildFiltersBlock(uint16_t user, RuleWords& out)
     return true;
 }
 
-bool RuleFileCompiler::PackFilter(int row, uint16_t user, RuleWords& out)
+bool RuleFileCompiler::PackFilter(int row, uint16_t user, const PatternConverter& toDevice, RuleWords& out)
 {
-    // The block writes the record with its length word; this form gives the
-    // record alone.
     const FilterItemData* data = m_filters.GetRowItemData(row);
     const FilterTexts* texts = m_filters.GetRowTexts(row);
-    if (!data || !texts || data->GetUserAttrOrDefault(user).m_access == 0)
-        return false;
-    ModulePathMap map(m_services);
-    const PatternConverter toDevice = [&map](const QString& p) { return map.ModuleDosToDevicePath(p); };
-    const size_t start = out.size();
-    for (int column : {FC_ExcludePrograms, FC_ApplyToPrograms, FC_ExcludeFolders, FC_ApplyToFolders, FC_ExcludeFiles,
-                       FC_ApplyToFiles}) {
-        const bool program = column == FC_ExcludePrograms || column == FC_ApplyToPrograms;
-        if (!PackPatternField((*texts)[column], program ? toDevice : PatternConverter(), out, &m_error)) {
-            out.resize(start);
+    if (!data || !texts)
+        return true;
+    const uint8_t access = data->GetUserAttrOrDefault(user).m_access;
+    if (access == 0)
+        return true;
+    for (int column : {FC_ExcludePrograms, FC_ApplyToPrograms}) {
+        if (!PackPatternField((*texts)[column], toDevice, out, &m_error))
             return false;
-        }
     }
-    out.push_back(data->GetUserAttrOrDefault(user).m_access);
+    for (int column : {FC_ExcludeFolders, FC_ApplyToFolders, FC_ExcludeFiles, FC_ApplyToFiles}) {
+        if (!PackPatternField((*texts)[column], PatternConverter(), out, &m_error))
+            return false;
+    }
+    out.push_back(access);
     return true;
 }
 

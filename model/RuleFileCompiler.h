@@ -56,9 +56,10 @@ public:
     // Sections 1 and 4 come from one walk of the tree.
     bool BuildTreeSections(uint16_t user, RuleWords& ruleTree, RuleWords& pathLists, QStringList* networkLocked);
     bool BuildFiltersBlock(uint16_t user, RuleWords& out);
-    // One filter record without its length word; false with nothing written
-    // when the filter does not apply (access 0) or on error (Error() set).
-    bool PackFilter(int row, uint16_t user, RuleWords& out);
+    // Appends one filter record without its length word, nothing when the
+    // filter does not apply (access 0); false with Error() set on error.
+    // toDevice converts the program patterns.
+    bool PackFilter(int row, uint16_t user, const PatternConverter& toDevice, RuleWords& out);
     bool BuildTrustedProgramsBlock(RuleWords& out);
     bool BuildTrustedUsersBlock(RuleWords& out);
 

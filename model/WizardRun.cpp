@@ -548,14 +548,6 @@ int RestrictRadioOf(AttrHalf half, uint8_t value)
     return radios[std::min<int>(value, 3)];
 }
 
-int RestrictValueOf(int radioId)
-{
-    for (uint8_t v = 0; v < 4; ++v)
-        if (kVisibilityRadios[v] == radioId || kAccessRadios[v] == radioId)
-            return v;
-    return -1;
-}
-
 // --- page 539
 
 int ProtectionWizardRun::SelectPasswordPage(SelectPasswordFields& f, bool leaving)

@@ -97,10 +97,8 @@ constexpr int IDC_ACC_NO_ACCESS = 3253;
 constexpr int IDC_ACC_READ_ONLY = 3254;
 constexpr int IDC_ACC_FULL = 3255;
 
-// The radio of a visibility or access value, and the value of a radio (-1
-// for another control).
+// The radio of a visibility or access value.
 int RestrictRadioOf(AttrHalf half, uint8_t value);
-int RestrictValueOf(int radioId);
 
 // What a page handler tells the sheet.
 constexpr int kWizGoOn = 0;      // the sheet moves on (or finishes)

@@ -19,7 +19,6 @@ void CCmdUI::SetRadio(bool on)
 
 void CCmdUI::SetText(const QString& text)
 {
-    m_textSet = true;
     m_text = text;
 }
 
@@ -118,11 +117,6 @@ void CCmdTarget::AddCommandRange(int first, int last, std::function<void(int)> h
 void CCmdTarget::AddUpdate(int id, std::function<void(CCmdUI&)> handler)
 {
     m_updates[{id, id}] = std::move(handler);
-}
-
-void CCmdTarget::AddUpdateRange(int first, int last, std::function<void(CCmdUI&)> handler)
-{
-    m_updates[{first, last}] = std::move(handler);
 }
 
 bool IsCommandEnabled(CCmdTarget& target, int id)

@@ -38,7 +38,6 @@ public:
     bool IsEnabled() const { return m_enabled; }
     int Check() const { return m_check; }
     bool IsRadio() const { return m_radio; }
-    bool HasText() const { return m_textSet; }
     const QString& Text() const { return m_text; }
 
     int m_nID = 0;
@@ -55,7 +54,6 @@ private:
     bool m_enabled = true;
     int m_check = -1; // -1: not set by a handler
     bool m_radio = false;
-    bool m_textSet = false;
     QString m_text;
 };
 
@@ -87,7 +85,6 @@ protected:
     void AddCommandEx(int id, std::function<bool()> handler);
     void AddCommandRange(int first, int last, std::function<void(int)> handler);
     void AddUpdate(int id, std::function<void(CCmdUI&)> handler);
-    void AddUpdateRange(int first, int last, std::function<void(CCmdUI&)> handler);
 
 private:
     std::map<std::pair<int, int>, std::function<bool(int)>> m_commands;    // by (first, last)

@@ -1,7 +1,5 @@
 #include "platform/Document.h"
 
-#include <algorithm>
-
 bool CDocument::OnNewDocument()
 {
     DeleteContents();
@@ -54,15 +52,4 @@ bool CDocument::SaveModified()
 bool CDocument::CanCloseFrame(CFrameWnd*)
 {
     return SaveModified();
-}
-
-void CDocument::AddView(CView* view)
-{
-    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
-        m_views.push_back(view);
-}
-
-void CDocument::RemoveView(CView* view)
-{
-    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
 }

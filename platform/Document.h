@@ -1,6 +1,5 @@
 #pragma once
-// The framework's document: path name, title, modified flag and the views
-// that show it. Derived documents (the configuration document) handle their
+// The framework's document: path name and modified flag. Derived documents (the configuration document) handle their
 // own commands and may route nowhere else; the frame asks the active view,
 // which asks its document.
 #include "platform/CmdTarget.h"
@@ -8,9 +7,7 @@
 #include <QString>
 
 #include <functional>
-#include <vector>
 
-class CView;     // a window of the GUI layer
 class CFrameWnd; // a window of the GUI layer
 
 class CDocument : public CCmdTarget {
@@ -22,8 +19,6 @@ public:
 
     const QString& GetPathName() const { return m_pathName; }
     virtual void SetPathName(const QString& path) { m_pathName = path; }
-    const QString& GetTitle() const { return m_title; }
-    void SetTitle(const QString& title) { m_title = title; }
 
     bool IsModified() const { return m_modified; }
     virtual void SetModifiedFlag(bool modified = true) { m_modified = modified; }
@@ -48,13 +43,7 @@ public:
     // The Save As prompt; no name by default. The GUI layer installs one.
     std::function<QString(const CDocument&)> m_promptSaveName;
 
-    void AddView(CView* view);
-    void RemoveView(CView* view);
-    const std::vector<CView*>& GetViews() const { return m_views; }
-
 private:
     QString m_pathName;
-    QString m_title;
     bool m_modified = false;
-    std::vector<CView*> m_views;
 };

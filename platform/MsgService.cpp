@@ -156,13 +156,3 @@ int MsgFmt(const void* owner, uint32_t style, const QString& format, const QStri
 {
     return Show(owner, style, 0, FormatMsg(format, args), args);
 }
-
-int FakeMsgService::Show(const MsgRequest& request)
-{
-    m_requests.push_back(request);
-    if (m_answers.empty())
-        return m_default;
-    const int answer = m_answers.front();
-    m_answers.pop_front();
-    return answer;
-}

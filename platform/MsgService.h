@@ -5,8 +5,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <deque>
-#include <vector>
 
 // Styles (Win32 values).
 constexpr uint32_t MB_OK = 0x0;
@@ -74,26 +72,6 @@ int Msg(const void* owner, uint32_t style, const QString& text);
 // placeholders filled from args. The format never comes from outside data.
 int MsgFmt(const void* owner, uint32_t style, int textId, const QStringList& args);
 int MsgFmt(const void* owner, uint32_t style, const QString& format, const QStringList& args);
-
-// Test double: records every request and answers from a queue (the default
-// answer when the queue is empty).
-class FakeMsgService : public MsgService {
-public:
-    int Show(const MsgRequest& request) override;
-    void QueueAnswer(int answer) { m_answers.push_back(answer); }
-    void SetDefaultAnswer(int answer) { m_default = answer; }
-    const std::vector<MsgRequest>& Requests() const { return m_requests; }
-    void Clear()
-    {
-        m_requests.clear();
-        m_answers.clear();
-    }
-
-private:
-    std::vector<MsgRequest> m_requests;
-    std::deque<int> m_answers;
-    int m_default = IDCANCEL;
-};
 
 // Installs a service for the lifetime of a scope.
 class ScopedMsgService {

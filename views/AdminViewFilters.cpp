@@ -28,8 +28,6 @@
 
 namespace {
 
-CAdminViewFilters* g_pFiltersView = nullptr;
-
 constexpr int kListId = 1;
 constexpr int TEXT_MENU_NEW = 40203;
 constexpr int TEXT_MENU_RENAME = 40205;
@@ -199,7 +197,6 @@ CAdminViewFilters::CAdminViewFilters(FilterList& filters, FiltersViewHost& host,
                                      QWidget* parent)
     : CView(parent), m_filters(filters), m_host(host), m_state(state), m_clipFormat(QStringLiteral("QV_FiltersData"))
 {
-    g_pFiltersView = this;
     setObjectName(QStringLiteral("FiltersView"));
     m_model = std::make_unique<FilterListModel>(m_filters);
     m_filters.AddObserver(this);
@@ -266,13 +263,8 @@ CAdminViewFilters::~CAdminViewFilters()
     m_list = nullptr;
     m_filters.RemoveObserver(this);
     m_model.reset();
-    if (g_pFiltersView == this)
-        g_pFiltersView = nullptr;
-}
-
-CAdminViewFilters* CAdminViewFilters::Get()
-{
-    return g_pFiltersView;
+    // The built-in records are made again when next needed.
+    m_filters.FreeBuiltInList();
 }
 
 void CAdminViewFilters::OnInitialUpdate()

@@ -74,8 +74,6 @@ public:
     // filters, host and state must outlive the view.
     CAdminViewFilters(FilterList& filters, FiltersViewHost& host, FiltersViewState& state, QWidget* parent = nullptr);
     ~CAdminViewFilters() override;
-    // The process-wide view; null when none exists.
-    static CAdminViewFilters* Get();
 
     // The first over its state fills the list with the built-in filters and
     // leaves the document not modified; later ones do nothing more.

@@ -9,14 +9,9 @@
 #include <QGuiApplication>
 #include <QTreeView>
 
-namespace {
-CAdminViewFolders* g_foldersView = nullptr;
-} // namespace
-
 CAdminViewFolders::CAdminViewFolders(FolderTree& tree, FolderViewHost& host, QWidget* parent)
     : CView(parent), m_tree(tree), m_host(host), m_model(std::make_unique<FolderTreeModel>(tree))
 {
-    g_foldersView = this;
     m_treeView = new FolderTreeCtrl(this);
     m_treeView->setObjectName(QStringLiteral("FolderTree"));
     // The focus given to the view goes to its tree, which takes the keys.
@@ -55,8 +50,6 @@ CAdminViewFolders::~CAdminViewFolders()
         QGuiApplication::restoreOverrideCursor();
         --m_waitCursors;
     }
-    if (g_foldersView == this)
-        g_foldersView = nullptr;
 }
 
 void CAdminViewFolders::resizeEvent(QResizeEvent* event)
@@ -65,11 +58,6 @@ void CAdminViewFolders::resizeEvent(QResizeEvent* event)
     // The tree fills the view; a layout would measure it on every show.
     if (m_treeView)
         m_treeView->setGeometry(rect());
-}
-
-CAdminViewFolders* CAdminViewFolders::Get()
-{
-    return g_foldersView;
 }
 
 void CAdminViewFolders::OnInitialUpdate()

@@ -68,8 +68,6 @@ public:
     // tree and host must outlive the view.
     CAdminViewFolders(FolderTree& tree, FolderViewHost& host, QWidget* parent = nullptr);
     ~CAdminViewFolders() override;
-    // The process-wide view; null when none exists.
-    static CAdminViewFolders* Get();
 
     // Styles, hidden, the other views made, 34504 posted (compact the tree).
     void OnInitialUpdate() override;

@@ -17,6 +17,7 @@
 #include "platform/MsgService.h"
 #include "platform/RegKey.h"
 #include "platform/Resource.h"
+#include "support/FakeMsgService.h"
 #include "support/FakePasswordPrompt.h"
 
 #include <QCoreApplication>

@@ -5,6 +5,7 @@
 #include "ProgramFixture.h"
 #include "platform/RegStore.h"
 #include "platform/Resource.h"
+#include "support/FakeMsgService.h"
 
 #include <QFile>
 

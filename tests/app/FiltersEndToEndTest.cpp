@@ -8,6 +8,7 @@
 #include "controls/MenuService.h"
 #include "controls/WindowHelpers.h"
 #include "platform/Resource.h"
+#include "support/FakeMenuService.h"
 #include "support/ScriptedModalRunner.h"
 #include "views/AdminViewFilters.h"
 #include "views/FilterListModel.h"

@@ -19,6 +19,7 @@
 #include "platform/Resource.h"
 #include "support/FakeAdvisor.h"
 #include "support/FakeBrowseService.h"
+#include "support/FakeMenuService.h"
 #include "support/FakeProtectionWizard.h"
 #include "support/FolderTreeTestAccess.h"
 #include "support/ScriptedModalRunner.h"

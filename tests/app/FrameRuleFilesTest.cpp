@@ -17,6 +17,7 @@
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
 #include "platform/Resource.h"
+#include "support/FakeMsgService.h"
 #include "support/FakePasswordPrompt.h"
 
 #include <gtest/gtest.h>

@@ -18,6 +18,7 @@
 #include "model/StealthMode.h"
 #include "platform/Crypto.h"
 #include "platform/Resource.h"
+#include "support/FakeMenuService.h"
 #include "support/FakeProtectionWizard.h"
 #include "support/FakeShellService.h"
 #include "support/FolderTreeTestAccess.h"

@@ -16,6 +16,7 @@
 #include "platform/ProductInfo.h"
 #include "platform/Resource.h"
 #include "platform/Texts.h"
+#include "support/FakeMenuService.h"
 
 #include "support/BarTesting.h"
 

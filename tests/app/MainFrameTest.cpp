@@ -14,6 +14,7 @@
 #include "platform/RegKey.h"
 #include "platform/Resource.h"
 #include "platform/Texts.h"
+#include "support/FakeMsgService.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,9 @@
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
 #include "platform/Texts.h"
+#include "support/FakeFileDialogService.h"
 #include "support/FakeKeyState.h"
+#include "support/FakeMsgService.h"
 #include "support/FakePasswordPrompt.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,8 @@
 #include "views/AdminViewLocked.h"
 
 #include "controls/MenuService.h"
+#include "support/FakeMenuService.h"
+#include "support/FakeMsgService.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -8,6 +8,7 @@
 #include "platform/MsgService.h"
 #include "platform/RegKey.h"
 #include "platform/ScopedHome.h"
+#include "support/FakeMsgService.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "platform/Document.h"
 #include "platform/MessagePump.h"
 #include "platform/Resource.h"
+#include "support/FakeMenuService.h"
 
 #include <gtest/gtest.h>
 

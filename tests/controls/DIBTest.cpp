@@ -5,6 +5,7 @@
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
 #include "support/FakeBrowseService.h"
+#include "support/FakeMsgService.h"
 
 #include <gtest/gtest.h>
 

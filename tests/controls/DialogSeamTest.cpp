@@ -6,6 +6,7 @@
 #include "controls/WindowHelpers.h"
 #include "platform/Texts.h"
 #include "support/FakeHelpService.h"
+#include "support/FakeMenuService.h"
 #include "support/ScriptedModalRunner.h"
 
 #include <gtest/gtest.h>

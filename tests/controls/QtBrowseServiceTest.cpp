@@ -7,6 +7,7 @@
 #include "platform/MsgService.h"
 #include "platform/Resource.h"
 #include "platform/Texts.h"
+#include "support/FakeMsgService.h"
 #include "support/ScriptedModalRunner.h"
 
 #include "TestEnv.h"

@@ -1,6 +1,7 @@
 // The tabbed page dialog: switching, refusals, keys, titles and OK.
 #include "controls/TabDlg.h"
 #include "controls/WindowHelpers.h"
+#include "support/FakeMsgService.h"
 #include "support/ScriptedModalRunner.h"
 
 #include <gtest/gtest.h>

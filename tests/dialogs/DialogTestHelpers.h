@@ -8,6 +8,7 @@
 
 #include "platform/MsgService.h"
 #include "platform/Texts.h"
+#include "support/FakeMsgService.h"
 
 #include <QAbstractButton>
 #include <QTest>

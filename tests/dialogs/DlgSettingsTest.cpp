@@ -7,6 +7,7 @@
 #include "platform/AppOpts.h"
 #include "platform/Texts.h"
 #include "support/FakeHelpService.h"
+#include "support/FakeMsgService.h"
 #include "support/ScriptedModalRunner.h"
 
 #include <gtest/gtest.h>

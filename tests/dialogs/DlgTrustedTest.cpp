@@ -4,6 +4,7 @@
 #include "model/TrustedLists.h"
 #include "platform/MemWinFs.h"
 #include "support/FakeAdvisor.h"
+#include "support/FakeMsgService.h"
 
 #include <QListWidget>
 #include <QRadioButton>

@@ -3,6 +3,7 @@
 #include "dialogs/DlgUserMgr.h"
 #include "model/UserListEdit.h"
 #include "platform/MemWinFs.h"
+#include "support/FakeMsgService.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -8,6 +8,7 @@
 #include "dialogs/DlgFilterProp.h"
 #include "dialogs/DlgFindFolder.h"
 #include "platform/MemWinFs.h"
+#include "support/FakeMsgService.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

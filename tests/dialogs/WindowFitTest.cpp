@@ -22,6 +22,7 @@
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
 #include "platform/Texts.h"
+#include "support/FakeMsgService.h"
 
 #include "TestEnv.h"
 

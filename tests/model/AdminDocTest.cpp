@@ -16,6 +16,7 @@
 #include "platform/Texts.h"
 #include "support/FakeAdminPasswordService.h"
 #include "support/FakeDocHost.h"
+#include "support/FakeMsgService.h"
 #include "support/FolderTreeTestAccess.h"
 #include "support/ScriptedMissingItems.h"
 
@@ -483,6 +484,28 @@ TEST_F(AdminDocTest, ApplyChangesPumpsAndAppliesOnlyWhileProtected)
     expected.push_back("ApplyProtection");
     EXPECT_EQ(m_host.m_log, expected);
     EXPECT_EQ(m_host.m_postedCommands.size(), 1u);
+}
+
+TEST_F(AdminDocTest, ApplyAndSaveAsSaveOnlyWhatTheViewsLetThrough)
+{
+    Program a(m_fs, m_host, "pw");
+    a.doc->SetModifiedFlag(true);
+    m_host.m_saveAsName = "C:\\Data\\copy.QV";
+    ASSERT_FALSE(m_fs.FileExists(kDocPath));
+    m_host.m_validateBeforeSave = false;
+    for (int id : {ID_FILE_SAVE, ID_FILE_SAVE_AS})
+        ASSERT_EQ(RunCommand(*a.doc, id), CmdResult::Ran);
+    EXPECT_FALSE(m_fs.FileExists(kDocPath));
+    EXPECT_FALSE(m_fs.FileExists("C:\\Data\\copy.QV"));
+    EXPECT_TRUE(m_host.m_postedCommands.empty());
+    EXPECT_TRUE(a.doc->IsModified());
+
+    m_host.m_validateBeforeSave = true;
+    for (int id : {ID_FILE_SAVE, ID_FILE_SAVE_AS})
+        ASSERT_EQ(RunCommand(*a.doc, id), CmdResult::Ran);
+    EXPECT_TRUE(m_fs.FileExists(kDocPath));
+    EXPECT_TRUE(m_fs.FileExists("C:\\Data\\copy.QV"));
+    EXPECT_EQ(m_host.m_postedCommands, (std::vector<int>{34102, 34102}));
 }
 
 TEST_F(AdminDocTest, ClosingPausesSavesAndChecksInOrder)

@@ -11,6 +11,7 @@
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
 #include "support/FakeAdvisor.h"
+#include "support/FakeMsgService.h"
 #include "support/FakeProtectionWizard.h"
 #include "support/FolderTreeTestAccess.h"
 

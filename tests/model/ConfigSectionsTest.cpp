@@ -9,6 +9,7 @@
 
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
+#include "support/FakeMsgService.h"
 
 #include <gtest/gtest.h>
 

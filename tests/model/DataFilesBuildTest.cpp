@@ -6,6 +6,7 @@
 #include "model/QvpFile.h"
 #include "platform/MsgService.h"
 #include "platform/RegKey.h"
+#include "support/FakeMsgService.h"
 #include "support/FolderTreeTestAccess.h"
 
 #include <gtest/gtest.h>

@@ -19,6 +19,7 @@
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
 #include "platform/Texts.h"
+#include "support/FakeMsgService.h"
 #include "support/ScriptedMissingItems.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "platform/MsgService.h"
 #include "platform/Resource.h"
 #include "support/FakeAdminPasswordService.h"
+#include "support/FakeMsgService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "platform/MsgService.h"
 #include "platform/Texts.h"
+#include "support/FakeMsgService.h"
 
 #include <gtest/gtest.h>
 

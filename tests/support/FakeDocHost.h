@@ -65,6 +65,7 @@ public:
         Log(QStringLiteral("PromptSaveAsName"));
         return m_saveAsName;
     }
+    bool ValidateBeforeSave() override { return m_validateBeforeSave; }
 
     // FolderTreeObserver
     void BeginRefresh(FolderNode* item) override
@@ -91,5 +92,6 @@ public:
     QString m_progressLines[2];
     std::vector<int> m_postedCommands;
     QString m_saveAsName;
+    bool m_validateBeforeSave = true;
     std::vector<QString> m_log;
 };

@@ -15,6 +15,8 @@
 #include "platform/MsgService.h"
 #include "platform/Resource.h"
 #include "platform/Texts.h"
+#include "support/FakeMenuService.h"
+#include "support/FakeMsgService.h"
 #include "views/AttrMenu.h"
 #include "views/FilterListModel.h"
 
@@ -204,9 +206,21 @@ protected:
     CAdminViewFilters* view = nullptr;
 };
 
+TEST_F(AdminViewFiltersTest, ClosingTheViewFreesTheBuiltInFiltersWhichComeBackWhenNeeded)
+{
+    filters().ResetToBuiltIn();
+    ASSERT_FALSE(filters().BuiltInList().empty());
+    FilterTexts first;
+    ASSERT_TRUE(filters().GetBuiltInFilter(0, first));
+    delete view;
+    view = nullptr;
+    EXPECT_TRUE(filters().BuiltInList().empty());
+    // The configuration writer still knows an unchanged built-in filter.
+    EXPECT_EQ(filters().FindBuiltInFilter(first), 0);
+}
+
 TEST_F(AdminViewFiltersTest, FirstInitialUpdateOfTheProcessFillsTheBuiltInFiltersUnmodified)
 {
-    EXPECT_EQ(CAdminViewFilters::Get(), view);
     EXPECT_EQ(view->ClipboardFormat().Format(), QStringLiteral("application/x-qvanta-QV_FiltersData"));
     view->OnInitialUpdate();
     EXPECT_TRUE(viewState.m_setUpDone);

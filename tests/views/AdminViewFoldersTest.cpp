@@ -58,7 +58,6 @@ protected:
 
 TEST_F(AdminViewFoldersTest, InitialUpdateHidesMakesTheOtherViewsAndPostsTheCompact)
 {
-    EXPECT_EQ(CAdminViewFolders::Get(), &m_view);
     EXPECT_EQ(m_host.m_createViews, 1);
     EXPECT_EQ(m_host.m_posted, std::vector<int>{34504});
     EXPECT_EQ(Tree()->editTriggers(), QAbstractItemView::NoEditTriggers);

@@ -3,6 +3,7 @@
 #include "controls/MenuService.h"
 #include "model/FolderItemData.h"
 #include "platform/Texts.h"
+#include "support/FakeMenuService.h"
 
 #include <gtest/gtest.h>
 

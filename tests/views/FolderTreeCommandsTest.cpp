@@ -16,6 +16,8 @@
 #include "platform/Texts.h"
 #include "support/FakeAdvisor.h"
 #include "support/FakeBrowseService.h"
+#include "support/FakeMenuService.h"
+#include "support/FakeMsgService.h"
 #include "support/FakeShellService.h"
 #include "support/FakeSpecialFolderService.h"
 #include "support/FolderTreeTestAccess.h"
