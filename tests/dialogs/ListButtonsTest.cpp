@@ -77,14 +77,14 @@ public:
 
 void TypeName(QDialog& d, const char* name)
 {
-    auto* combo = d.findChild<QComboBox*>(QStringLiteral("3307"));
+    auto* combo = DlgItem<QComboBox>(d, IDC_USERS_NAME);
     combo->lineEdit()->clear();
     QTest::keyClicks(combo->lineEdit(), QString::fromLatin1(name));
 }
 
 TEST_F(ListButtonsTest, UserManagerByRow)
 {
-    constexpr int kList = 3301;
+    constexpr int kList = IDC_USERS_LIST;
     const Buttons buttons = {{"add", "3302"}, {"rename", "3303"}, {"remove", "3304"}, {"up", "3305"}, {"down", "3306"}};
     auto row = [](int r) { return [r](ListButtonsTest&, QDialog& d) { ClickRow(List(d, kList), r); }; };
     auto then = [](int r, int id) {
@@ -115,16 +115,17 @@ TEST_F(ListButtonsTest, UserManagerByRow)
              ClickRow(List(d, kList), 0);
          },
          0, "add rename remove down"},
-        {"the middle moved down is last", 3, then(1, 3306), 2, "add rename remove up"},
-        {"the middle moved up is first", 3, then(1, 3305), 0, "add rename remove down"},
-        {"the first moved down is in the middle", 3, then(0, 3306), 1, "add rename remove up down"},
-        {"removing the last makes the one before current", 3, then(2, 3304), 1, "add rename remove up"},
-        {"removing the first makes the next current and first", 3, then(0, 3304), 0, "add rename remove down"},
-        {"removing the middle of three", 3, then(1, 3304), 1, "add rename remove up"},
-        {"removing the only row", 1, then(0, 3304), -1, "add"},
-        {"renaming keeps the row", 3, named(1, "renamed", 3303), 1, "add rename remove up down"},
-        {"a name added to an empty list is current", 0, named(-1, "eve", 3302), 0, "add rename remove"},
-        {"a name added below the first is the new last", 3, named(0, "eve", 3302), 3, "add rename remove up"},
+        {"the middle moved down is last", 3, then(1, IDC_USERS_DOWN), 2, "add rename remove up"},
+        {"the middle moved up is first", 3, then(1, IDC_USERS_UP), 0, "add rename remove down"},
+        {"the first moved down is in the middle", 3, then(0, IDC_USERS_DOWN), 1, "add rename remove up down"},
+        {"removing the last makes the one before current", 3, then(2, IDC_USERS_REMOVE), 1, "add rename remove up"},
+        {"removing the first makes the next current and first", 3, then(0, IDC_USERS_REMOVE), 0,
+         "add rename remove down"},
+        {"removing the middle of three", 3, then(1, IDC_USERS_REMOVE), 1, "add rename remove up"},
+        {"removing the only row", 1, then(0, IDC_USERS_REMOVE), -1, "add"},
+        {"renaming keeps the row", 3, named(1, "renamed", IDC_USERS_RENAME), 1, "add rename remove up down"},
+        {"a name added to an empty list is current", 0, named(-1, "eve", IDC_USERS_ADD), 0, "add rename remove"},
+        {"a name added below the first is the new last", 3, named(0, "eve", IDC_USERS_ADD), 3, "add rename remove up"},
     };
     MemWinFs fs;
     for (const int mode : {int(DlgUserMgr::UsersMode), int(DlgUserMgr::TrustedUsersMode)}) {
@@ -144,7 +145,7 @@ TEST_F(ListButtonsTest, UserManagerByRow)
 // and restoring the defaults never do.
 TEST_F(ListButtonsTest, TrustedProgramsByRow)
 {
-    constexpr int kList = 3205;
+    constexpr int kList = IDC_TRUSTED_LIST;
     const Buttons buttons = {{"task", "3206"},  {"file", "3207"},      {"remove", "3209"},
                              {"up", "3212/up"}, {"down", "3212/down"}, {"defaults", "3215"}};
     auto row = [](int r) { return [r](ListButtonsTest&, QDialog& d) { ClickRow(List(d, kList), r); }; };
@@ -159,19 +160,19 @@ TEST_F(ListButtonsTest, TrustedProgramsByRow)
         {"a program added to an empty list is not current", 0,
          [](ListButtonsTest& t, QDialog& d) {
              t.m_browse.files.push_back(QStringLiteral("C:\\new.exe"));
-             Click(d, 3207);
+             Click(d, IDC_TRUSTED_ADD);
          },
          -1, "task file defaults"},
         {"the middle moved down is last", 3,
          [](ListButtonsTest&, QDialog& d) {
              ClickRow(List(d, kList), 1);
-             QTest::mouseClick(d.findChild<QWidget*>("3212")->findChild<QToolButton*>("down"), Qt::LeftButton);
+             QTest::mouseClick(DlgItem<QWidget>(d, IDC_TRUSTED_SPIN)->findChild<QToolButton*>("down"), Qt::LeftButton);
          },
          2, all},
         {"removing the only row", 1,
          [](ListButtonsTest& t, QDialog& d) {
              t.m_msgs.QueueAnswer(IDYES);
-             Click(d, 3209);
+             Click(d, IDC_TRUSTED_REMOVE);
          },
          -1, "task file defaults"},
     };
