@@ -22,7 +22,7 @@ namespace {
 
 void Click(QWidget& dlg, int id)
 {
-    auto* b = dlg.findChild<QAbstractButton*>(QString::number(id));
+    auto* b = DlgItem<QAbstractButton>(dlg, id);
     ASSERT_NE(b, nullptr) << id;
     ASSERT_TRUE(b->isEnabled()) << id;
     // On the left, where a check box has its box.

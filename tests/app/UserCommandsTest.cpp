@@ -35,7 +35,7 @@ constexpr int kRemoveAll = 34302;
 
 void Click(QWidget& dlg, int id)
 {
-    auto* b = dlg.findChild<QAbstractButton*>(QString::number(id));
+    auto* b = DlgItem<QAbstractButton>(dlg, id);
     ASSERT_NE(b, nullptr) << id;
     QTest::mouseClick(b, Qt::LeftButton);
 }

@@ -20,7 +20,7 @@ namespace {
 
 QListWidget* List(QDialog& d, int id)
 {
-    return d.findChild<QListWidget*>(QString::number(id));
+    return DlgItem<QListWidget>(d, id);
 }
 
 void ClickRow(QListWidget* list, int row)
@@ -31,22 +31,26 @@ void ClickRow(QListWidget* list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
-// Buttons as (name, object path) pairs; a path "3212/up" is the child "up"
-// of the control 3212.
-using Buttons = std::vector<std::pair<const char*, const char*>>;
+// Buttons by the names the cases use: the control with the id, or its child
+// of that object name (the arrows of a spin control).
+struct Button {
+    const char* name;
+    int id;
+    const char* child = nullptr;
+};
+using Buttons = std::vector<Button>;
 
 // The names of the enabled buttons.
 std::string Enabled(QDialog& d, const Buttons& buttons)
 {
     QStringList on;
-    for (const auto& [name, path] : buttons) {
-        const QStringList parts = QString::fromLatin1(path).split(u'/');
-        QWidget* w = d.findChild<QWidget*>(parts[0]);
-        if (w && parts.size() > 1)
-            w = w->findChild<QWidget*>(parts[1]);
-        EXPECT_NE(w, nullptr) << path;
+    for (const Button& b : buttons) {
+        QWidget* w = DlgItem<QWidget>(d, b.id);
+        if (w && b.child)
+            w = w->findChild<QWidget*>(QString::fromLatin1(b.child));
+        EXPECT_NE(w, nullptr) << b.name;
         if (w && w->isEnabled())
-            on.append(QString::fromLatin1(name));
+            on.append(QString::fromLatin1(b.name));
     }
     return on.join(u' ').toStdString();
 }
@@ -85,7 +89,11 @@ void TypeName(QDialog& d, const char* name)
 TEST_F(ListButtonsTest, UserManagerByRow)
 {
     constexpr int kList = IDC_USERS_LIST;
-    const Buttons buttons = {{"add", "3302"}, {"rename", "3303"}, {"remove", "3304"}, {"up", "3305"}, {"down", "3306"}};
+    const Buttons buttons = {{"add", IDC_USERS_ADD},
+                             {"rename", IDC_USERS_RENAME},
+                             {"remove", IDC_USERS_REMOVE},
+                             {"up", IDC_USERS_UP},
+                             {"down", IDC_USERS_DOWN}};
     auto row = [](int r) { return [r](ListButtonsTest&, QDialog& d) { ClickRow(List(d, kList), r); }; };
     auto then = [](int r, int id) {
         return [r, id](ListButtonsTest&, QDialog& d) {
@@ -146,8 +154,9 @@ TEST_F(ListButtonsTest, UserManagerByRow)
 TEST_F(ListButtonsTest, TrustedProgramsByRow)
 {
     constexpr int kList = IDC_TRUSTED_LIST;
-    const Buttons buttons = {{"task", "3206"},  {"file", "3207"},      {"remove", "3209"},
-                             {"up", "3212/up"}, {"down", "3212/down"}, {"defaults", "3215"}};
+    const Buttons buttons = {{"task", IDC_TRUSTED_ADD_RUNNING},  {"file", IDC_TRUSTED_ADD},
+                             {"remove", IDC_TRUSTED_REMOVE},     {"up", IDC_TRUSTED_SPIN, "up"},
+                             {"down", IDC_TRUSTED_SPIN, "down"}, {"defaults", IDC_TRUSTED_RESTORE}};
     auto row = [](int r) { return [r](ListButtonsTest&, QDialog& d) { ClickRow(List(d, kList), r); }; };
     const char* const all = "task file remove up down defaults";
     const std::vector<Case> cases = {

@@ -19,12 +19,12 @@ namespace {
 
 QPushButton* Button(QDialog& d, int id)
 {
-    return d.findChild<QPushButton*>(QString::number(id));
+    return DlgItem<QPushButton>(d, id);
 }
 
 QLineEdit* Edit(QDialog& d, int id)
 {
-    return d.findChild<QLineEdit*>(QString::number(id));
+    return DlgItem<QLineEdit>(d, id);
 }
 
 class PromptDialogs : public ::testing::Test {
