@@ -765,21 +765,21 @@ QString CAdminApp::GetHelpPage(unsigned id)
         const char* page;
     };
     static const Page pages[] = {
-        {503, "users-guide_dlg-keep-skip.htm"},
-        {504, "users-guide_overview.htm"},
-        {508, "users-guide_dlg-settings.htm"},
-        {510, "users-guide_dlg-trusted-programs.htm"},
-        {513, "users-guide_dlg-copy-attributes.htm"},
-        {514, "users-guide_dlg-filter-properties.htm"},
-        {524, "users-guide_password-protection.htm"},
-        {532, "users-guide_password-protection.htm"},
-        {537, "users-guide_password-protection.htm"},
-        {539, "users-guide_password-protection.htm"},
-        {525, "users-guide_hide-folder.htm"},
-        {526, "users-guide_hide-folder.htm"},
-        {538, "users-guide_folder-password-properties.htm"},
-        {540, "users-guide_user-specific-restrictions.htm"},
-        {1295, "users-guide_safe-mode.htm"},
+        {IDD_FIND_FOLDER, "users-guide_dlg-keep-skip.htm"},
+        {IDD_ADVISOR, "users-guide_overview.htm"},
+        {IDD_SETTINGS, "users-guide_dlg-settings.htm"},
+        {IDD_TRUSTED, "users-guide_dlg-trusted-programs.htm"},
+        {IDD_COPY_USER, "users-guide_dlg-copy-attributes.htm"},
+        {IDD_FILTER_PROP, "users-guide_dlg-filter-properties.htm"},
+        {IDD_WIZ_SELECT_FOLDER, "users-guide_password-protection.htm"},
+        {IDD_WIZ_METHOD, "users-guide_password-protection.htm"},
+        {IDD_WIZ_SET_PASSWORD, "users-guide_password-protection.htm"},
+        {IDD_WIZ_SELECT_PASSWORD, "users-guide_password-protection.htm"},
+        {IDD_WIZ_VISIBILITY, "users-guide_hide-folder.htm"},
+        {IDD_WIZ_ACCESS, "users-guide_hide-folder.htm"},
+        {IDD_WIZ_PASSWORD_PROPS, "users-guide_folder-password-properties.htm"},
+        {IDD_WIZ_USER, "users-guide_user-specific-restrictions.htm"},
+        {IDC_SETTINGS_SAFE_MODE, "users-guide_safe-mode.htm"},
     };
     for (const Page& p : pages)
         if (p.id == id)

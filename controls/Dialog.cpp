@@ -3,6 +3,7 @@
 #include "controls/HelpService.h"
 #include "controls/ModalRunner.h"
 #include "controls/WindowHelpers.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <QDialogButtonBox>
@@ -42,11 +43,11 @@ QDialogButtonBox* CDialog::CreateStandardButtons(bool withHelp)
         SetDlgItemId(b, id);
         return b;
     };
-    QPushButton* ok = add(IDOK, 50002, QDialogButtonBox::AcceptRole);
+    QPushButton* ok = add(IDOK, IDL_OK, QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    add(IDCANCEL, 50003, QDialogButtonBox::RejectRole);
+    add(IDCANCEL, IDL_CANCEL, QDialogButtonBox::RejectRole);
     if (withHelp) {
-        QPushButton* help = add(IDHELP, 50005, QDialogButtonBox::HelpRole);
+        QPushButton* help = add(IDHELP, IDL_HELP, QDialogButtonBox::HelpRole);
         connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
     }
     connect(box, &QDialogButtonBox::accepted, this, &CDialog::accept);

@@ -1,6 +1,7 @@
 #include "controls/FilterTextEditor.h"
 
 #include "controls/ModalRunner.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <QDialogButtonBox>
@@ -15,11 +16,11 @@ int HintTextId(int kind)
 {
     switch (kind) {
     case FILTER_TEXT_FOLDERS:
-        return 7171;
+        return IDS_FILTER_HINT_FOLDERS;
     case FILTER_TEXT_PROGRAMS:
-        return 7172;
+        return IDS_FILTER_HINT_PROGRAMS;
     case FILTER_TEXT_FILES:
-        return 7173;
+        return IDS_FILTER_HINT_FILES;
     default:
         return 0;
     }
@@ -42,9 +43,9 @@ FilterTextEditor::FilterTextEditor(QWidget* owner, const QString& title, const Q
     m_edit->setLineWrapMode(kind == FILTER_TEXT_COMMENT ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     layout->addWidget(m_edit);
     auto* box = new QDialogButtonBox(this);
-    QPushButton* ok = box->addButton(GetLangString(50002), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = box->addButton(GetLangString(IDL_OK), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("1"));
-    QPushButton* cancel = box->addButton(GetLangString(50003), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = box->addButton(GetLangString(IDL_CANCEL), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("2"));
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,6 +1,7 @@
 #include "controls/FolderBrowserDlg.h"
 
 #include "controls/WindowHelpers.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 #include "platform/WinFs.h"
 #include "platform/WinPath.h"
@@ -40,9 +41,9 @@ FolderBrowserDlg::FolderBrowserDlg(const WinFs& fs, const QString& title, const 
     m_path->setObjectName(QStringLiteral("path"));
     m_path->setReadOnly(true); // a long path scrolls, never widens the window
     auto* box = new QDialogButtonBox(this);
-    QPushButton* ok = box->addButton(GetLangString(50002), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = box->addButton(GetLangString(IDL_OK), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("1"));
-    box->addButton(GetLangString(50003), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
+    box->addButton(GetLangString(IDL_CANCEL), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);

@@ -108,7 +108,7 @@ std::optional<QString> QtBrowseService::BrowseForFolder(QWidget* owner, const Br
     if (r.networkOnly)
         return BrowseForNetworkLocation(owner, r);
     // The program's own drives and paths, never the host folders behind them.
-    FolderBrowserDlg dlg(m_fs, r.title.isEmpty() ? GetLangString(50023) : r.title, r.path, owner);
+    FolderBrowserDlg dlg(m_fs, r.title.isEmpty() ? GetLangString(IDL_BROWSE_FOLDER) : r.title, r.path, owner);
     if (RunModal(dlg) != QDialog::Accepted || dlg.SelectedPath().isEmpty())
         return std::nullopt;
     return dlg.SelectedPath();
@@ -179,8 +179,8 @@ std::optional<QString> QtBrowseService::BrowseForRunningModule(QWidget* owner, c
     if (list->count() > 0)
         list->setCurrentRow(0);
     auto* box = new QDialogButtonBox(&dlg);
-    box->addButton(GetLangString(50002), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("1"));
-    box->addButton(GetLangString(50003), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
+    box->addButton(GetLangString(IDL_OK), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("1"));
+    box->addButton(GetLangString(IDL_CANCEL), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
     QObject::connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);

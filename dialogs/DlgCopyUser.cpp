@@ -16,16 +16,16 @@ constexpr int kComboChars = 20;
 DlgCopyUser::DlgCopyUser(QWidget* parent)
     : CDialog(IDD_COPY_USER, parent), m_targetList(new QComboBox(this)), m_sourceList(new QComboBox(this))
 {
-    SetDlgItemId(m_targetList, 3192);
-    SetDlgItemId(m_sourceList, 3191);
+    SetDlgItemId(m_targetList, IDC_COPY_TARGET);
+    SetDlgItemId(m_sourceList, IDC_COPY_SOURCE);
     // A long user name is elided, never a reason to widen the dialog.
     KeepComboWidth(m_sourceList, kComboChars);
     KeepComboWidth(m_targetList, kComboChars);
     auto* from = new QLabel(this);
-    SetDlgItemId(from, 1387);
+    SetDlgItemId(from, IDC_COPY_SOURCE_LABEL);
     from->setBuddy(m_sourceList);
     auto* to = new QLabel(this);
-    SetDlgItemId(to, 1388);
+    SetDlgItemId(to, IDC_COPY_TARGET_LABEL);
     to->setBuddy(m_targetList);
     auto* grid = new QGridLayout(this);
     grid->addWidget(from, 0, 0);
@@ -39,9 +39,9 @@ DlgCopyUser::DlgCopyUser(QWidget* parent)
 
 bool DlgCopyUser::OnInitDialog()
 {
-    setWindowTitle(GetLangString(40450));
-    GetDlgItem(1387)->setProperty("text", GetLangString(40451));
-    GetDlgItem(1388)->setProperty("text", GetLangString(40452));
+    setWindowTitle(GetLangString(IDL_COPY_CAPTION));
+    GetDlgItem(IDC_COPY_SOURCE_LABEL)->setProperty("text", GetLangString(IDL_COPY_SOURCE_LABEL));
+    GetDlgItem(IDC_COPY_TARGET_LABEL)->setProperty("text", GetLangString(IDL_COPY_TARGET_LABEL));
     m_sourceList->addItems(m_users);
     m_targetList->addItems(m_users);
     m_sourceList->setCurrentIndex(m_source);
@@ -54,7 +54,7 @@ bool DlgCopyUser::OnOK()
     const uint16_t source = uint16_t(m_sourceList->currentIndex());
     const uint16_t target = uint16_t(m_targetList->currentIndex());
     if (source == target) {
-        Msg(this, MB_OK, 40479);
+        Msg(this, MB_OK, IDL_COPY_SAME_USER);
         return false;
     }
     m_source = source;

@@ -3,14 +3,13 @@
 // Both lists show the user list's entries in id order (Default first); the
 // caller sets both indexes to the current user and reads them back after OK.
 #include "controls/Dialog.h"
+#include "platform/Resource.h"
 
 #include <QStringList>
 
 #include <cstdint>
 
 class QComboBox;
-
-constexpr int IDD_COPY_USER = 513;
 
 class DlgCopyUser : public CDialog {
     Q_OBJECT

@@ -22,13 +22,20 @@ constexpr int kWarnListMax = 259;
 const DlgFilterProp::Field* DlgFilterProp::FindField(int buttonId)
 {
     static const Field fields[] = {
-        {1296, 3225, &DlgFilterProp::m_strApplyToFiles, 40416, FILTER_TEXT_FILES, false},
-        {1297, 3224, &DlgFilterProp::m_strExcludeFiles, 40419, FILTER_TEXT_FILES, false},
-        {1298, 3226, &DlgFilterProp::m_strApplyToFolders, 40417, FILTER_TEXT_FOLDERS, true},
-        {1299, 3227, &DlgFilterProp::m_strExcludeFolders, 40420, FILTER_TEXT_FOLDERS, true},
-        {1300, 3228, &DlgFilterProp::m_strApplyToPrograms, 40418, FILTER_TEXT_PROGRAMS, false},
-        {1301, 3229, &DlgFilterProp::m_strExcludePrograms, 40421, FILTER_TEXT_PROGRAMS, false},
-        {1302, 3231, &DlgFilterProp::m_strComment, 40422, FILTER_TEXT_COMMENT, false},
+        {IDC_FILTER_FILES_BUTTON, IDC_FILTER_FILES_EDIT, &DlgFilterProp::m_strApplyToFiles, IDL_FILTER_FILES,
+         FILTER_TEXT_FILES, false},
+        {IDC_FILTER_EXCEPT_FILES_BUTTON, IDC_FILTER_EXCEPT_FILES_EDIT, &DlgFilterProp::m_strExcludeFiles,
+         IDL_FILTER_EXCEPT_FILES, FILTER_TEXT_FILES, false},
+        {IDC_FILTER_FOLDERS_BUTTON, IDC_FILTER_FOLDERS_EDIT, &DlgFilterProp::m_strApplyToFolders, IDL_FILTER_FOLDERS,
+         FILTER_TEXT_FOLDERS, true},
+        {IDC_FILTER_EXCEPT_FOLDERS_BUTTON, IDC_FILTER_EXCEPT_FOLDERS_EDIT, &DlgFilterProp::m_strExcludeFolders,
+         IDL_FILTER_EXCEPT_FOLDERS, FILTER_TEXT_FOLDERS, true},
+        {IDC_FILTER_PROGRAMS_BUTTON, IDC_FILTER_PROGRAMS_EDIT, &DlgFilterProp::m_strApplyToPrograms,
+         IDL_FILTER_PROGRAMS, FILTER_TEXT_PROGRAMS, false},
+        {IDC_FILTER_EXCEPT_PROGRAMS_BUTTON, IDC_FILTER_EXCEPT_PROGRAMS_EDIT, &DlgFilterProp::m_strExcludePrograms,
+         IDL_FILTER_EXCEPT_PROGRAMS, FILTER_TEXT_PROGRAMS, false},
+        {IDC_FILTER_COMMENT_BUTTON, IDC_FILTER_COMMENT_EDIT, &DlgFilterProp::m_strComment, IDL_FILTER_COMMENT,
+         FILTER_TEXT_COMMENT, false},
     };
     for (const Field& f : fields)
         if (f.button == buttonId)
@@ -37,15 +44,20 @@ const DlgFilterProp::Field* DlgFilterProp::FindField(int buttonId)
 }
 
 DlgFilterProp::DlgFilterProp(const WinFs& fs, FilterEditorPlacement& placement, QWidget* parent)
-    : CDialog(IDD_FILTER_PROP, parent), m_strName(GetLangString(40202)), m_fs(fs), m_placement(placement)
+    : CDialog(IDD_FILTER_PROP, parent), m_strName(GetLangString(IDL_FILTER_NEW_NAME)), m_fs(fs), m_placement(placement)
 {
     // Groups: left column what the filter applies to, right column the
     // exceptions; the comment below.
     struct Group {
         int group, button, row, column;
     };
-    static const Group groups[] = {{1376, 1296, 0, 0}, {1379, 1297, 0, 1}, {1377, 1298, 1, 0}, {1380, 1299, 1, 1},
-                                   {1378, 1300, 2, 0}, {1381, 1301, 2, 1}, {1382, 1302, 3, 0}};
+    static const Group groups[] = {{IDC_FILTER_FILES_GROUP, IDC_FILTER_FILES_BUTTON, 0, 0},
+                                   {IDC_FILTER_EXCEPT_FILES_GROUP, IDC_FILTER_EXCEPT_FILES_BUTTON, 0, 1},
+                                   {IDC_FILTER_FOLDERS_GROUP, IDC_FILTER_FOLDERS_BUTTON, 1, 0},
+                                   {IDC_FILTER_EXCEPT_FOLDERS_GROUP, IDC_FILTER_EXCEPT_FOLDERS_BUTTON, 1, 1},
+                                   {IDC_FILTER_PROGRAMS_GROUP, IDC_FILTER_PROGRAMS_BUTTON, 2, 0},
+                                   {IDC_FILTER_EXCEPT_PROGRAMS_GROUP, IDC_FILTER_EXCEPT_PROGRAMS_BUTTON, 2, 1},
+                                   {IDC_FILTER_COMMENT_GROUP, IDC_FILTER_COMMENT_BUTTON, 3, 0}};
     auto* grid = new QGridLayout;
     for (const Group& g : groups) {
         const Field* f = FindField(g.button);
@@ -61,7 +73,7 @@ DlgFilterProp::DlgFilterProp(const WinFs& fs, FilterEditorPlacement& placement, 
         auto* row = new QHBoxLayout(box);
         row->addWidget(edit, 1);
         row->addWidget(button, 0, Qt::AlignTop);
-        grid->addWidget(box, g.row, g.column, 1, g.group == 1382 ? 2 : 1);
+        grid->addWidget(box, g.row, g.column, 1, g.group == IDC_FILTER_COMMENT_GROUP ? 2 : 1);
         connect(button, &QPushButton::clicked, this, [this, id = g.button] { OnEditButton(id); });
     }
     auto* layout = new QVBoxLayout(this);
@@ -72,7 +84,7 @@ DlgFilterProp::DlgFilterProp(const WinFs& fs, FilterEditorPlacement& placement, 
 
 void DlgFilterProp::PutTexts()
 {
-    for (int button = 1296; button <= 1302; ++button) {
+    for (int button = IDC_FILTER_FILES_BUTTON; button <= IDC_FILTER_COMMENT_BUTTON; ++button) {
         const Field* f = FindField(button);
         static_cast<QPlainTextEdit*>(GetDlgItem(f->edit))->setPlainText(this->*(f->member));
     }
@@ -80,9 +92,9 @@ void DlgFilterProp::PutTexts()
 
 bool DlgFilterProp::OnInitDialog()
 {
-    setWindowTitle(FormatMsg(GetLangString(40414), {m_strName}));
+    setWindowTitle(FormatMsg(GetLangString(IDL_FILTER_CAPTION), {m_strName}));
     for (int i = 0; i < 7; ++i)
-        GetDlgItem(1376 + i)->setProperty("title", GetLangString(40416 + i));
+        GetDlgItem(IDC_FILTER_FILES_GROUP + i)->setProperty("title", GetLangString(IDL_FILTER_FILES + i));
     PutTexts();
     return true;
 }
@@ -131,6 +143,6 @@ QString DlgFilterProp::WarnNetworkFolders(const QString& list)
 {
     const QString drives = NetworkDrivesOfList(m_fs, list);
     if (!drives.isEmpty())
-        MsgFmt(this, MB_OK | MB_ICONINFORMATION, 40467, {drives});
+        MsgFmt(this, MB_OK | MB_ICONINFORMATION, IDL_FILTER_NETWORK_DRIVES, {drives});
     return drives;
 }

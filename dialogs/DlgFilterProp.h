@@ -4,12 +4,11 @@
 // opens the filter-text editor on the whole text.
 #include "controls/Dialog.h"
 #include "platform/AppOpts.h"
+#include "platform/Resource.h"
 
 #include <QString>
 
 class WinFs;
-
-constexpr int IDD_FILTER_PROP = 514;
 
 class DlgFilterProp : public CDialog {
     Q_OBJECT

@@ -28,11 +28,11 @@ DlgFindFolder::DlgFindFolder(const WinFs& fs, QWidget* parent)
         return b;
     };
     auto* label = new QLabel(this);
-    SetDlgItemId(label, 1353);
-    SetDlgItemId(m_edit, 3003);
+    SetDlgItemId(label, IDC_FIND_LABEL);
+    SetDlgItemId(m_edit, IDC_FIND_PATH);
     m_edit->setMaxLength(kPathMax);
     auto* note = new QLabel(this);
-    SetDlgItemId(note, 1389);
+    SetDlgItemId(note, IDC_FIND_NOTE);
     note->setWordWrap(true);
 
     QPushButton* ok = button(IDOK);
@@ -42,9 +42,9 @@ DlgFindFolder::DlgFindFolder(const WinFs& fs, QWidget* parent)
     pathRow->addWidget(ok);
     auto* row1 = new QHBoxLayout;
     auto* row2 = new QHBoxLayout;
-    for (int id : {3006, 3005, 3007})
+    for (int id : {IDC_FIND_KEEP, IDC_FIND_KEEP_ALL, IDC_FIND_ALWAYS_KEEP_ALL})
         row1->addWidget(button(id));
-    for (int id : {1352, 3002, 3008})
+    for (int id : {IDC_FIND_SKIP, IDC_FIND_SKIP_ALL, IDC_FIND_ALWAYS_SKIP_ALL})
         row2->addWidget(button(id));
     auto* help = button(IDHELP);
     auto* helpRow = new QHBoxLayout;
@@ -54,7 +54,7 @@ DlgFindFolder::DlgFindFolder(const WinFs& fs, QWidget* parent)
     layout->addWidget(label);
     layout->addLayout(pathRow);
     layout->addLayout(helpRow);
-    layout->addWidget(button(3004), 0, Qt::AlignLeft);
+    layout->addWidget(button(IDC_FIND_RELOCATE), 0, Qt::AlignLeft);
     layout->addLayout(row1);
     layout->addLayout(row2);
     resize(520, 240);
@@ -64,22 +64,30 @@ DlgFindFolder::DlgFindFolder(const WinFs& fs, QWidget* parent)
     auto on = [this](int id, auto f) {
         connect(static_cast<QPushButton*>(GetDlgItem(id)), &QPushButton::clicked, this, f);
     };
-    on(3004, [this] { OnRelocate(); });
-    on(3006, [this] { EndWith(&m_keepIt, nullptr, nullptr); });
-    on(3005, [this] { EndWith(&m_keepAll, nullptr, nullptr); });
-    on(3007, [this] { EndWith(&m_keepAll, &m_alwaysKeepAll, nullptr); });
-    on(1352, [this] { EndWith(&m_skipIt, nullptr, nullptr); });
-    on(3002, [this] { EndWith(&m_skipAll, nullptr, nullptr); });
-    on(3008, [this] { EndWith(&m_skipAll, &m_alwaysSkipAll, nullptr); });
+    on(IDC_FIND_RELOCATE, [this] { OnRelocate(); });
+    on(IDC_FIND_KEEP, [this] { EndWith(&m_keepIt, nullptr, nullptr); });
+    on(IDC_FIND_KEEP_ALL, [this] { EndWith(&m_keepAll, nullptr, nullptr); });
+    on(IDC_FIND_ALWAYS_KEEP_ALL, [this] { EndWith(&m_keepAll, &m_alwaysKeepAll, nullptr); });
+    on(IDC_FIND_SKIP, [this] { EndWith(&m_skipIt, nullptr, nullptr); });
+    on(IDC_FIND_SKIP_ALL, [this] { EndWith(&m_skipAll, nullptr, nullptr); });
+    on(IDC_FIND_ALWAYS_SKIP_ALL, [this] { EndWith(&m_skipAll, &m_alwaysSkipAll, nullptr); });
 }
 
 bool DlgFindFolder::OnInitDialog()
 {
-    static const std::pair<int, int> texts[] = {{1389, 40455}, {3004, 40456},  {3006, 40457}, {3005, 40458},
-                                                {3007, 40459}, {1352, 40460},  {3002, 40461}, {3008, 40462},
-                                                {IDOK, 50002}, {IDHELP, 50005}};
+    static const std::pair<int, int> texts[] = {{IDC_FIND_NOTE, IDL_FIND_NOTE},
+                                                {IDC_FIND_RELOCATE, IDL_FIND_RELOCATE},
+                                                {IDC_FIND_KEEP, IDL_FIND_KEEP},
+                                                {IDC_FIND_KEEP_ALL, IDL_FIND_KEEP_ALL},
+                                                {IDC_FIND_ALWAYS_KEEP_ALL, IDL_FIND_ALWAYS_KEEP_ALL},
+                                                {IDC_FIND_SKIP, IDL_FIND_SKIP},
+                                                {IDC_FIND_SKIP_ALL, IDL_FIND_SKIP_ALL},
+                                                {IDC_FIND_ALWAYS_SKIP_ALL, IDL_FIND_ALWAYS_SKIP_ALL},
+                                                {IDOK, IDL_OK},
+                                                {IDHELP, IDL_HELP}};
     setWindowTitle(LoadString(AFX_IDS_APP_TITLE));
-    GetDlgItem(1353)->setProperty("text", GetLangString(m_isFile ? 40454 : 40453));
+    GetDlgItem(IDC_FIND_LABEL)
+        ->setProperty("text", GetLangString(m_isFile ? IDL_FIND_FILE_LABEL : IDL_FIND_FOLDER_LABEL));
     for (const auto& [id, text] : texts)
         GetDlgItem(id)->setProperty("text", GetLangString(text));
     m_edit->setText(m_path.left(kPathMax));
@@ -123,7 +131,7 @@ void DlgFindFolder::OnRelocate()
         chosen = GetBrowseService()->BrowseForFile(this, request);
     } else {
         BrowseFolderRequest request;
-        request.title = GetLangString(50023);
+        request.title = GetLangString(IDL_BROWSE_FOLDER);
         request.path = current;
         chosen = GetBrowseService()->BrowseForFolder(this, request);
     }

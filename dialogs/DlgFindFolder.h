@@ -5,13 +5,12 @@
 // nothing: only its buttons end it.
 #include "controls/Dialog.h"
 #include "model/MissingItemService.h"
+#include "platform/Resource.h"
 
 #include <QString>
 
 class QLineEdit;
 class WinFs;
-
-constexpr int IDD_FIND_FOLDER = 503;
 
 class DlgFindFolder : public CDialog {
     Q_OBJECT

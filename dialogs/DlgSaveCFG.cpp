@@ -3,6 +3,7 @@
 #include "controls/BrowseService.h"
 #include "controls/WindowHelpers.h"
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <QDialogButtonBox>
@@ -51,7 +52,7 @@ DlgSaveCFG::DlgSaveCFG(QString* path, QWidget* parent) : CDialog(kTemplateId, pa
     };
     add(kRetryId, QStringLiteral("&Retry"), QDialogButtonBox::AcceptRole)->setDefault(true);
     add(kIgnoreId, QStringLiteral("&Ignore"), QDialogButtonBox::RejectRole);
-    QPushButton* help = add(IDHELP, GetLangString(50005), QDialogButtonBox::HelpRole);
+    QPushButton* help = add(IDHELP, GetLangString(IDL_HELP), QDialogButtonBox::HelpRole);
     connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &CDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDialog::reject);

@@ -5,6 +5,7 @@
 #include "controls/WindowHelpers.h"
 #include "platform/AppOpts.h"
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <QCheckBox>
@@ -46,61 +47,65 @@ void SetChecked(QWidget* page, int id, bool on)
 } // namespace
 
 // Protection.
-PPSettingsProtection::PPSettingsProtection(QWidget* parent) : CPropertyPage(520, parent)
+PPSettingsProtection::PPSettingsProtection(QWidget* parent) : CPropertyPage(IDD_SETTINGS_PROTECTION, parent)
 {
     auto* l = new QVBoxLayout(this);
-    AddCheck(this, l, 3237, 40372);
-    connect(AddCheck(this, l, 3011, 40373), &QCheckBox::clicked, this, [] {});
-    connect(AddCheck(this, l, 1293, 40374), &QCheckBox::clicked, this, [this] { OnClearHistory(); });
-    connect(AddCheck(this, l, 1295, 40375), &QCheckBox::clicked, this, [this] { OnSafeMode(); });
+    AddCheck(this, l, IDC_SETTINGS_SHELL_COMMANDS, IDL_SETTINGS_SHELL_COMMANDS);
+    connect(AddCheck(this, l, IDC_SETTINGS_RESUME_ON_LOCK, IDL_SETTINGS_RESUME_ON_LOCK), &QCheckBox::clicked, this,
+            [] {});
+    connect(AddCheck(this, l, IDC_SETTINGS_CLEAR_HISTORY, IDL_SETTINGS_CLEAR_HISTORY), &QCheckBox::clicked, this,
+            [this] { OnClearHistory(); });
+    connect(AddCheck(this, l, IDC_SETTINGS_SAFE_MODE, IDL_SETTINGS_SAFE_MODE), &QCheckBox::clicked, this,
+            [this] { OnSafeMode(); });
     l->addStretch();
 }
 
 bool PPSettingsProtection::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    setWindowTitle(GetLangString(40368));
+    setWindowTitle(GetLangString(IDL_SETTINGS_PROTECTION_PAGE));
     return true;
 }
 
 void PPSettingsProtection::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Check(pDX, 3237, m_bShellCommands);
-    DDX_Check(pDX, 1295, m_bSafeMode);
-    DDX_Check(pDX, 3011, m_bResumeOnLock);
-    DDX_Check(pDX, 1293, m_bClearHistory);
+    DDX_Check(pDX, IDC_SETTINGS_SHELL_COMMANDS, m_bShellCommands);
+    DDX_Check(pDX, IDC_SETTINGS_SAFE_MODE, m_bSafeMode);
+    DDX_Check(pDX, IDC_SETTINGS_RESUME_ON_LOCK, m_bResumeOnLock);
+    DDX_Check(pDX, IDC_SETTINGS_CLEAR_HISTORY, m_bClearHistory);
 }
 
 void PPSettingsProtection::OnSafeMode()
 {
-    if (!IsChecked(this, 1295))
+    if (!IsChecked(this, IDC_SETTINGS_SAFE_MODE))
         return;
-    if (Msg(this, MB_YESNO | MB_ICONEXCLAMATION, 40482) == IDYES) {
-        SetChecked(this, 1295, false);
-        RequestHelp(1295, HELP_CONTEXT);
+    if (Msg(this, MB_YESNO | MB_ICONEXCLAMATION, IDL_SETTINGS_SAFE_MODE_QUESTION) == IDYES) {
+        SetChecked(this, IDC_SETTINGS_SAFE_MODE, false);
+        RequestHelp(IDC_SETTINGS_SAFE_MODE, HELP_CONTEXT);
     }
 }
 
 void PPSettingsProtection::OnClearHistory()
 {
-    if (!IsChecked(this, 1293))
+    if (!IsChecked(this, IDC_SETTINGS_CLEAR_HISTORY))
         return;
-    if (Msg(this, MB_YESNO | MB_ICONEXCLAMATION, 7063) != IDYES)
-        SetChecked(this, 1293, false);
+    if (Msg(this, MB_YESNO | MB_ICONEXCLAMATION, IDS_CLEAR_HISTORY_QUESTION) != IDYES)
+        SetChecked(this, IDC_SETTINGS_CLEAR_HISTORY, false);
 }
 
 // Hot key.
-PPSettingsHotKey::PPSettingsHotKey(QWidget* parent) : CPropertyPage(533, parent)
+PPSettingsHotKey::PPSettingsHotKey(QWidget* parent) : CPropertyPage(IDD_SETTINGS_HOT_KEY, parent)
 {
     auto* l = new QVBoxLayout(this);
-    connect(AddCheck(this, l, 1279, 40381), &QCheckBox::clicked, this, [this] { EnableControls(); });
+    connect(AddCheck(this, l, IDC_SETTINGS_USE_HOT_KEY, IDL_SETTINGS_USE_HOT_KEY), &QCheckBox::clicked, this,
+            [this] { EnableControls(); });
     m_hotKeyCtrl = new CHotKeyCtrl(this);
-    SetDlgItemId(m_hotKeyCtrl, 1280);
+    SetDlgItemId(m_hotKeyCtrl, IDC_SETTINGS_HOT_KEY);
     l->addWidget(m_hotKeyCtrl);
-    AddCheck(this, l, 1328, 40382);
-    auto* note = new QLabel(GetLangString(40383), this);
+    AddCheck(this, l, IDC_SETTINGS_ALL_USERS, IDL_SETTINGS_HOT_KEY_ALL_USERS);
+    auto* note = new QLabel(GetLangString(IDL_SETTINGS_HOT_KEY_NOTE), this);
     note->setWordWrap(true);
-    SetDlgItemId(note, 1375);
+    SetDlgItemId(note, IDC_SETTINGS_HOT_KEY_NOTE);
     l->addWidget(note);
     l->addStretch();
 }
@@ -108,14 +113,14 @@ PPSettingsHotKey::PPSettingsHotKey(QWidget* parent) : CPropertyPage(533, parent)
 bool PPSettingsHotKey::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    setWindowTitle(GetLangString(40370));
+    setWindowTitle(GetLangString(IDL_SETTINGS_HOT_KEY_PAGE));
     return true;
 }
 
 void PPSettingsHotKey::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Check(pDX, 1279, m_bUseHotKey);
-    DDX_Check(pDX, 1328, m_bAllUsers);
+    DDX_Check(pDX, IDC_SETTINGS_USE_HOT_KEY, m_bUseHotKey);
+    DDX_Check(pDX, IDC_SETTINGS_ALL_USERS, m_bAllUsers);
     if (pDX->m_bSaveAndValidate) {
         m_hotKeyCtrl->GetHotKey(m_wVirtualKey, m_wModifiers);
     } else {
@@ -126,15 +131,15 @@ void PPSettingsHotKey::DoDataExchange(CDataExchange* pDX)
 
 void PPSettingsHotKey::EnableControls()
 {
-    EnableDlgItem(this, 1280, IsChecked(this, 1279));
+    EnableDlgItem(this, IDC_SETTINGS_HOT_KEY, IsChecked(this, IDC_SETTINGS_USE_HOT_KEY));
 }
 
 bool PPSettingsHotKey::OnKillActive()
 {
-    if (IsChecked(this, 1279)) {
+    if (IsChecked(this, IDC_SETTINGS_USE_HOT_KEY)) {
         m_hotKeyCtrl->GetHotKey(m_wVirtualKey, m_wModifiers);
         if (m_wVirtualKey == 0 || m_wModifiers == 0) {
-            Msg(this, MB_OK | MB_ICONEXCLAMATION, 40481);
+            Msg(this, MB_OK | MB_ICONEXCLAMATION, IDL_SETTINGS_NO_HOT_KEY);
             return false;
         }
     }
@@ -142,39 +147,41 @@ bool PPSettingsHotKey::OnKillActive()
 }
 
 // Notification icon.
-PPSettingsTaskbarIcon::PPSettingsTaskbarIcon(QWidget* parent) : CPropertyPage(534, parent)
+PPSettingsTaskbarIcon::PPSettingsTaskbarIcon(QWidget* parent) : CPropertyPage(IDD_SETTINGS_ICON, parent)
 {
     auto* l = new QVBoxLayout(this);
-    connect(AddCheck(this, l, 1281, 40376), &QCheckBox::clicked, this, [this] { EnableControls(); });
-    AddCheck(this, l, 1284, 40377);
-    AddCheck(this, l, 1282, 40378);
-    AddCheck(this, l, 1283, 40379);
-    AddCheck(this, l, 1328, 40380);
+    connect(AddCheck(this, l, IDC_SETTINGS_SHOW_ICON, IDL_SETTINGS_SHOW_ICON), &QCheckBox::clicked, this,
+            [this] { EnableControls(); });
+    AddCheck(this, l, IDC_SETTINGS_NOTIFICATIONS, IDL_SETTINGS_NOTIFICATIONS);
+    AddCheck(this, l, IDC_SETTINGS_FLASH_WHEN_PAUSED, IDL_SETTINGS_FLASH_WHEN_PAUSED);
+    AddCheck(this, l, IDC_SETTINGS_HIDE_WHEN_PROTECTED, IDL_SETTINGS_HIDE_WHEN_PROTECTED);
+    AddCheck(this, l, IDC_SETTINGS_ALL_USERS, IDL_SETTINGS_ICON_ALL_USERS);
     l->addStretch();
 }
 
 bool PPSettingsTaskbarIcon::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    setWindowTitle(GetLangString(40369));
+    setWindowTitle(GetLangString(IDL_SETTINGS_ICON_PAGE));
     return true;
 }
 
 void PPSettingsTaskbarIcon::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Check(pDX, 1283, m_bHideWhenProtected);
-    DDX_Check(pDX, 1281, m_bShowIcon);
-    DDX_Check(pDX, 1284, m_bShowNotifications);
-    DDX_Check(pDX, 1282, m_bFlashWhenPaused);
-    DDX_Check(pDX, 1328, m_bAllUsers);
+    DDX_Check(pDX, IDC_SETTINGS_HIDE_WHEN_PROTECTED, m_bHideWhenProtected);
+    DDX_Check(pDX, IDC_SETTINGS_SHOW_ICON, m_bShowIcon);
+    DDX_Check(pDX, IDC_SETTINGS_NOTIFICATIONS, m_bShowNotifications);
+    DDX_Check(pDX, IDC_SETTINGS_FLASH_WHEN_PAUSED, m_bFlashWhenPaused);
+    DDX_Check(pDX, IDC_SETTINGS_ALL_USERS, m_bAllUsers);
     if (!pDX->m_bSaveAndValidate)
         EnableControls();
 }
 
 void PPSettingsTaskbarIcon::EnableControls()
 {
-    const bool on = IsChecked(this, 1281);
-    for (int id : {1284, 1282, 1283, 1328})
+    const bool on = IsChecked(this, IDC_SETTINGS_SHOW_ICON);
+    for (int id : {IDC_SETTINGS_NOTIFICATIONS, IDC_SETTINGS_FLASH_WHEN_PAUSED, IDC_SETTINGS_HIDE_WHEN_PROTECTED,
+                   IDC_SETTINGS_ALL_USERS})
         EnableDlgItem(this, id, on);
 }
 
@@ -187,26 +194,26 @@ void PopulateFreqList(QComboBox* list, int frequency)
     list->setCurrentIndex(frequency >= 0 && frequency < list->count() ? frequency : -1);
 }
 
-PPSettingsOptions::PPSettingsOptions(QWidget* parent) : CPropertyPage(519, parent)
+PPSettingsOptions::PPSettingsOptions(QWidget* parent) : CPropertyPage(IDD_SETTINGS_OPTIONS, parent)
 {
     auto* l = new QVBoxLayout(this);
-    AddCheck(this, l, 1358, 40384);
-    AddCheck(this, l, 3005, 40385);
-    AddCheck(this, l, 1332, 40386);
-    AddCheck(this, l, 1331, 40387);
+    AddCheck(this, l, IDC_SETTINGS_SKIP_PAUSE_PROMPT, IDL_SETTINGS_SKIP_PAUSE_PROMPT);
+    AddCheck(this, l, IDC_SETTINGS_SPLASH, IDL_SETTINGS_SPLASH);
+    AddCheck(this, l, IDC_SETTINGS_PROMPT_KEEP_SKIP, IDL_SETTINGS_PROMPT_KEEP_SKIP);
+    AddCheck(this, l, IDC_SETTINGS_ALWAYS_RESUME, IDL_SETTINGS_ALWAYS_RESUME);
     auto* purgeRow = new QHBoxLayout;
-    auto* purge = new QCheckBox(GetLangString(40388), this);
-    SetDlgItemId(purge, 1359);
+    auto* purge = new QCheckBox(GetLangString(IDL_SETTINGS_PURGE), this);
+    SetDlgItemId(purge, IDC_SETTINGS_PURGE);
     connect(purge, &QCheckBox::clicked, this, [this] { EnableControls(); });
     purgeRow->addWidget(purge);
     auto* hours = new QLineEdit(this);
     hours->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), hours));
-    SetDlgItemId(hours, 1360);
+    SetDlgItemId(hours, IDC_SETTINGS_PURGE_HOURS);
     purgeRow->addWidget(hours);
     // The up-down control steps the hours between 1 and 999; a typed value is
     // checked only when the page's data is taken.
     auto* spin = new QWidget(this);
-    SetDlgItemId(spin, 1361);
+    SetDlgItemId(spin, IDC_SETTINGS_PURGE_SPIN);
     auto* spinLayout = new QVBoxLayout(spin);
     spinLayout->setContentsMargins(0, 0, 0, 0);
     spinLayout->setSpacing(0);
@@ -225,12 +232,12 @@ PPSettingsOptions::PPSettingsOptions(QWidget* parent) : CPropertyPage(519, paren
     purgeRow->addWidget(spin);
     l->addLayout(purgeRow);
     auto* updRow = new QHBoxLayout;
-    auto* upd = new QCheckBox(GetLangString(40389), this);
-    SetDlgItemId(upd, 1311);
+    auto* upd = new QCheckBox(GetLangString(IDL_SETTINGS_CHECK_UPDATES), this);
+    SetDlgItemId(upd, IDC_SETTINGS_CHECK_UPDATES);
     connect(upd, &QCheckBox::clicked, this, [this] { EnableControls(); });
     updRow->addWidget(upd);
     auto* freq = new QComboBox(this);
-    SetDlgItemId(freq, 1312);
+    SetDlgItemId(freq, IDC_SETTINGS_UPDATE_FREQUENCY);
     updRow->addWidget(freq);
     l->addLayout(updRow);
     l->addStretch();
@@ -239,42 +246,42 @@ PPSettingsOptions::PPSettingsOptions(QWidget* parent) : CPropertyPage(519, paren
 bool PPSettingsOptions::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    setWindowTitle(GetLangString(40371));
+    setWindowTitle(GetLangString(IDL_SETTINGS_OPTIONS_PAGE));
     // The list is filled after the first exchange: its selection is the
     // stored frequency, not the member.
     bool check = false;
     int frequency = 2;
     GetCheck4UpdatesSettings(&check, &frequency);
-    PopulateFreqList(qobject_cast<QComboBox*>(GetDlgItem(this, 1312)), frequency);
+    PopulateFreqList(qobject_cast<QComboBox*>(GetDlgItem(this, IDC_SETTINGS_UPDATE_FREQUENCY)), frequency);
     EnableControls();
     if (m_bPromptKeepSkip)
-        EnableDlgItem(this, 1332, false);
+        EnableDlgItem(this, IDC_SETTINGS_PROMPT_KEEP_SKIP, false);
     return true;
 }
 
 void PPSettingsOptions::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Check(pDX, 3005, m_bSplash);
-    DDX_Check(pDX, 1331, m_bAlwaysResume);
-    DDX_Check(pDX, 1358, m_bSkipPauseResumePrompt);
-    DDX_Check(pDX, 1311, m_bCheckUpdates);
-    DDX_CBIndex(pDX, 1312, m_nUpdateFrequency);
-    DDX_Check(pDX, 1332, m_bPromptKeepSkip);
-    DDX_Check(pDX, 1359, m_bPurgeSessions);
-    DDX_Text(pDX, 1360, m_nPurgeHours);
-    DDV_MinMaxInt(pDX, 1360, m_nPurgeHours, 0, 32000);
+    DDX_Check(pDX, IDC_SETTINGS_SPLASH, m_bSplash);
+    DDX_Check(pDX, IDC_SETTINGS_ALWAYS_RESUME, m_bAlwaysResume);
+    DDX_Check(pDX, IDC_SETTINGS_SKIP_PAUSE_PROMPT, m_bSkipPauseResumePrompt);
+    DDX_Check(pDX, IDC_SETTINGS_CHECK_UPDATES, m_bCheckUpdates);
+    DDX_CBIndex(pDX, IDC_SETTINGS_UPDATE_FREQUENCY, m_nUpdateFrequency);
+    DDX_Check(pDX, IDC_SETTINGS_PROMPT_KEEP_SKIP, m_bPromptKeepSkip);
+    DDX_Check(pDX, IDC_SETTINGS_PURGE, m_bPurgeSessions);
+    DDX_Text(pDX, IDC_SETTINGS_PURGE_HOURS, m_nPurgeHours);
+    DDV_MinMaxInt(pDX, IDC_SETTINGS_PURGE_HOURS, m_nPurgeHours, 0, kMaxPurgeHours);
     if (!pDX->m_bSaveAndValidate)
         EnableControls();
 }
 
 void PPSettingsOptions::EnableControls()
 {
-    EnableDlgItem(this, 1360, IsChecked(this, 1359));
-    EnableDlgItem(this, 1361, IsChecked(this, 1359));
-    EnableDlgItem(this, 1312, IsChecked(this, 1311));
+    EnableDlgItem(this, IDC_SETTINGS_PURGE_HOURS, IsChecked(this, IDC_SETTINGS_PURGE));
+    EnableDlgItem(this, IDC_SETTINGS_PURGE_SPIN, IsChecked(this, IDC_SETTINGS_PURGE));
+    EnableDlgItem(this, IDC_SETTINGS_UPDATE_FREQUENCY, IsChecked(this, IDC_SETTINGS_CHECK_UPDATES));
 }
 
-DlgSettings::DlgSettings(QWidget* parent) : CTabDlg(508, 3033, parent)
+DlgSettings::DlgSettings(QWidget* parent) : CTabDlg(IDD_SETTINGS, IDC_SETTINGS_TABS, parent)
 {
     AddPage(&m_protection);
     AddPage(&m_hotKey);
@@ -282,14 +289,14 @@ DlgSettings::DlgSettings(QWidget* parent) : CTabDlg(508, 3033, parent)
     AddPage(&m_options);
     // Help is the framework's help command of the dialog.
     if (QWidget* help = GetDlgItem(IDHELP))
-        SetDlgItemId(help, 57670);
+        SetDlgItemId(help, ID_HELP);
 }
 
 bool DlgSettings::OnInitDialog()
 {
     CTabDlg::OnInitDialog();
     setWindowIcon(LoadIconResource(238));
-    setWindowTitle(GetLangString(40367));
+    setWindowTitle(GetLangString(IDL_SETTINGS_CAPTION));
     return true;
 }
 

@@ -40,10 +40,10 @@ DlgTrusted::DlgTrusted(const WinFs& fs, QWidget* parent)
       m_up(new QToolButton(m_spin)), m_down(new QToolButton(m_spin)), m_listed(new QRadioButton(this)),
       m_allExcept(new QRadioButton(this))
 {
-    SetDlgItemId(m_list, 3205);
+    SetDlgItemId(m_list, IDC_TRUSTED_LIST);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    SetDlgItemId(m_spin, 3212);
+    SetDlgItemId(m_spin, IDC_TRUSTED_SPIN);
     m_up->setObjectName(QStringLiteral("up"));
     m_up->setArrowType(Qt::UpArrow);
     m_down->setObjectName(QStringLiteral("down"));
@@ -53,22 +53,22 @@ DlgTrusted::DlgTrusted(const WinFs& fs, QWidget* parent)
     spinLayout->setSpacing(0);
     spinLayout->addWidget(m_up);
     spinLayout->addWidget(m_down);
-    SetDlgItemId(m_listed, 3235);
-    SetDlgItemId(m_allExcept, 3236);
+    SetDlgItemId(m_listed, IDC_TRUSTED_LISTED);
+    SetDlgItemId(m_allExcept, IDC_TRUSTED_ALL_EXCEPT);
 
     auto* side = new QVBoxLayout;
     auto* order = new QHBoxLayout;
     order->addWidget(m_spin);
-    order->addWidget(NewLabel(this, 1384));
+    order->addWidget(NewLabel(this, IDC_TRUSTED_ORDER_LABEL));
     order->addStretch();
     side->addLayout(order);
-    side->addWidget(NewButton(this, 3209));
+    side->addWidget(NewButton(this, IDC_TRUSTED_REMOVE));
     side->addSpacing(8);
-    side->addWidget(NewLabel(this, 1385));
-    side->addWidget(NewButton(this, 3206));
-    side->addWidget(NewButton(this, 3207));
+    side->addWidget(NewLabel(this, IDC_TRUSTED_ADD_LABEL));
+    side->addWidget(NewButton(this, IDC_TRUSTED_ADD_RUNNING));
+    side->addWidget(NewButton(this, IDC_TRUSTED_ADD));
     auto* group = new QGroupBox(this);
-    SetDlgItemId(group, 1386);
+    SetDlgItemId(group, IDC_TRUSTED_GROUP);
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(m_listed);
     groupLayout->addWidget(m_allExcept);
@@ -79,7 +79,7 @@ DlgTrusted::DlgTrusted(const WinFs& fs, QWidget* parent)
     top->addWidget(m_list, 1);
     top->addLayout(side);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(NewButton(this, 3215));
+    bottom->addWidget(NewButton(this, IDC_TRUSTED_RESTORE));
     bottom->addStretch();
     bottom->addWidget(CreateStandardButtons(true));
     auto* layout = new QVBoxLayout(this);
@@ -90,24 +90,28 @@ DlgTrusted::DlgTrusted(const WinFs& fs, QWidget* parent)
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
     connect(m_up, &QToolButton::clicked, this, [this] { OnMove(false); });
     connect(m_down, &QToolButton::clicked, this, [this] { OnMove(true); });
-    connect(static_cast<QPushButton*>(GetDlgItem(3206)), &QPushButton::clicked, this, [this] { OnTask(); });
-    connect(static_cast<QPushButton*>(GetDlgItem(3207)), &QPushButton::clicked, this, [this] { OnFile(); });
-    connect(static_cast<QPushButton*>(GetDlgItem(3209)), &QPushButton::clicked, this, [this] { OnRemove(); });
-    connect(static_cast<QPushButton*>(GetDlgItem(3215)), &QPushButton::clicked, this, [this] { OnRestoreDefaults(); });
+    connect(static_cast<QPushButton*>(GetDlgItem(IDC_TRUSTED_ADD_RUNNING)), &QPushButton::clicked, this,
+            [this] { OnTask(); });
+    connect(static_cast<QPushButton*>(GetDlgItem(IDC_TRUSTED_ADD)), &QPushButton::clicked, this, [this] { OnFile(); });
+    connect(static_cast<QPushButton*>(GetDlgItem(IDC_TRUSTED_REMOVE)), &QPushButton::clicked, this,
+            [this] { OnRemove(); });
+    connect(static_cast<QPushButton*>(GetDlgItem(IDC_TRUSTED_RESTORE)), &QPushButton::clicked, this,
+            [this] { OnRestoreDefaults(); });
 }
 
 void DlgTrusted::LoadTexts()
 {
-    setWindowTitle(GetLangString(40437));
-    GetDlgItem(3206)->setProperty("text", QStringLiteral("&%1...").arg(GetLangString(50035)));
-    GetDlgItem(3207)->setProperty("text", QStringLiteral("&%1...").arg(GetLangString(50032)));
-    GetDlgItem(3209)->setProperty("text", QStringLiteral("&%1...").arg(GetLangString(50010)));
-    GetDlgItem(1384)->setProperty("text", GetLangString(50011));
-    GetDlgItem(1385)->setProperty("text", GetLangString(40438));
-    GetDlgItem(1386)->setProperty("title", GetLangString(40439));
-    m_listed->setText(GetLangString(40440));
-    m_allExcept->setText(GetLangString(40441));
-    GetDlgItem(3215)->setProperty("text", GetLangString(40397));
+    setWindowTitle(GetLangString(IDL_TRUSTED_CAPTION));
+    GetDlgItem(IDC_TRUSTED_ADD_RUNNING)
+        ->setProperty("text", QStringLiteral("&%1...").arg(GetLangString(IDL_ADD_RUNNING_PROGRAM)));
+    GetDlgItem(IDC_TRUSTED_ADD)->setProperty("text", QStringLiteral("&%1...").arg(GetLangString(IDL_ADD_PROGRAM_FILE)));
+    GetDlgItem(IDC_TRUSTED_REMOVE)->setProperty("text", QStringLiteral("&%1...").arg(GetLangString(IDL_REMOVE)));
+    GetDlgItem(IDC_TRUSTED_ORDER_LABEL)->setProperty("text", GetLangString(IDL_ORDER_LABEL));
+    GetDlgItem(IDC_TRUSTED_ADD_LABEL)->setProperty("text", GetLangString(IDL_TRUSTED_ADD_LABEL));
+    GetDlgItem(IDC_TRUSTED_GROUP)->setProperty("title", GetLangString(IDL_TRUSTED_GROUP));
+    m_listed->setText(GetLangString(IDL_TRUSTED_LISTED));
+    m_allExcept->setText(GetLangString(IDL_TRUSTED_ALL_EXCEPT));
+    GetDlgItem(IDC_TRUSTED_RESTORE)->setProperty("text", GetLangString(IDL_RESTORE_DEFAULTS));
     (m_listMode == 1 ? m_allExcept : m_listed)->setChecked(true);
 }
 
@@ -122,7 +126,7 @@ bool DlgTrusted::OnInitDialog()
 bool DlgTrusted::OnOK()
 {
     const int mode = m_allExcept->isChecked() ? 1 : 0;
-    if (mode == 1 && GetAdvisor()->Show(40338, 5, 1) == 0)
+    if (mode == 1 && GetAdvisor()->Show(IDL_TRUSTED_ALL_EXCEPT_ADVICE, 5, 1) == 0)
         return false;
     m_listMode = mode;
     m_programs.clear();
@@ -143,7 +147,7 @@ void DlgTrusted::FillList()
 void DlgTrusted::UpdateButtons()
 {
     const bool selected = m_list->currentRow() >= 0;
-    GetDlgItem(3209)->setEnabled(selected);
+    GetDlgItem(IDC_TRUSTED_REMOVE)->setEnabled(selected);
     m_spin->setEnabled(selected);
 }
 
@@ -157,7 +161,7 @@ void DlgTrusted::AddProgram(const QString& path)
     }
     for (int i = 0; i < m_list->count(); ++i) {
         if (m_list->item(i)->text().compare(path, Qt::CaseInsensitive) == 0) {
-            MsgFmt(this, MB_OK | MB_ICONEXCLAMATION, 40475, {path});
+            MsgFmt(this, MB_OK | MB_ICONEXCLAMATION, IDL_TRUSTED_ALREADY_LISTED, {path});
             m_list->setCurrentRow(i);
             return;
         }
@@ -183,8 +187,8 @@ void DlgTrusted::OnTask()
 void DlgTrusted::OnFile()
 {
     BrowseFileRequest request;
-    request.filter = (GetLangString(40123) + QStringLiteral(" (*.exe)|*.exe")).left(255);
-    request.title = GetLangString(40124);
+    request.filter = (GetLangString(IDL_PROGRAM_FILES_FILTER) + QStringLiteral(" (*.exe)|*.exe")).left(255);
+    request.title = GetLangString(IDL_TRUSTED_BROWSE_TITLE);
     if (const std::optional<QString> path = GetBrowseService()->BrowseForFile(this, request); path && !path->isEmpty())
         AddProgram(*path);
 }
@@ -194,7 +198,7 @@ void DlgTrusted::OnRemove()
     const int sel = m_list->currentRow();
     if (sel < 0)
         return;
-    if (MsgFmt(this, MB_YESNO | MB_ICONQUESTION, 40474, {m_list->item(sel)->text()}) != IDYES)
+    if (MsgFmt(this, MB_YESNO | MB_ICONQUESTION, IDL_TRUSTED_REMOVE_QUESTION, {m_list->item(sel)->text()}) != IDYES)
         return;
     delete m_list->takeItem(sel);
     if (m_list->count() > 0)
@@ -204,7 +208,7 @@ void DlgTrusted::OnRemove()
 
 void DlgTrusted::OnRestoreDefaults()
 {
-    if (Msg(this, MB_YESNO | MB_ICONQUESTION, 40476) != IDYES)
+    if (Msg(this, MB_YESNO | MB_ICONQUESTION, IDL_TRUSTED_RESTORE_QUESTION) != IDYES)
         return;
     ResetTrustedProgramsToDefaults(m_programs, m_fs);
     m_listMode = 0;

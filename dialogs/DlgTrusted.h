@@ -4,6 +4,7 @@
 // program is trusted except the listed ones). The caller hands in copies and
 // takes both back after OK; Cancel changes nothing.
 #include "controls/Dialog.h"
+#include "platform/Resource.h"
 
 #include <QStringList>
 
@@ -11,8 +12,6 @@ class QListWidget;
 class QRadioButton;
 class QToolButton;
 class WinFs;
-
-constexpr int IDD_TRUSTED = 510;
 
 class DlgTrusted : public CDialog {
     Q_OBJECT

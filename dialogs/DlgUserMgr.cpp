@@ -23,9 +23,9 @@ constexpr int kNoKey = -1;
 DlgUserMgr::DlgUserMgr(int mode, const std::vector<UserEditItem>& items, const QStringList& accounts, QWidget* parent)
     : CDialog(IDD_USER_MGR, parent), m_mode(mode), m_list(new QListWidget(this)), m_name(new QComboBox(this))
 {
-    setWindowTitle(LoadString(mode == UsersMode ? 7165 : 7166));
-    SetDlgItemId(m_list, 3301);
-    SetDlgItemId(m_name, 3307);
+    setWindowTitle(LoadString(mode == UsersMode ? IDS_USERS_CAPTION : IDS_TRUSTED_USERS_CAPTION));
+    SetDlgItemId(m_list, IDC_USERS_LIST);
+    SetDlgItemId(m_name, IDC_USERS_NAME);
     m_name->setEditable(true);
     // Room for a "DOMAIN\account" name; a longer account is elided.
     KeepComboWidth(m_name, int(QStringLiteral("OFFICE\\account-name").size()));
@@ -39,7 +39,7 @@ DlgUserMgr::DlgUserMgr(int mode, const std::vector<UserEditItem>& items, const Q
         row->setData(kKeyRole, item.m_key ? *item.m_key : kNoKey);
     }
 
-    auto* label = new QLabel(LoadString(7174), this);
+    auto* label = new QLabel(LoadString(IDS_USERS_NAME_LABEL), this);
     label->setBuddy(m_name);
     auto button = [this](int id, const QString& text) {
         auto* b = new QPushButton(text, this);
@@ -47,11 +47,11 @@ DlgUserMgr::DlgUserMgr(int mode, const std::vector<UserEditItem>& items, const Q
         b->setAutoDefault(false);
         return b;
     };
-    QPushButton* add = button(3302, LoadString(7167));
-    QPushButton* rename = button(3303, LoadString(7168));
-    QPushButton* remove = button(3304, GetLangString(50010));
-    QPushButton* up = button(3305, LoadString(7169));
-    QPushButton* down = button(3306, LoadString(7170));
+    QPushButton* add = button(IDC_USERS_ADD, LoadString(IDS_USERS_ADD));
+    QPushButton* rename = button(IDC_USERS_RENAME, LoadString(IDS_USERS_RENAME));
+    QPushButton* remove = button(IDC_USERS_REMOVE, GetLangString(IDL_REMOVE));
+    QPushButton* up = button(IDC_USERS_UP, LoadString(IDS_USERS_UP));
+    QPushButton* down = button(IDC_USERS_DOWN, LoadString(IDS_USERS_DOWN));
     auto* side = new QVBoxLayout;
     side->addWidget(label);
     side->addWidget(m_name);
@@ -116,10 +116,10 @@ bool DlgUserMgr::Check(const QStringList& names)
 void DlgUserMgr::UpdateButtons()
 {
     const int row = m_list->currentRow();
-    GetDlgItem(3303)->setEnabled(row >= 0);
-    GetDlgItem(3304)->setEnabled(row >= 0);
-    GetDlgItem(3305)->setEnabled(row > 0);
-    GetDlgItem(3306)->setEnabled(row >= 0 && row < m_list->count() - 1);
+    GetDlgItem(IDC_USERS_RENAME)->setEnabled(row >= 0);
+    GetDlgItem(IDC_USERS_REMOVE)->setEnabled(row >= 0);
+    GetDlgItem(IDC_USERS_UP)->setEnabled(row > 0);
+    GetDlgItem(IDC_USERS_DOWN)->setEnabled(row >= 0 && row < m_list->count() - 1);
     UpdateDefaultButton();
 }
 
@@ -129,7 +129,7 @@ void DlgUserMgr::UpdateDefaultButton()
     // name (or nothing), Enter is OK again.
     const QString name = m_name->currentText().trimmed();
     const bool adds = !name.isEmpty() && !Names().contains(name, Qt::CaseInsensitive);
-    auto* add = static_cast<QPushButton*>(GetDlgItem(3302));
+    auto* add = static_cast<QPushButton*>(GetDlgItem(IDC_USERS_ADD));
     auto* ok = static_cast<QPushButton*>(GetDlgItem(IDOK));
     if (add->isDefault() == adds)
         return;

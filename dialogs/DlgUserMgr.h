@@ -7,6 +7,7 @@
 // stays open.
 #include "controls/Dialog.h"
 #include "model/UserList.h"
+#include "platform/Resource.h"
 
 #include <QStringList>
 
@@ -16,8 +17,6 @@
 class QComboBox;
 class QListWidget;
 class WinFs;
-
-constexpr int IDD_USER_MGR = 560;
 
 class DlgUserMgr : public CDialog {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "dialogs/EnableProtectionDlg.h"
 
 #include "controls/ModalRunner.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <QApplication>
@@ -11,7 +12,7 @@
 
 EnableProtectionDlg::EnableProtectionDlg(bool onNow, QWidget* parent) : QDialog(parent)
 {
-    const QString title = LoadString(57344);
+    const QString title = LoadString(AFX_IDS_APP_TITLE);
     setWindowTitle(title.isEmpty() ? QStringLiteral("Quorvanta") : title);
     setObjectName(QStringLiteral("EnableProtectionDlg"));
     auto* layout = new QVBoxLayout(this);
@@ -32,7 +33,7 @@ EnableProtectionDlg::EnableProtectionDlg(bool onNow, QWidget* parent) : QDialog(
     m_switchOff->setObjectName(QStringLiteral("switchOff"));
     m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
     m_cancel->setObjectName(QStringLiteral("cancel"));
-    if (const QString cancel = GetLangString(50003); !cancel.isEmpty())
+    if (const QString cancel = GetLangString(IDL_CANCEL); !cancel.isEmpty())
         m_cancel->setText(cancel);
     m_leaveOn->setDefault(true);
     layout->addWidget(buttons);

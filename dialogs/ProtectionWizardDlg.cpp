@@ -28,49 +28,10 @@
 
 namespace {
 constexpr int kPathComboChars = 40;
-constexpr int IDC_HEADER = 3243;
-constexpr int IDC_PATH_COMBO = 3246;
-constexpr int IDC_BROWSE_FOLDER = 3247;
-constexpr int IDC_BROWSE_FILE = 3248;
-constexpr int IDC_PATH_LABEL = 1350;
-constexpr int IDC_DROP_NOTE = 1366;
-constexpr int IDC_METHOD_QUESTION = 1330;
-constexpr int IDC_LOCK = 1291;
-constexpr int IDC_FILE_NOTE = 1329;
-constexpr int IDC_RESTRICT = 1292;
-constexpr int IDC_RESTRICT_NOTE = 1367;
-constexpr int IDC_LABEL = 1339;
-constexpr int IDC_USERS = 1342;
-constexpr int IDC_VIS_QUESTION = 3269;
-constexpr int IDC_ACC_QUESTION = 3270;
-constexpr int IDC_DESCRIPTION_TITLE = 1373;
-constexpr int IDC_DESCRIPTION = 3256;
-constexpr int IDC_EMPTY_ICON = 1326;
-constexpr int IDC_EMPTY_FRAME = 1327;
-constexpr int IDC_FIRST_PASSWORD_RADIO = 1580;
-constexpr int IDC_PASSWORD = 1000;
-constexpr int IDC_CONFIRM = 1002;
-constexpr int IDC_PASSWORD_LABEL = 1368;
-constexpr int IDC_CONFIRM_LABEL = 1369;
-constexpr int IDC_DELETE = 1332;
-constexpr int IDC_SHOW_PASSWORDS = 1065;
-constexpr int IDC_WHO_GROUP = 1370;
-constexpr int IDC_LOCAL = 1331;
-constexpr int IDC_NETWORK = 1335;
-constexpr int IDC_ACCESS_GROUP = 1371;
-constexpr int IDC_FULL = 1336;
-constexpr int IDC_READ_ONLY = 1337;
-constexpr int IDC_OPTIONS_GROUP = 1372;
-constexpr int IDC_NOTIFY = 1344;
-constexpr int IDC_LOCK_EXPLORER = 1343;
-constexpr int IDC_LOCK_SCREEN = 1354;
-constexpr int IDC_CLEAR_HISTORY = 1363;
 
 // A note under a radio starts where the radio's text does.
 constexpr int kNoteIndent = 54;
 
-constexpr int TEXT_CANCEL = 50004;
-constexpr int TEXT_HELP = 50005;
 constexpr const char* kHistoryName = "QSW_SelectFolder";
 
 bool s_running = false;
@@ -91,7 +52,7 @@ QSWPageCommon::QSWPageCommon(ProtectionWizardRun& run, CProtectionSheet& sheet, 
     auto* bandLayout = new QHBoxLayout(band);
     m_header = new QLabel(band);
     m_header->setTextFormat(Qt::RichText);
-    SetDlgItemId(m_header, IDC_HEADER);
+    SetDlgItemId(m_header, IDC_WIZ_HEADER);
     bandLayout->addWidget(m_header);
     lay->addWidget(band);
 }
@@ -221,10 +182,10 @@ private:
 QSWPageSelectFolder::QSWPageSelectFolder(ProtectionWizardRun& run, CProtectionSheet& sheet)
     : QSWPageCommon(run, sheet, IDD_WIZ_SELECT_FOLDER)
 {
-    SetWizardHeader(GetLangString(40277));
-    AddLabel(IDC_PATH_LABEL, GetLangString(40279));
+    SetWizardHeader(GetLangString(IDL_WIZ_SELECT_HEADER));
+    AddLabel(IDC_WIZ_PATH_LABEL, GetLangString(IDL_WIZ_PATH_LABEL));
     m_combo = new CHistComboBox(this);
-    SetDlgItemId(m_combo, IDC_PATH_COMBO);
+    SetDlgItemId(m_combo, IDC_WIZ_PATH_COMBO);
     m_combo->setEditable(true);
     // A long path of the history is no reason to widen the wizard.
     KeepComboWidth(m_combo, kPathComboChars);
@@ -233,7 +194,8 @@ QSWPageSelectFolder::QSWPageSelectFolder(ProtectionWizardRun& run, CProtectionSh
     Layout()->addWidget(m_combo);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (const auto& [id, textId] : {std::pair{IDC_BROWSE_FOLDER, 50023}, std::pair{IDC_BROWSE_FILE, 50024}}) {
+    for (const auto& [id, textId] :
+         {std::pair{IDC_WIZ_BROWSE_FOLDER, IDL_BROWSE_FOLDER}, std::pair{IDC_WIZ_BROWSE_FILE, IDL_BROWSE_FILE}}) {
         auto* b = new QPushButton(GetLangString(textId), this);
         SetDlgItemId(b, id);
         b->setAutoDefault(false);
@@ -242,7 +204,7 @@ QSWPageSelectFolder::QSWPageSelectFolder(ProtectionWizardRun& run, CProtectionSh
     }
     Layout()->addLayout(buttons);
     Layout()->addStretch(1);
-    AddLabel(IDC_DROP_NOTE, GetLangString(40280));
+    AddLabel(IDC_WIZ_DROP_NOTE, GetLangString(IDL_WIZ_DROP_NOTE));
 }
 
 int QSWPageSelectFolder::RunHandler(bool leaving)
@@ -254,10 +216,10 @@ int QSWPageSelectFolder::RunHandler(bool leaving)
         if (f.setComboText)
             m_combo->SetWindowText(f.comboText);
         if (f.lockOnly) {
-            SetWizardHeader(GetLangString(40278));
-            SetLabelText(IDC_PATH_LABEL, GetLangString(40281));
+            SetWizardHeader(GetLangString(IDL_WIZ_SELECT_FOLDER_HEADER));
+            SetLabelText(IDC_WIZ_PATH_LABEL, GetLangString(IDL_WIZ_FOLDER_PATH_LABEL));
         }
-        ShowDlgItem(this, IDC_BROWSE_FILE, !f.lockOnly);
+        ShowDlgItem(this, IDC_WIZ_BROWSE_FILE, !f.lockOnly);
     } else if (r == kWizGoOn) {
         m_combo->SaveHistory();
     }
@@ -268,7 +230,7 @@ void QSWPageSelectFolder::OnSelectFolderCommand(int id)
 {
     const QString text = m_combo->GetWindowText();
     std::optional<QString> chosen;
-    if (id == IDC_BROWSE_FOLDER) {
+    if (id == IDC_WIZ_BROWSE_FOLDER) {
         BrowseFolderRequest request;
         request.path = text;
         chosen = GetBrowseService()->BrowseForFolder(this, request);
@@ -296,26 +258,26 @@ private:
 QSWPageMethod::QSWPageMethod(ProtectionWizardRun& run, CProtectionSheet& sheet)
     : QSWPageCommon(run, sheet, IDD_WIZ_METHOD)
 {
-    SetWizardHeader(GetLangString(40282));
-    AddLabel(IDC_METHOD_QUESTION, GetLangString(40283));
-    AddRadio(IDC_LOCK, 40284);
-    AddLabel(IDC_FILE_NOTE, GetLangString(40285))->setIndent(kNoteIndent);
-    AddRadio(IDC_RESTRICT, 40286);
-    AddLabel(IDC_RESTRICT_NOTE, GetLangString(40287))->setIndent(kNoteIndent);
+    SetWizardHeader(GetLangString(IDL_WIZ_METHOD_HEADER));
+    AddLabel(IDC_WIZ_METHOD_QUESTION, GetLangString(IDL_WIZ_METHOD_QUESTION));
+    AddRadio(IDC_WIZ_LOCK, IDL_WIZ_LOCK);
+    AddLabel(IDC_WIZ_FILE_NOTE, GetLangString(IDL_WIZ_FILE_NOTE))->setIndent(kNoteIndent);
+    AddRadio(IDC_WIZ_RESTRICT, IDL_WIZ_RESTRICT);
+    AddLabel(IDC_WIZ_RESTRICT_NOTE, GetLangString(IDL_WIZ_RESTRICT_NOTE))->setIndent(kNoteIndent);
     Layout()->addStretch(1);
 }
 
 int QSWPageMethod::RunHandler(bool leaving)
 {
     MethodFields f;
-    f.lockChecked = IsChecked(IDC_LOCK);
-    f.isFile = !GetDlgItem(IDC_LOCK)->isEnabled();
+    f.lockChecked = IsChecked(IDC_WIZ_LOCK);
+    f.isFile = !GetDlgItem(IDC_WIZ_LOCK)->isEnabled();
     const int r = Run().MethodPage(f, leaving);
     if (!leaving) {
-        EnableDlgItem(this, IDC_LOCK, !f.isFile);
-        ShowDlgItem(this, IDC_FILE_NOTE, f.isFile);
-        SetChecked(f.lockChecked ? IDC_LOCK : IDC_RESTRICT, true);
-        SetLabelText(IDC_METHOD_QUESTION, f.question);
+        EnableDlgItem(this, IDC_WIZ_LOCK, !f.isFile);
+        ShowDlgItem(this, IDC_WIZ_FILE_NOTE, f.isFile);
+        SetChecked(f.lockChecked ? IDC_WIZ_LOCK : IDC_WIZ_RESTRICT, true);
+        SetLabelText(IDC_WIZ_METHOD_QUESTION, f.question);
     }
     return r;
 }
@@ -333,10 +295,10 @@ private:
 
 QSWPageUser::QSWPageUser(ProtectionWizardRun& run, CProtectionSheet& sheet) : QSWPageCommon(run, sheet, IDD_WIZ_USER)
 {
-    SetWizardHeader(GetLangString(40275));
-    AddLabel(IDC_LABEL, GetLangString(40276));
+    SetWizardHeader(GetLangString(IDL_WIZ_USER_HEADER));
+    AddLabel(IDC_WIZ_LABEL, GetLangString(IDL_WIZ_USER_LABEL));
     m_list = new QListWidget(this);
-    SetDlgItemId(m_list, IDC_USERS);
+    SetDlgItemId(m_list, IDC_WIZ_USERS);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     Layout()->addWidget(m_list, 1);
 }
@@ -349,7 +311,7 @@ int QSWPageUser::RunHandler(bool leaving)
         f.selectedUser = uint16_t(selected.first()->data(Qt::UserRole).toUInt());
     const int r = Run().UserPage(f, leaving);
     if (!leaving) {
-        SetLabelText(IDC_LABEL, f.label);
+        SetLabelText(IDC_WIZ_LABEL, f.label);
         m_list->clear();
         for (const UserRow& row : f.rows) {
             auto* item = new QListWidgetItem(row.text, m_list);
@@ -402,14 +364,14 @@ void QSWPageRestrict::ShowDescriptionOnClick(QRadioButton* radio, int id)
 
 void QSWPageRestrict::AddDescription()
 {
-    auto* group = new QGroupBox(GetLangString(50027), this);
-    SetDlgItemId(group, IDC_DESCRIPTION_TITLE);
+    auto* group = new QGroupBox(GetLangString(IDL_DESCRIPTION_TITLE), this);
+    SetDlgItemId(group, IDC_WIZ_DESCRIPTION_TITLE);
     auto* groupLayout = new QVBoxLayout(group);
     auto* description = new QLabel(group);
     description->setTextFormat(Qt::PlainText);
     description->setWordWrap(true);
     description->setMinimumHeight(36);
-    SetDlgItemId(description, IDC_DESCRIPTION);
+    SetDlgItemId(description, IDC_WIZ_DESCRIPTION);
     groupLayout->addWidget(description);
     Layout()->addWidget(group);
     Layout()->addStretch(1);
@@ -435,7 +397,7 @@ int QSWPageRestrict::RunHandler(bool leaving)
 
 void QSWPageRestrict::ShowRestrictDescription(int radioId)
 {
-    SetLabelText(IDC_DESCRIPTION, GetLangString(Run().ShowRestrictDescription(radioId)));
+    SetLabelText(IDC_WIZ_DESCRIPTION, GetLangString(Run().ShowRestrictDescription(radioId)));
 }
 
 // Page 525: visibility.
@@ -448,34 +410,34 @@ private:
 };
 
 QSWPageVisibility::QSWPageVisibility(ProtectionWizardRun& run, CProtectionSheet& sheet)
-    : QSWPageRestrict(run, sheet, IDD_WIZ_VISIBILITY, IDC_VIS_QUESTION)
+    : QSWPageRestrict(run, sheet, IDD_WIZ_VISIBILITY, IDC_WIZ_VIS_QUESTION)
 {
-    SetWizardHeader(GetLangString(40288));
-    AddRestrictRadio(IDC_VIS_DEFAULT, 40100);
-    AddRestrictRadio(IDC_VIS_VISIBLE, 40101, 261);
+    SetWizardHeader(GetLangString(IDL_WIZ_VISIBILITY_HEADER));
+    AddRestrictRadio(IDC_VIS_DEFAULT, IDL_VALUE_DEFAULT);
+    AddRestrictRadio(IDC_VIS_VISIBLE, IDL_VALUE_VISIBLE, 261);
     // The Empty row lives in its frame, so that both can be disabled.
     auto* frame = new QFrame(this);
-    SetDlgItemId(frame, IDC_EMPTY_FRAME);
+    SetDlgItemId(frame, IDC_WIZ_EMPTY_FRAME);
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(0, 0, 0, 0);
     auto* icon = new QLabel(frame);
     icon->setPixmap(LoadIconResource(262).pixmap(24, 24));
     icon->setFixedSize(28, 28);
-    SetDlgItemId(icon, IDC_EMPTY_ICON);
-    auto* radio = new QRadioButton(GetLangString(40102), frame);
+    SetDlgItemId(icon, IDC_WIZ_EMPTY_ICON);
+    auto* radio = new QRadioButton(GetLangString(IDL_VALUE_EMPTY), frame);
     SetDlgItemId(radio, IDC_VIS_EMPTY);
     AddToChoice(radio);
     ShowDescriptionOnClick(radio, IDC_VIS_EMPTY);
     row->addWidget(icon);
     row->addWidget(radio, 1);
     Layout()->addWidget(frame);
-    AddRestrictRadio(IDC_VIS_HIDDEN, 40103, 263);
+    AddRestrictRadio(IDC_VIS_HIDDEN, IDL_VALUE_HIDDEN, 263);
     AddDescription();
 }
 
 void QSWPageVisibility::EnableEmpty(bool enable)
 {
-    for (int id : {IDC_VIS_EMPTY, IDC_EMPTY_ICON, IDC_EMPTY_FRAME})
+    for (int id : {IDC_VIS_EMPTY, IDC_WIZ_EMPTY_ICON, IDC_WIZ_EMPTY_FRAME})
         EnableDlgItem(this, id, enable);
 }
 
@@ -486,13 +448,13 @@ public:
 };
 
 QSWPageAccess::QSWPageAccess(ProtectionWizardRun& run, CProtectionSheet& sheet)
-    : QSWPageRestrict(run, sheet, IDD_WIZ_ACCESS, IDC_ACC_QUESTION)
+    : QSWPageRestrict(run, sheet, IDD_WIZ_ACCESS, IDC_WIZ_ACC_QUESTION)
 {
-    SetWizardHeader(GetLangString(40296));
-    AddRestrictRadio(IDC_ACC_DEFAULT, 40100);
-    AddRestrictRadio(IDC_ACC_FULL, 40104, 260);
-    AddRestrictRadio(IDC_ACC_READ_ONLY, 40105, 259);
-    AddRestrictRadio(IDC_ACC_NO_ACCESS, 40106, 258);
+    SetWizardHeader(GetLangString(IDL_WIZ_ACCESS_HEADER));
+    AddRestrictRadio(IDC_ACC_DEFAULT, IDL_VALUE_DEFAULT);
+    AddRestrictRadio(IDC_ACC_FULL, IDL_VALUE_FULL_ACCESS, 260);
+    AddRestrictRadio(IDC_ACC_READ_ONLY, IDL_VALUE_READ_ONLY, 259);
+    AddRestrictRadio(IDC_ACC_NO_ACCESS, IDL_VALUE_NO_ACCESS, 258);
     AddDescription();
 }
 
@@ -508,11 +470,11 @@ private:
 QSWPageSelectPassword::QSWPageSelectPassword(ProtectionWizardRun& run, CProtectionSheet& sheet)
     : QSWPageCommon(run, sheet, IDD_WIZ_SELECT_PASSWORD)
 {
-    SetWizardHeader(GetLangString(40305));
-    AddLabel(IDC_LABEL, GetLangString(40306));
+    SetWizardHeader(GetLangString(IDL_WIZ_SELECT_PASSWORD_HEADER));
+    AddLabel(IDC_WIZ_LABEL, GetLangString(IDL_WIZ_SELECT_PASSWORD_LABEL));
     for (int i = 0; i < FOLDER_PW_MAX_ENTRIES; ++i) {
         auto* radio = new QRadioButton(this);
-        SetDlgItemId(radio, IDC_FIRST_PASSWORD_RADIO + i);
+        SetDlgItemId(radio, IDC_WIZ_FIRST_PASSWORD_RADIO + i);
         Layout()->addWidget(radio);
     }
     Layout()->addStretch(1);
@@ -522,18 +484,18 @@ int QSWPageSelectPassword::RunHandler(bool leaving)
 {
     SelectPasswordFields f;
     for (int i = 0; i < FOLDER_PW_MAX_ENTRIES; ++i)
-        if (IsChecked(IDC_FIRST_PASSWORD_RADIO + i))
+        if (IsChecked(IDC_WIZ_FIRST_PASSWORD_RADIO + i))
             f.checked = i;
     const int r = Run().SelectPasswordPage(f, leaving);
     if (!leaving) {
-        SetLabelText(IDC_LABEL, f.label);
+        SetLabelText(IDC_WIZ_LABEL, f.label);
         for (int i = 0; i < FOLDER_PW_MAX_ENTRIES; ++i) {
-            auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(IDC_FIRST_PASSWORD_RADIO + i));
+            auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(IDC_WIZ_FIRST_PASSWORD_RADIO + i));
             radio->setVisible(i < f.radios.size());
             if (i < f.radios.size())
                 radio->setText(f.radios[i]);
         }
-        SetChecked(IDC_FIRST_PASSWORD_RADIO + f.checked, true);
+        SetChecked(IDC_WIZ_FIRST_PASSWORD_RADIO + f.checked, true);
     }
     return r;
 }
@@ -553,11 +515,12 @@ QSWPageSetPassword::QSWPageSetPassword(ProtectionWizardRun& run, CProtectionShee
     : QSWPageCommon(run, sheet, IDD_WIZ_SET_PASSWORD)
 {
     // The header is set when the page is shown: new or existing password.
-    AddLabel(IDC_LABEL, GetLangString(40309));
+    AddLabel(IDC_WIZ_LABEL, GetLangString(IDL_WIZ_SET_PASSWORD_LABEL));
     auto* grid = new QGridLayout;
     int row = 0;
     for (const auto& [labelId, editId, textId] :
-         {std::tuple{IDC_PASSWORD_LABEL, IDC_PASSWORD, 40310}, std::tuple{IDC_CONFIRM_LABEL, IDC_CONFIRM, 40311}}) {
+         {std::tuple{IDC_WIZ_PASSWORD_LABEL, IDC_WIZ_PASSWORD, IDL_WIZ_PASSWORD},
+          std::tuple{IDC_WIZ_CONFIRM_LABEL, IDC_WIZ_CONFIRM, IDL_WIZ_CONFIRM}}) {
         auto* label = new QLabel(GetLangString(textId), this);
         SetDlgItemId(label, labelId);
         auto* edit = new QLineEdit(this);
@@ -569,15 +532,15 @@ QSWPageSetPassword::QSWPageSetPassword(ProtectionWizardRun& run, CProtectionShee
         ++row;
     }
     Layout()->addLayout(grid);
-    auto* show = new QCheckBox(GetLangString(40150), this);
-    SetDlgItemId(show, IDC_SHOW_PASSWORDS);
-    connect(show, &QCheckBox::clicked, this, [this] { OnSetPasswordCommand(IDC_SHOW_PASSWORDS); });
+    auto* show = new QCheckBox(GetLangString(IDL_SHOW_PASSWORDS), this);
+    SetDlgItemId(show, IDC_WIZ_SHOW_PASSWORDS);
+    connect(show, &QCheckBox::clicked, this, [this] { OnSetPasswordCommand(IDC_WIZ_SHOW_PASSWORDS); });
     Layout()->addWidget(show);
     Layout()->addStretch(1);
-    auto* del = new QPushButton(GetLangString(40312), this);
-    SetDlgItemId(del, IDC_DELETE);
+    auto* del = new QPushButton(GetLangString(IDL_WIZ_DELETE), this);
+    SetDlgItemId(del, IDC_WIZ_DELETE);
     del->setAutoDefault(false);
-    connect(del, &QPushButton::clicked, this, [this] { OnSetPasswordCommand(IDC_DELETE); });
+    connect(del, &QPushButton::clicked, this, [this] { OnSetPasswordCommand(IDC_WIZ_DELETE); });
     auto* delRow = new QHBoxLayout;
     delRow->addWidget(del);
     delRow->addStretch(1);
@@ -586,8 +549,8 @@ QSWPageSetPassword::QSWPageSetPassword(ProtectionWizardRun& run, CProtectionShee
 
 int QSWPageSetPassword::RunHandler(bool leaving)
 {
-    auto* first = qobject_cast<QLineEdit*>(GetDlgItem(IDC_PASSWORD));
-    auto* second = qobject_cast<QLineEdit*>(GetDlgItem(IDC_CONFIRM));
+    auto* first = qobject_cast<QLineEdit*>(GetDlgItem(IDC_WIZ_PASSWORD));
+    auto* second = qobject_cast<QLineEdit*>(GetDlgItem(IDC_WIZ_CONFIRM));
     SetPasswordFields f;
     if (leaving) {
         f.first = first->text();
@@ -595,13 +558,13 @@ int QSWPageSetPassword::RunHandler(bool leaving)
     }
     const int r = Run().SetPasswordPage(f, leaving);
     if (!leaving) {
-        SetLabelText(IDC_LABEL, f.label);
+        SetLabelText(IDC_WIZ_LABEL, f.label);
         first->setText(f.first);
         second->setText(f.second);
         SecureWipe(f.first);
         SecureWipe(f.second);
         SetWizardHeader(GetLangString(f.headerId));
-        ShowDlgItem(this, IDC_DELETE, f.deleteShown);
+        ShowDlgItem(this, IDC_WIZ_DELETE, f.deleteShown);
     } else if (r == kWizKeepPage) {
         first->setFocus();
     }
@@ -610,13 +573,13 @@ int QSWPageSetPassword::RunHandler(bool leaving)
 
 void QSWPageSetPassword::OnSetPasswordCommand(int id)
 {
-    if (id == IDC_SHOW_PASSWORDS) {
-        const QLineEdit::EchoMode mode = IsChecked(IDC_SHOW_PASSWORDS) ? QLineEdit::Normal : QLineEdit::Password;
-        for (int edit : {IDC_PASSWORD, IDC_CONFIRM})
+    if (id == IDC_WIZ_SHOW_PASSWORDS) {
+        const QLineEdit::EchoMode mode = IsChecked(IDC_WIZ_SHOW_PASSWORDS) ? QLineEdit::Normal : QLineEdit::Password;
+        for (int edit : {IDC_WIZ_PASSWORD, IDC_WIZ_CONFIRM})
             qobject_cast<QLineEdit*>(GetDlgItem(edit))->setEchoMode(mode);
         return;
     }
-    if (id == IDC_DELETE) {
+    if (id == IDC_WIZ_DELETE) {
         Run().SetOwner(this);
         if (Run().OnDeletePassword())
             Sheet().SimulateWizardCancel();
@@ -637,8 +600,8 @@ private:
 QSWPagePasswordProperties::QSWPagePasswordProperties(ProtectionWizardRun& run, CProtectionSheet& sheet)
     : QSWPageCommon(run, sheet, IDD_WIZ_PASSWORD_PROPS)
 {
-    SetWizardHeader(GetLangString(40313));
-    AddLabel(IDC_LABEL, GetLangString(40314));
+    SetWizardHeader(GetLangString(IDL_WIZ_PROPERTIES_HEADER));
+    AddLabel(IDC_WIZ_LABEL, GetLangString(IDL_WIZ_PROPERTIES_LABEL));
     auto addGroup = [&](int id, int textId) {
         auto* g = new QGroupBox(GetLangString(textId), this);
         SetDlgItemId(g, id);
@@ -654,20 +617,20 @@ QSWPagePasswordProperties::QSWPagePasswordProperties(ProtectionWizardRun& run, C
             connect(b, &QAbstractButton::clicked, this, [this, id] { OnPasswordPropertiesCommand(id); });
     };
     auto* top = new QHBoxLayout;
-    QGroupBox* who = addGroup(IDC_WHO_GROUP, 40315);
-    addBox(who, IDC_LOCAL, 40316, false);
-    addBox(who, IDC_NETWORK, 40317, false);
-    QGroupBox* access = addGroup(IDC_ACCESS_GROUP, 40318);
-    addBox(access, IDC_FULL, 40319, true);
-    addBox(access, IDC_READ_ONLY, 40320, true);
+    QGroupBox* who = addGroup(IDC_WIZ_WHO_GROUP, IDL_WIZ_WHO_GROUP);
+    addBox(who, IDC_WIZ_LOCAL, IDL_WIZ_LOCAL, false);
+    addBox(who, IDC_WIZ_NETWORK, IDL_WIZ_NETWORK, false);
+    QGroupBox* access = addGroup(IDC_WIZ_ACCESS_GROUP, IDL_WIZ_ACCESS_GROUP);
+    addBox(access, IDC_WIZ_FULL, IDL_WIZ_FULL, true);
+    addBox(access, IDC_WIZ_READ_ONLY, IDL_WIZ_READ_ONLY, true);
     top->addWidget(who);
     top->addWidget(access);
     Layout()->addLayout(top);
-    QGroupBox* options = addGroup(IDC_OPTIONS_GROUP, 50026);
-    addBox(options, IDC_NOTIFY, 40321, false);
-    addBox(options, IDC_LOCK_EXPLORER, 40322, false);
-    addBox(options, IDC_LOCK_SCREEN, 40323, false);
-    addBox(options, IDC_CLEAR_HISTORY, 40324, false);
+    QGroupBox* options = addGroup(IDC_WIZ_OPTIONS_GROUP, IDL_OPTIONS_GROUP);
+    addBox(options, IDC_WIZ_NOTIFY, IDL_WIZ_NOTIFY, false);
+    addBox(options, IDC_WIZ_LOCK_EXPLORER, IDL_WIZ_LOCK_EXPLORER, false);
+    addBox(options, IDC_WIZ_LOCK_SCREEN, IDL_WIZ_LOCK_SCREEN, false);
+    addBox(options, IDC_WIZ_CLEAR_HISTORY, IDL_WIZ_CLEAR_HISTORY, false);
     Layout()->addWidget(options);
     Layout()->addStretch(1);
 }
@@ -675,26 +638,26 @@ QSWPagePasswordProperties::QSWPagePasswordProperties(ProtectionWizardRun& run, C
 int QSWPagePasswordProperties::RunHandler(bool leaving)
 {
     PasswordPropertiesFields f;
-    f.local = IsChecked(IDC_LOCAL);
-    f.network = IsChecked(IDC_NETWORK);
-    f.readOnly = IsChecked(IDC_READ_ONLY);
-    f.lockOnExplorerClose = IsChecked(IDC_LOCK_EXPLORER);
-    f.notify = IsChecked(IDC_NOTIFY);
-    f.lockOnScreenLock = IsChecked(IDC_LOCK_SCREEN);
-    f.clearHistory = IsChecked(IDC_CLEAR_HISTORY);
+    f.local = IsChecked(IDC_WIZ_LOCAL);
+    f.network = IsChecked(IDC_WIZ_NETWORK);
+    f.readOnly = IsChecked(IDC_WIZ_READ_ONLY);
+    f.lockOnExplorerClose = IsChecked(IDC_WIZ_LOCK_EXPLORER);
+    f.notify = IsChecked(IDC_WIZ_NOTIFY);
+    f.lockOnScreenLock = IsChecked(IDC_WIZ_LOCK_SCREEN);
+    f.clearHistory = IsChecked(IDC_WIZ_CLEAR_HISTORY);
     const int r = Run().PasswordPropertiesPage(f, leaving);
     if (!leaving) {
-        SetLabelText(IDC_LABEL, f.label);
-        SetChecked(IDC_LOCAL, f.local);
-        SetChecked(IDC_NETWORK, f.network);
-        EnableDlgItem(this, IDC_NETWORK, f.networkEnabled);
-        SetChecked(f.readOnly ? IDC_READ_ONLY : IDC_FULL, true);
-        SetChecked(IDC_LOCK_EXPLORER, f.lockOnExplorerClose);
-        SetChecked(IDC_NOTIFY, f.notify);
-        SetChecked(IDC_LOCK_SCREEN, f.lockOnScreenLock);
-        SetChecked(IDC_CLEAR_HISTORY, f.clearHistory);
+        SetLabelText(IDC_WIZ_LABEL, f.label);
+        SetChecked(IDC_WIZ_LOCAL, f.local);
+        SetChecked(IDC_WIZ_NETWORK, f.network);
+        EnableDlgItem(this, IDC_WIZ_NETWORK, f.networkEnabled);
+        SetChecked(f.readOnly ? IDC_WIZ_READ_ONLY : IDC_WIZ_FULL, true);
+        SetChecked(IDC_WIZ_LOCK_EXPLORER, f.lockOnExplorerClose);
+        SetChecked(IDC_WIZ_NOTIFY, f.notify);
+        SetChecked(IDC_WIZ_LOCK_SCREEN, f.lockOnScreenLock);
+        SetChecked(IDC_WIZ_CLEAR_HISTORY, f.clearHistory);
     } else if (r == kWizKeepPage) {
-        GetDlgItem(IDC_LOCAL)->setFocus();
+        GetDlgItem(IDC_WIZ_LOCAL)->setFocus();
     }
     return r;
 }
@@ -702,8 +665,8 @@ int QSWPagePasswordProperties::RunHandler(bool leaving)
 void QSWPagePasswordProperties::OnPasswordPropertiesCommand(int id)
 {
     // One of the two always stays checked.
-    if ((id == IDC_LOCAL || id == IDC_NETWORK) && !IsChecked(id)) {
-        const int other = id == IDC_LOCAL ? IDC_NETWORK : IDC_LOCAL;
+    if ((id == IDC_WIZ_LOCAL || id == IDC_WIZ_NETWORK) && !IsChecked(id)) {
+        const int other = id == IDC_WIZ_LOCAL ? IDC_WIZ_NETWORK : IDC_WIZ_LOCAL;
         if (GetDlgItem(other)->isEnabled())
             SetChecked(other, true);
         else
@@ -746,8 +709,8 @@ CProtectionSheet::CProtectionSheet(ProtectionWizardRun& run, QWidget* parent) : 
     setWizardStyle(QWizard::ClassicStyle);
     setOption(QWizard::HaveHelpButton, true);
     setOption(QWizard::NoDefaultButton, false);
-    setButtonText(QWizard::CancelButton, GetLangString(TEXT_CANCEL));
-    setButtonText(QWizard::HelpButton, GetLangString(TEXT_HELP));
+    setButtonText(QWizard::CancelButton, GetLangString(IDL_WIZARD_CANCEL));
+    setButtonText(QWizard::HelpButton, GetLangString(IDL_HELP));
     SetDlgItemId(button(QWizard::BackButton), ID_WIZBACK);
     SetDlgItemId(button(QWizard::NextButton), ID_WIZNEXT);
     SetDlgItemId(button(QWizard::FinishButton), ID_WIZFINISH);
@@ -806,7 +769,7 @@ void CProtectionSheet::done(int result)
         return;
     // Typed passwords do not stay in the edits.
     if (QSWPageCommon* p = Page(IDD_WIZ_SET_PASSWORD))
-        for (int id : {IDC_PASSWORD, IDC_CONFIRM})
+        for (int id : {IDC_WIZ_PASSWORD, IDC_WIZ_CONFIRM})
             if (auto* edit = qobject_cast<QLineEdit*>(p->GetDlgItem(id)))
                 edit->clear();
 }

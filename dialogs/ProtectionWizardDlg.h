@@ -18,11 +18,6 @@ class QLabel;
 class QRadioButton;
 class QVBoxLayout;
 
-// Control ids of the sheet's buttons.
-constexpr int ID_WIZBACK = 0x3023;
-constexpr int ID_WIZNEXT = 0x3024;
-constexpr int ID_WIZFINISH = 0x3025;
-
 // What every page shares: the header band, the page's place in the run and
 // its navigation. Each page is a class of its own that builds its controls
 // and hands their values to and from its handler of the run.

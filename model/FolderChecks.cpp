@@ -3,6 +3,7 @@
 #include "model/FolderTree.h"
 #include "platform/Advisor.h"
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 #include "platform/WinFs.h"
 #include "platform/WinPath.h"
@@ -11,7 +12,6 @@
 
 namespace {
 constexpr int TEXT_BELOW_LOCKED_RESTRICT = 40131;
-constexpr int TEXT_RESET_LOCKED = 40132;
 constexpr int TEXT_BELOW_LOCKED_LOCK = 40133;
 constexpr int TEXT_RESET_OWN = 40130;
 constexpr int TEXT_RESET_BELOW = 40134;
@@ -142,7 +142,7 @@ bool FolderChecks::CanRestrict(FolderNode* item, const FolderItemData* data, boo
     const ItemReset resetItem{item, ItemReset::Kind::Item};
     const bool alreadyAgreed = agreed && std::find(agreed->begin(), agreed->end(), resetItem) != agreed->end();
     if (locked == item && !alreadyAgreed) {
-        if (quiet || Msg(m_host.GetMainWnd(), kAskStyle, TEXT_RESET_LOCKED) != IDYES)
+        if (quiet || Msg(m_host.GetMainWnd(), kAskStyle, IDL_UNRESTRICT_LOCKED_QUESTION) != IDYES)
             return false;
         Agree(resets, local, resetItem);
     }

@@ -1,6 +1,7 @@
 #include "model/UnlockList.h"
 
 #include "model/RuleFile.h"
+#include "platform/DriverSim.h"
 #include "platform/RegKey.h"
 #include "platform/WinPath.h"
 

@@ -13,10 +13,6 @@
 constexpr char UNLOCK_LIST_KEY[] = "HKLM\\Software\\Arkenvalle\\Quorvanta\\Setup";
 constexpr char UNLOCK_LIST_VALUE[] = "Clear";
 constexpr char UNLOCK_FILE_VALUE[] = "ClearFile";
-// Most entries read from a stored list; a list this program wrote never
-// comes near it.
-constexpr int UNLOCK_LIST_MAX_ENTRIES = 4096;
-
 // Placing and removing the unlock program (core GetUnlockExe, DoUnlockExe).
 class UnlockProgramService {
 public:

@@ -17,15 +17,10 @@ constexpr int kMaxTypedPassword = 32;
 constexpr unsigned kAllPages = 0xFF;
 
 constexpr int TEXT_USER_SUFFIX = 40274;
-constexpr int TEXT_USER_LABEL = 40276;
-constexpr int TEXT_METHOD_QUESTION = 40283;
 constexpr int TEXT_VISIBILITY_QUESTION = 40289;
 constexpr int TEXT_ACCESS_QUESTION = 40297;
-constexpr int TEXT_SELECT_PASSWORD_LABEL = 40306;
 constexpr int TEXT_NEW_PASSWORD_HEADER = 40307;
 constexpr int TEXT_CHANGE_PASSWORD_HEADER = 40308;
-constexpr int TEXT_SET_PASSWORD_LABEL = 40309;
-constexpr int TEXT_PROPERTIES_LABEL = 40314;
 constexpr int TEXT_IS_FILE = 40325;
 constexpr int TEXT_NO_FOLDER = 40326;
 constexpr int TEXT_NOT_FOUND = 40327;
@@ -419,7 +414,7 @@ int ProtectionWizardRun::MethodPage(MethodFields& f, bool leaving)
                                      : WizardMethod::Restrict;
             f.lockChecked = m_state.method == WizardMethod::Lock;
         }
-        f.question = FormatWithPath(TEXT_METHOD_QUESTION);
+        f.question = FormatWithPath(IDL_WIZ_METHOD_QUESTION);
         return kWizGoOn;
     }
     m_state.method = f.lockChecked && !f.isFile ? WizardMethod::Lock : WizardMethod::Restrict;
@@ -454,7 +449,7 @@ AttrPair ProtectionWizardRun::ShownUserAttr(uint16_t user) const
 int ProtectionWizardRun::UserPage(UserFields& f, bool leaving)
 {
     if (!leaving) {
-        f.label = FormatWithPath(TEXT_USER_LABEL);
+        f.label = FormatWithPath(IDL_WIZ_USER_LABEL);
         f.rows.clear();
         const int count = UserCount();
         for (int id = 0; id < count; ++id) {
@@ -555,7 +550,7 @@ int ProtectionWizardRun::SelectPasswordPage(SelectPasswordFields& f, bool leavin
     const FolderPwList* list = m_state.data ? m_state.data->GetPwList() : nullptr;
     const int count = list ? int(list->GetCount()) : 0;
     if (!leaving) {
-        f.label = FormatWithPath(TEXT_SELECT_PASSWORD_LABEL);
+        f.label = FormatWithPath(IDL_WIZ_SELECT_PASSWORD_LABEL);
         if (m_state.slot < 0)
             m_state.slot = 0;
         f.radios.clear();
@@ -609,7 +604,7 @@ int ProtectionWizardRun::SetPasswordPage(SetPasswordFields& f, bool leaving)
         NormaliseSlot();
         if (m_state.slotLoadedFor != m_state.item)
             LoadPasswordSlot();
-        f.label = FormatWithPath(TEXT_SET_PASSWORD_LABEL);
+        f.label = FormatWithPath(IDL_WIZ_SET_PASSWORD_LABEL);
         f.first = m_state.password;
         f.second = m_state.password;
         f.headerId = m_state.newPassword ? TEXT_NEW_PASSWORD_HEADER : TEXT_CHANGE_PASSWORD_HEADER;
@@ -692,7 +687,7 @@ int ProtectionWizardRun::PasswordPropertiesPage(PasswordPropertiesFields& f, boo
 {
     if (!leaving) {
         NormaliseSlot();
-        f.label = FormatWithPath(TEXT_PROPERTIES_LABEL);
+        f.label = FormatWithPath(IDL_WIZ_PROPERTIES_LABEL);
         const uint32_t flags = m_state.pwFlags;
         f.local = (flags & FOLDER_PW_ANY_LOCAL_USER) || !(flags & FOLDER_PW_ANY_NETWORK_USER);
         f.network = flags & FOLDER_PW_ANY_NETWORK_USER;

@@ -8,6 +8,7 @@
 #include "model/AttrItemData.h"
 #include "model/ProtectionWizard.h"
 #include "model/ViewMode.h"
+#include "platform/Resource.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,16 +21,6 @@
 class FolderItemData;
 class FolderNode;
 class FolderTree;
-
-// Dialog ids of the pages.
-constexpr int IDD_WIZ_SELECT_FOLDER = 524;
-constexpr int IDD_WIZ_METHOD = 532;
-constexpr int IDD_WIZ_USER = 540;
-constexpr int IDD_WIZ_VISIBILITY = 525;
-constexpr int IDD_WIZ_ACCESS = 526;
-constexpr int IDD_WIZ_SELECT_PASSWORD = 539;
-constexpr int IDD_WIZ_SET_PASSWORD = 537;
-constexpr int IDD_WIZ_PASSWORD_PROPS = 538;
 
 // The dialog id of a page bit; 0 for anything else.
 int WizardPageBitToDialogId(unsigned bit);
@@ -86,16 +77,6 @@ struct WizardState {
     std::optional<AttrDecision> visibilityDecision;
     std::optional<AttrDecision> accessDecision;
 };
-
-// The radios of the visibility and access pages, one per value.
-constexpr int IDC_VIS_DEFAULT = 3248;
-constexpr int IDC_VIS_HIDDEN = 3249;
-constexpr int IDC_VIS_EMPTY = 3250;
-constexpr int IDC_VIS_VISIBLE = 3251;
-constexpr int IDC_ACC_DEFAULT = 3252;
-constexpr int IDC_ACC_NO_ACCESS = 3253;
-constexpr int IDC_ACC_READ_ONLY = 3254;
-constexpr int IDC_ACC_FULL = 3255;
 
 // The radio of a visibility or access value.
 int RestrictRadioOf(AttrHalf half, uint8_t value);

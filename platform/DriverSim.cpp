@@ -11,7 +11,6 @@
 namespace {
 // Bounds for reading the state file, which anyone may have edited.
 constexpr qint64 kMaxStateFileSize = 256 * 1024;
-constexpr int kMaxUnlockFolders = 4096;
 constexpr int kMaxPathLength = 260;
 
 QString Owner(const void* owner)
@@ -58,7 +57,7 @@ DriverState DriverSim::Read() const
         s.workingFolder = folder;
     const QJsonArray folders = o.value(QLatin1String("unlockFolders")).toArray();
     for (const QJsonValue& v : folders) {
-        if (s.unlockFolders.size() >= kMaxUnlockFolders)
+        if (s.unlockFolders.size() >= UNLOCK_LIST_MAX_ENTRIES)
             break;
         const QString f = v.toString();
         if (!f.isEmpty() && f.size() < kMaxPathLength)
@@ -364,7 +363,7 @@ bool DriverSim::DoUnlockExe(const void* owner, const QString& folder, const QStr
     // Windows paths: the same folder in another letter case is the same.
     s.unlockFolders.removeIf([&](const QString& f) { return f.compare(folder, Qt::CaseInsensitive) == 0; });
     if (op == 1) {
-        if (s.unlockFolders.size() >= kMaxUnlockFolders)
+        if (s.unlockFolders.size() >= UNLOCK_LIST_MAX_ENTRIES)
             return Record(name, args, false);
         s.unlockFolders.append(folder);
     }

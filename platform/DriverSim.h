@@ -16,6 +16,11 @@
 #include <optional>
 #include <vector>
 
+// Most folders the unlock program is kept in, both in the driver's state and
+// in the stored unlock-program list; a list this program wrote never comes
+// near it.
+constexpr int UNLOCK_LIST_MAX_ENTRIES = 4096;
+
 struct DriverCall {
     QString name;
     QStringList args;

@@ -28,6 +28,7 @@ constexpr int IDR_ACCEL_FOLDERS = 131;
 constexpr int IDR_ACCEL_EDIT = 132;
 constexpr int IDB_SPLASH = 499;
 constexpr int IDD_PREVIOUS_INSTANCE = 110;
+constexpr int IDD_ADVISOR = 504; // the advisor box (its help page)
 
 // Pane ids of the four views: the shown one carries AFX_IDW_PANE_FIRST, a
 // hidden one 59649 plus its view mode.
@@ -226,6 +227,10 @@ constexpr int IDS_ITEM_PATH_MISSING = 7187;   // "'%s' does not exist. ..."
 constexpr int IDS_NETWORK_LOCATION_LABEL = 7188;
 constexpr int IDS_USER_NAME_TOO_LONG = 7277; // "'%s' is longer than %s characters..."
 constexpr int IDS_REFRESH_FAILED = 7074;
+// The filter-text editor's hint line, by the kind of text.
+constexpr int IDS_FILTER_HINT_FOLDERS = 7171;
+constexpr int IDS_FILTER_HINT_PROGRAMS = 7172;
+constexpr int IDS_FILTER_HINT_FILES = 7173;
 // The file browser.
 constexpr int IDS_BROWSE_OUTSIDE = 7175;   // a choice outside the mapped folders
 constexpr int IDS_RUNNING_PROGRAMS = 7176; // the running-programs chooser's title
@@ -292,3 +297,292 @@ constexpr int IDL_CANCEL = 50003;
 constexpr int IDL_WINDOWS_TOOLS = 50188;
 constexpr int IDL_PROGRESS_STARTING = 50202;
 constexpr int IDL_PROGRESS_LOADING_DRIVER = 50203;
+// Values, buttons and captions that several windows share.
+constexpr int IDL_VALUE_DEFAULT = 40100;
+constexpr int IDL_VALUE_VISIBLE = 40101;
+constexpr int IDL_VALUE_EMPTY = 40102;
+constexpr int IDL_VALUE_HIDDEN = 40103;
+constexpr int IDL_VALUE_FULL_ACCESS = 40104;
+constexpr int IDL_VALUE_READ_ONLY = 40105;
+constexpr int IDL_VALUE_NO_ACCESS = 40106;
+constexpr int IDL_WIZARD_CANCEL = 50004;
+constexpr int IDL_HELP = 50005;
+constexpr int IDL_REMOVE = 50010;
+constexpr int IDL_BROWSE_FOLDER = 50023; // also the folder browser's title
+constexpr int IDL_BROWSE_FILE = 50024;
+
+// ---------------------------------------------------------------- dialogs
+// Each dialog's template, control and text ids. A control id names one
+// control of its dialog only; another dialog may use the same number.
+
+// The copy-restrictions dialog.
+constexpr int IDD_COPY_USER = 513;
+constexpr int IDC_COPY_SOURCE = 3191;
+constexpr int IDC_COPY_TARGET = 3192;
+constexpr int IDC_COPY_SOURCE_LABEL = 1387;
+constexpr int IDC_COPY_TARGET_LABEL = 1388;
+constexpr int IDL_COPY_CAPTION = 40450;
+constexpr int IDL_COPY_SOURCE_LABEL = 40451;
+constexpr int IDL_COPY_TARGET_LABEL = 40452;
+constexpr int IDL_COPY_SAME_USER = 40479; // "Please choose two different users."
+
+// The filter properties dialog: seven texts, each a group with a read-only
+// edit and the button that edits it. Groups, buttons and titles run in the
+// same order (applies to files, folders, programs; except files, folders,
+// programs; comment).
+constexpr int IDD_FILTER_PROP = 514;
+constexpr int IDC_FILTER_FILES_BUTTON = 1296;
+constexpr int IDC_FILTER_EXCEPT_FILES_BUTTON = 1297;
+constexpr int IDC_FILTER_FOLDERS_BUTTON = 1298;
+constexpr int IDC_FILTER_EXCEPT_FOLDERS_BUTTON = 1299;
+constexpr int IDC_FILTER_PROGRAMS_BUTTON = 1300;
+constexpr int IDC_FILTER_EXCEPT_PROGRAMS_BUTTON = 1301;
+constexpr int IDC_FILTER_COMMENT_BUTTON = 1302;
+constexpr int IDC_FILTER_FILES_EDIT = 3225;
+constexpr int IDC_FILTER_EXCEPT_FILES_EDIT = 3224;
+constexpr int IDC_FILTER_FOLDERS_EDIT = 3226;
+constexpr int IDC_FILTER_EXCEPT_FOLDERS_EDIT = 3227;
+constexpr int IDC_FILTER_PROGRAMS_EDIT = 3228;
+constexpr int IDC_FILTER_EXCEPT_PROGRAMS_EDIT = 3229;
+constexpr int IDC_FILTER_COMMENT_EDIT = 3231;
+constexpr int IDC_FILTER_FILES_GROUP = 1376;
+constexpr int IDC_FILTER_FOLDERS_GROUP = 1377;
+constexpr int IDC_FILTER_PROGRAMS_GROUP = 1378;
+constexpr int IDC_FILTER_EXCEPT_FILES_GROUP = 1379;
+constexpr int IDC_FILTER_EXCEPT_FOLDERS_GROUP = 1380;
+constexpr int IDC_FILTER_EXCEPT_PROGRAMS_GROUP = 1381;
+constexpr int IDC_FILTER_COMMENT_GROUP = 1382;
+constexpr int IDL_FILTER_NEW_NAME = 40202;
+constexpr int IDL_FILTER_CAPTION = 40414; // "%s" is the filter's name
+constexpr int IDL_FILTER_FILES = 40416;
+constexpr int IDL_FILTER_FOLDERS = 40417;
+constexpr int IDL_FILTER_PROGRAMS = 40418;
+constexpr int IDL_FILTER_EXCEPT_FILES = 40419;
+constexpr int IDL_FILTER_EXCEPT_FOLDERS = 40420;
+constexpr int IDL_FILTER_EXCEPT_PROGRAMS = 40421;
+constexpr int IDL_FILTER_COMMENT = 40422;
+constexpr int IDL_FILTER_NETWORK_DRIVES = 40467; // "%s" is the drives
+
+// The dialog that asks about a missing folder or file.
+constexpr int IDD_FIND_FOLDER = 503;
+constexpr int IDC_FIND_LABEL = 1353;
+constexpr int IDC_FIND_PATH = 3003;
+constexpr int IDC_FIND_NOTE = 1389;
+constexpr int IDC_FIND_RELOCATE = 3004;
+constexpr int IDC_FIND_KEEP = 3006;
+constexpr int IDC_FIND_KEEP_ALL = 3005;
+constexpr int IDC_FIND_ALWAYS_KEEP_ALL = 3007;
+constexpr int IDC_FIND_SKIP = 1352;
+constexpr int IDC_FIND_SKIP_ALL = 3002;
+constexpr int IDC_FIND_ALWAYS_SKIP_ALL = 3008;
+constexpr int IDL_FIND_FOLDER_LABEL = 40453;
+constexpr int IDL_FIND_FILE_LABEL = 40454;
+constexpr int IDL_FIND_NOTE = 40455;
+constexpr int IDL_FIND_RELOCATE = 40456;
+constexpr int IDL_FIND_KEEP = 40457;
+constexpr int IDL_FIND_KEEP_ALL = 40458;
+constexpr int IDL_FIND_ALWAYS_KEEP_ALL = 40459;
+constexpr int IDL_FIND_SKIP = 40460;
+constexpr int IDL_FIND_SKIP_ALL = 40461;
+constexpr int IDL_FIND_ALWAYS_SKIP_ALL = 40462;
+
+// The settings sheet and its four pages.
+constexpr int IDD_SETTINGS = 508;
+constexpr int IDC_SETTINGS_TABS = 3033;
+constexpr int IDD_SETTINGS_PROTECTION = 520;
+constexpr int IDC_SETTINGS_SHELL_COMMANDS = 3237;
+constexpr int IDC_SETTINGS_RESUME_ON_LOCK = 3011;
+constexpr int IDC_SETTINGS_CLEAR_HISTORY = 1293;
+constexpr int IDC_SETTINGS_SAFE_MODE = 1295;
+constexpr int IDD_SETTINGS_HOT_KEY = 533;
+constexpr int IDC_SETTINGS_USE_HOT_KEY = 1279;
+constexpr int IDC_SETTINGS_HOT_KEY = 1280;
+constexpr int IDC_SETTINGS_ALL_USERS = 1328; // on the hot-key and the icon page
+constexpr int IDC_SETTINGS_HOT_KEY_NOTE = 1375;
+constexpr int IDD_SETTINGS_ICON = 534;
+constexpr int IDC_SETTINGS_SHOW_ICON = 1281;
+constexpr int IDC_SETTINGS_FLASH_WHEN_PAUSED = 1282;
+constexpr int IDC_SETTINGS_HIDE_WHEN_PROTECTED = 1283;
+constexpr int IDC_SETTINGS_NOTIFICATIONS = 1284;
+constexpr int IDD_SETTINGS_OPTIONS = 519;
+constexpr int IDC_SETTINGS_SKIP_PAUSE_PROMPT = 1358;
+constexpr int IDC_SETTINGS_SPLASH = 3005;
+constexpr int IDC_SETTINGS_PROMPT_KEEP_SKIP = 1332;
+constexpr int IDC_SETTINGS_ALWAYS_RESUME = 1331;
+constexpr int IDC_SETTINGS_PURGE = 1359;
+constexpr int IDC_SETTINGS_PURGE_HOURS = 1360;
+constexpr int IDC_SETTINGS_PURGE_SPIN = 1361;
+constexpr int IDC_SETTINGS_CHECK_UPDATES = 1311;
+constexpr int IDC_SETTINGS_UPDATE_FREQUENCY = 1312;
+constexpr int IDL_SETTINGS_PROTECTION_PAGE = 40368;
+constexpr int IDL_SETTINGS_ICON_PAGE = 40369;
+constexpr int IDL_SETTINGS_HOT_KEY_PAGE = 40370;
+constexpr int IDL_SETTINGS_OPTIONS_PAGE = 40371;
+constexpr int IDL_SETTINGS_SHELL_COMMANDS = 40372;
+constexpr int IDL_SETTINGS_RESUME_ON_LOCK = 40373;
+constexpr int IDL_SETTINGS_CLEAR_HISTORY = 40374;
+constexpr int IDL_SETTINGS_SAFE_MODE = 40375;
+constexpr int IDL_SETTINGS_SHOW_ICON = 40376;
+constexpr int IDL_SETTINGS_NOTIFICATIONS = 40377;
+constexpr int IDL_SETTINGS_FLASH_WHEN_PAUSED = 40378;
+constexpr int IDL_SETTINGS_HIDE_WHEN_PROTECTED = 40379;
+constexpr int IDL_SETTINGS_ICON_ALL_USERS = 40380;
+constexpr int IDL_SETTINGS_USE_HOT_KEY = 40381;
+constexpr int IDL_SETTINGS_HOT_KEY_ALL_USERS = 40382;
+constexpr int IDL_SETTINGS_HOT_KEY_NOTE = 40383;
+constexpr int IDL_SETTINGS_SKIP_PAUSE_PROMPT = 40384;
+constexpr int IDL_SETTINGS_SPLASH = 40385;
+constexpr int IDL_SETTINGS_PROMPT_KEEP_SKIP = 40386;
+constexpr int IDL_SETTINGS_ALWAYS_RESUME = 40387;
+constexpr int IDL_SETTINGS_PURGE = 40388;
+constexpr int IDL_SETTINGS_CHECK_UPDATES = 40389;
+constexpr int IDL_SETTINGS_NO_HOT_KEY = 40481;         // a hot key without Ctrl, Alt or Shift
+constexpr int IDL_SETTINGS_SAFE_MODE_QUESTION = 40482; // register for safe mode?
+constexpr int IDS_CLEAR_HISTORY_QUESTION = 7063;
+
+// The trusted programs dialog.
+constexpr int IDD_TRUSTED = 510;
+constexpr int IDC_TRUSTED_LIST = 3205;
+constexpr int IDC_TRUSTED_SPIN = 3212; // the order's up and down arrows
+constexpr int IDC_TRUSTED_ORDER_LABEL = 1384;
+constexpr int IDC_TRUSTED_REMOVE = 3209;
+constexpr int IDC_TRUSTED_ADD_LABEL = 1385;
+constexpr int IDC_TRUSTED_ADD_RUNNING = 3206;
+constexpr int IDC_TRUSTED_ADD = 3207; // a program file
+constexpr int IDC_TRUSTED_GROUP = 1386;
+constexpr int IDC_TRUSTED_LISTED = 3235;
+constexpr int IDC_TRUSTED_ALL_EXCEPT = 3236;
+constexpr int IDC_TRUSTED_RESTORE = 3215;
+constexpr int IDL_PROGRAM_FILES_FILTER = 40123; // the file browser's filter name
+constexpr int IDL_TRUSTED_BROWSE_TITLE = 40124;
+constexpr int IDL_TRUSTED_ALL_EXCEPT_ADVICE = 40338;
+constexpr int IDL_RESTORE_DEFAULTS = 40397;
+constexpr int IDL_TRUSTED_CAPTION = 40437;
+constexpr int IDL_TRUSTED_ADD_LABEL = 40438;
+constexpr int IDL_TRUSTED_GROUP = 40439;
+constexpr int IDL_TRUSTED_LISTED = 40440;
+constexpr int IDL_TRUSTED_ALL_EXCEPT = 40441;
+constexpr int IDL_TRUSTED_REMOVE_QUESTION = 40474; // "%s" is the program
+constexpr int IDL_TRUSTED_ALREADY_LISTED = 40475;  // "%s" is the program
+constexpr int IDL_TRUSTED_RESTORE_QUESTION = 40476;
+constexpr int IDL_ORDER_LABEL = 50011;
+constexpr int IDL_ADD_PROGRAM_FILE = 50032;
+constexpr int IDL_ADD_RUNNING_PROGRAM = 50035;
+
+// The user manager, for the users with restrictions of their own and for
+// the trusted users.
+constexpr int IDD_USER_MGR = 560;
+constexpr int IDC_USERS_LIST = 3301;
+constexpr int IDC_USERS_NAME = 3307;
+constexpr int IDC_USERS_ADD = 3302;
+constexpr int IDC_USERS_RENAME = 3303;
+constexpr int IDC_USERS_REMOVE = 3304;
+constexpr int IDC_USERS_UP = 3305;
+constexpr int IDC_USERS_DOWN = 3306;
+constexpr int IDS_USERS_CAPTION = 7165;
+constexpr int IDS_TRUSTED_USERS_CAPTION = 7166;
+constexpr int IDS_USERS_ADD = 7167;
+constexpr int IDS_USERS_RENAME = 7168;
+constexpr int IDS_USERS_UP = 7169;
+constexpr int IDS_USERS_DOWN = 7170;
+constexpr int IDS_USERS_NAME_LABEL = 7174;
+
+// The protection wizard: the sheet's buttons, the pages and their controls.
+constexpr int ID_WIZBACK = 0x3023;
+constexpr int ID_WIZNEXT = 0x3024;
+constexpr int ID_WIZFINISH = 0x3025;
+constexpr int IDD_WIZ_SELECT_FOLDER = 524;
+constexpr int IDD_WIZ_METHOD = 532;
+constexpr int IDD_WIZ_USER = 540;
+constexpr int IDD_WIZ_VISIBILITY = 525;
+constexpr int IDD_WIZ_ACCESS = 526;
+constexpr int IDD_WIZ_SELECT_PASSWORD = 539;
+constexpr int IDD_WIZ_SET_PASSWORD = 537;
+constexpr int IDD_WIZ_PASSWORD_PROPS = 538;
+// Every page.
+constexpr int IDC_WIZ_HEADER = 3243;
+constexpr int IDC_WIZ_LABEL = 1339;
+constexpr int IDC_WIZ_DESCRIPTION_TITLE = 1373;
+constexpr int IDC_WIZ_DESCRIPTION = 3256;
+// Select the folder.
+constexpr int IDC_WIZ_PATH_COMBO = 3246;
+constexpr int IDC_WIZ_BROWSE_FOLDER = 3247;
+constexpr int IDC_WIZ_BROWSE_FILE = 3248;
+constexpr int IDC_WIZ_PATH_LABEL = 1350;
+constexpr int IDC_WIZ_DROP_NOTE = 1366;
+// The method.
+constexpr int IDC_WIZ_METHOD_QUESTION = 1330;
+constexpr int IDC_WIZ_LOCK = 1291;
+constexpr int IDC_WIZ_FILE_NOTE = 1329;
+constexpr int IDC_WIZ_RESTRICT = 1292;
+constexpr int IDC_WIZ_RESTRICT_NOTE = 1367;
+// The user.
+constexpr int IDC_WIZ_USERS = 1342;
+// The visibility and the access.
+constexpr int IDC_WIZ_VIS_QUESTION = 3269;
+constexpr int IDC_WIZ_ACC_QUESTION = 3270;
+constexpr int IDC_WIZ_EMPTY_ICON = 1326;
+constexpr int IDC_WIZ_EMPTY_FRAME = 1327;
+constexpr int IDC_VIS_DEFAULT = 3248;
+constexpr int IDC_VIS_HIDDEN = 3249;
+constexpr int IDC_VIS_EMPTY = 3250;
+constexpr int IDC_VIS_VISIBLE = 3251;
+constexpr int IDC_ACC_DEFAULT = 3252;
+constexpr int IDC_ACC_NO_ACCESS = 3253;
+constexpr int IDC_ACC_READ_ONLY = 3254;
+constexpr int IDC_ACC_FULL = 3255;
+// Select and set the password; its properties.
+constexpr int IDC_WIZ_FIRST_PASSWORD_RADIO = 1580; // one radio a password, up to four
+constexpr int IDC_WIZ_PASSWORD = 1000;
+constexpr int IDC_WIZ_CONFIRM = 1002;
+constexpr int IDC_WIZ_PASSWORD_LABEL = 1368;
+constexpr int IDC_WIZ_CONFIRM_LABEL = 1369;
+constexpr int IDC_WIZ_DELETE = 1332;
+constexpr int IDC_WIZ_SHOW_PASSWORDS = 1065;
+constexpr int IDC_WIZ_WHO_GROUP = 1370;
+constexpr int IDC_WIZ_LOCAL = 1331;
+constexpr int IDC_WIZ_NETWORK = 1335;
+constexpr int IDC_WIZ_ACCESS_GROUP = 1371;
+constexpr int IDC_WIZ_FULL = 1336;
+constexpr int IDC_WIZ_READ_ONLY = 1337;
+constexpr int IDC_WIZ_OPTIONS_GROUP = 1372;
+constexpr int IDC_WIZ_NOTIFY = 1344;
+constexpr int IDC_WIZ_LOCK_EXPLORER = 1343;
+constexpr int IDC_WIZ_LOCK_SCREEN = 1354;
+constexpr int IDC_WIZ_CLEAR_HISTORY = 1363;
+constexpr int IDL_SHOW_PASSWORDS = 40150;
+constexpr int IDL_WIZ_USER_HEADER = 40275;
+constexpr int IDL_WIZ_USER_LABEL = 40276; // "%s" is the item
+constexpr int IDL_WIZ_SELECT_HEADER = 40277;
+constexpr int IDL_WIZ_SELECT_FOLDER_HEADER = 40278;
+constexpr int IDL_WIZ_PATH_LABEL = 40279;
+constexpr int IDL_WIZ_DROP_NOTE = 40280;
+constexpr int IDL_WIZ_FOLDER_PATH_LABEL = 40281;
+constexpr int IDL_WIZ_METHOD_HEADER = 40282;
+constexpr int IDL_WIZ_METHOD_QUESTION = 40283;
+constexpr int IDL_WIZ_LOCK = 40284;
+constexpr int IDL_WIZ_FILE_NOTE = 40285;
+constexpr int IDL_WIZ_RESTRICT = 40286;
+constexpr int IDL_WIZ_RESTRICT_NOTE = 40287;
+constexpr int IDL_WIZ_VISIBILITY_HEADER = 40288;
+constexpr int IDL_WIZ_ACCESS_HEADER = 40296;
+constexpr int IDL_WIZ_SELECT_PASSWORD_HEADER = 40305;
+constexpr int IDL_WIZ_SELECT_PASSWORD_LABEL = 40306; // "%s" is the folder
+constexpr int IDL_WIZ_SET_PASSWORD_LABEL = 40309;    // "%s" is the folder
+constexpr int IDL_WIZ_PASSWORD = 40310;
+constexpr int IDL_WIZ_CONFIRM = 40311;
+constexpr int IDL_WIZ_DELETE = 40312;
+constexpr int IDL_WIZ_PROPERTIES_HEADER = 40313;
+constexpr int IDL_WIZ_PROPERTIES_LABEL = 40314; // "%s" is the folder
+constexpr int IDL_WIZ_WHO_GROUP = 40315;
+constexpr int IDL_WIZ_LOCAL = 40316;
+constexpr int IDL_WIZ_NETWORK = 40317;
+constexpr int IDL_WIZ_ACCESS_GROUP = 40318;
+constexpr int IDL_WIZ_FULL = 40319;
+constexpr int IDL_WIZ_READ_ONLY = 40320;
+constexpr int IDL_WIZ_NOTIFY = 40321;
+constexpr int IDL_WIZ_LOCK_EXPLORER = 40322;
+constexpr int IDL_WIZ_LOCK_SCREEN = 40323;
+constexpr int IDL_WIZ_CLEAR_HISTORY = 40324;
+constexpr int IDL_OPTIONS_GROUP = 50026;
+constexpr int IDL_DESCRIPTION_TITLE = 50027;

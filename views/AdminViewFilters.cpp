@@ -37,7 +37,6 @@ constexpr int TEXT_MENU_UNRESTRICT = 40361;
 constexpr int TEXT_MENU_PROPERTIES = 40364;
 constexpr int TEXT_MENU_MOVE_UP = 40365;
 constexpr int TEXT_MENU_MOVE_DOWN = 40366;
-constexpr int TEXT_ASK_UNRESTRICT = 40129;
 constexpr int TEXT_ASK_RESET = 40477;
 constexpr int TEXT_ASK_DELETE = 40478;
 
@@ -519,7 +518,7 @@ void CAdminViewFilters::OnRestrictSelected()
 
 void CAdminViewFilters::OnUnrestrictSelected()
 {
-    if (Msg(m_host.GetMainWnd(), MB_OKCANCEL | MB_ICONEXCLAMATION, TEXT_ASK_UNRESTRICT) != IDOK)
+    if (Msg(m_host.GetMainWnd(), MB_OKCANCEL | MB_ICONEXCLAMATION, IDL_UNRESTRICT_QUESTION) != IDOK)
         return;
     const int index = GetSelectedRow();
     if (index < 0)

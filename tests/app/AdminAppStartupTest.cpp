@@ -250,7 +250,7 @@ TEST(AdminAppStartup, DefaultDocumentThatCannotBeWrittenIsReportedAndAnEmptyOneI
     f.fs.FailNextWrite();
     ASSERT_TRUE(f.app->InitInstance());
     ASSERT_EQ(f.msgs.Requests().size(), 1u);
-    EXPECT_EQ(f.msgs.Requests()[0].textId, 1559);
+    EXPECT_EQ(f.msgs.Requests()[0].textId, IDS_CANNOT_CREATE_FILE);
     EXPECT_EQ(f.msgs.Requests()[0].args, QStringList{kDocPath});
     // Opening the missing file fails; an empty, unsaved document is made.
     EXPECT_TRUE(Tail(f.startup.Log(), "OpenDocument " + kDocPath).contains("NewDocument"));

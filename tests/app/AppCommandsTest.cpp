@@ -508,16 +508,17 @@ TEST(AppCommands, SettingsOnTheirWidgetsEndInTheOptionStoreAndTheDriver)
         run.CtrlTab();
         run.CtrlTab();
         EXPECT_EQ(d.GetSheet().GetActiveIndex(), 2);
-        run.Click(d.m_icon, 1281);
+        run.Click(d.m_icon, IDC_SETTINGS_SHOW_ICON);
         disabled = true;
-        for (int id : {1284, 1282, 1283, 1328})
+        for (int id : {IDC_SETTINGS_NOTIFICATIONS, IDC_SETTINGS_FLASH_WHEN_PAUSED, IDC_SETTINGS_HIDE_WHEN_PROTECTED,
+                       IDC_SETTINGS_ALL_USERS})
             disabled = disabled && !GetDlgItem(&d.m_icon, id)->isEnabled();
-        marksKept = run.Item<QCheckBox>(d.m_icon, 1282)->isChecked() &&
-                    run.Item<QCheckBox>(d.m_icon, 1328)->isChecked() &&
-                    !run.Item<QCheckBox>(d.m_icon, 1283)->isChecked();
+        marksKept = run.Item<QCheckBox>(d.m_icon, IDC_SETTINGS_FLASH_WHEN_PAUSED)->isChecked() &&
+                    run.Item<QCheckBox>(d.m_icon, IDC_SETTINGS_ALL_USERS)->isChecked() &&
+                    !run.Item<QCheckBox>(d.m_icon, IDC_SETTINGS_HIDE_WHEN_PROTECTED)->isChecked();
         run.CtrlTab();
-        run.Click(d.m_options, 1359);
-        auto* hours = run.Item<QLineEdit>(d.m_options, 1360);
+        run.Click(d.m_options, IDC_SETTINGS_PURGE);
+        auto* hours = run.Item<QLineEdit>(d.m_options, IDC_SETTINGS_PURGE_HOURS);
         hours->clear();
         QTest::keyClicks(hours, "40000");
         run.Ok();
@@ -527,8 +528,8 @@ TEST(AppCommands, SettingsOnTheirWidgetsEndInTheOptionStoreAndTheDriver)
         QTest::keyClicks(hours, "0");
         run.CtrlTab();
         run.CtrlTab(); // wraps to the first page, then the hot key
-        run.Click(d.m_hotKey, 1279);
-        QTest::keyClick(run.Item(d.m_hotKey, 1280), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        run.Click(d.m_hotKey, IDC_SETTINGS_USE_HOT_KEY);
+        QTest::keyClick(run.Item(d.m_hotKey, IDC_SETTINGS_HOT_KEY), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
         run.Ok();
     });
     run.startup.ClearLog();
@@ -577,7 +578,7 @@ TEST(AppCommands, CancelledSettingsRefreshOnlyTheSafeModeBit)
     const uint32_t ao = run.app->m_opts.AdminOptions().Value();
     const uint32_t po = run.app->m_opts.ProtectionOptions().Value();
     run.Queue([&](DlgSettings& d) {
-        run.Click(d.m_protection, 3011);
+        run.Click(d.m_protection, IDC_SETTINGS_RESUME_ON_LOCK);
         d.reject();
     });
     run.startup.ClearLog();
@@ -594,16 +595,16 @@ TEST(AppCommands, SafeModeYesOpensItsHelpPageAndHistoryNoUnchecks)
     bool safeAfterYes = true, safeAfterNo = false, historyAfterNo = true;
     run.Queue([&](DlgSettings& d) {
         run.msgs.QueueAnswer(IDYES);
-        run.Click(d.m_protection, 1295);
-        safeAfterYes = run.Item<QCheckBox>(d.m_protection, 1295)->isChecked();
+        run.Click(d.m_protection, IDC_SETTINGS_SAFE_MODE);
+        safeAfterYes = run.Item<QCheckBox>(d.m_protection, IDC_SETTINGS_SAFE_MODE)->isChecked();
         run.msgs.QueueAnswer(IDNO);
-        run.Click(d.m_protection, 1295);
-        safeAfterNo = run.Item<QCheckBox>(d.m_protection, 1295)->isChecked();
+        run.Click(d.m_protection, IDC_SETTINGS_SAFE_MODE);
+        safeAfterNo = run.Item<QCheckBox>(d.m_protection, IDC_SETTINGS_SAFE_MODE)->isChecked();
         run.msgs.QueueAnswer(IDNO);
-        run.Click(d.m_protection, 1293);
-        historyAfterNo = run.Item<QCheckBox>(d.m_protection, 1293)->isChecked();
+        run.Click(d.m_protection, IDC_SETTINGS_CLEAR_HISTORY);
+        historyAfterNo = run.Item<QCheckBox>(d.m_protection, IDC_SETTINGS_CLEAR_HISTORY)->isChecked();
         // The sheet's own Help button.
-        QTest::mouseClick(GetDlgItem(&d, 57670), Qt::LeftButton);
+        QTest::mouseClick(GetDlgItem(&d, ID_HELP), Qt::LeftButton);
         run.Ok();
     });
     run.Run(ID_SETTINGS);
@@ -633,11 +634,11 @@ TEST(AppCommands, KeepSkipPromptCanBeSwitchedBackOnOnly)
         run.app->m_opts.SetLastSettingsPage(3);
         bool checked = !c.checked, enabled = !c.enabled;
         run.Queue([&](DlgSettings& d) {
-            auto* box = run.Item<QCheckBox>(d.m_options, 1332);
+            auto* box = run.Item<QCheckBox>(d.m_options, IDC_SETTINGS_PROMPT_KEEP_SKIP);
             checked = box->isChecked();
             enabled = box->isEnabled();
             if (enabled)
-                run.Click(d.m_options, 1332);
+                run.Click(d.m_options, IDC_SETTINGS_PROMPT_KEEP_SKIP);
             run.Ok();
         });
         run.Run(ID_SETTINGS);

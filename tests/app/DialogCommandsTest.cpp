@@ -4,6 +4,7 @@
 // options); Cancel takes nothing and leaves it unmodified.
 #include "CommandRun.h"
 
+#include "support/DlgItem.h"
 #include "support/FakeBrowseService.h"
 #include "views/AdminViewFilters.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 void Click(QWidget& dlg, int id)
 {
-    auto* b = dlg.findChild<QAbstractButton*>(QString::number(id));
+    auto* b = DlgItem<QAbstractButton>(dlg, id);
     ASSERT_NE(b, nullptr) << id;
     ASSERT_TRUE(b->isEnabled()) << id;
     // On the left, where a check box has its box.
@@ -30,11 +31,11 @@ void Click(QWidget& dlg, int id)
 
 void AddName(QDialog& d, const QString& name)
 {
-    auto* combo = d.findChild<QComboBox*>(QStringLiteral("3307"));
+    auto* combo = DlgItem<QComboBox>(d, IDC_USERS_NAME);
     ASSERT_NE(combo, nullptr);
     combo->lineEdit()->clear();
     QTest::keyClicks(combo->lineEdit(), name);
-    Click(d, 3302);
+    Click(d, IDC_USERS_ADD);
 }
 
 TEST(DialogCommands, OkMarksTheDocumentCancelLeavesItAsItWas)
@@ -64,8 +65,7 @@ TEST(DialogCommands, OkMarksTheDocumentCancelLeavesItAsItWas)
         {"trusted programs", ID_TRUSTED_PROGRAMS, [&](CommandRun& r) { r.Settings().m_trusted.m_programs = programs; },
          [](CommandRun&, QDialog& d) {
              // The first program one place down.
-             QTest::mouseClick(d.findChild<QWidget*>(QStringLiteral("3212"))->findChild<QToolButton*>("down"),
-                               Qt::LeftButton);
+             QTest::mouseClick(DlgItem<QWidget>(d, IDC_TRUSTED_SPIN)->findChild<QToolButton*>("down"), Qt::LeftButton);
          },
          [&](CommandRun& r) {
              return r.Settings().m_trusted.m_programs == QStringList{programs[1], programs[0]};
@@ -77,9 +77,7 @@ TEST(DialogCommands, OkMarksTheDocumentCancelLeavesItAsItWas)
              r.Settings().m_filters.GetRowItemData(0)->SetUserAttr(1, 2, 1);
              r.Frame()->FillUserCombo();
          },
-         [](CommandRun&, QDialog& d) {
-             d.findChild<QComboBox*>(QStringLiteral("3191"))->setCurrentIndex(1);
-         }, // from alice
+         [](CommandRun&, QDialog& d) { DlgItem<QComboBox>(d, IDC_COPY_SOURCE)->setCurrentIndex(1); }, // from alice
          [](CommandRun& r) {
              const FilterItemData* data = r.Settings().m_filters.GetRowItemData(0);
              return data->GetUserAttr(0) == data->GetUserAttr(1);
@@ -105,12 +103,12 @@ TEST(DialogCommands, OkMarksTheDocumentCancelLeavesItAsItWas)
                  editor.findChild<QPlainTextEdit*>(QStringLiteral("text"))->setPlainText(QStringLiteral("note"));
                  Click(editor, IDOK);
              });
-             Click(d, 1302);
+             Click(d, IDC_FILTER_COMMENT_BUTTON);
          },
          [](CommandRun& r) { return r.Settings().m_filters.GetRowTexts(0)->at(FC_Comment) == QStringLiteral("note"); },
          true},
         {"settings change the options only", ID_SETTINGS, [](CommandRun& r) { r.app->m_opts.SetLastSettingsPage(0); },
-         [](CommandRun&, QDialog& d) { Click(d, 3011); },
+         [](CommandRun&, QDialog& d) { Click(d, IDC_SETTINGS_RESUME_ON_LOCK); },
          [](CommandRun& r) { return r.startup.Log().contains(QStringLiteral("SetupPW_Cache")); }, false},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include "controls/WindowHelpers.h"
 #include "platform/Resource.h"
 #include "support/FakeMenuService.h"
+#include "support/DlgItem.h"
 #include "support/ScriptedModalRunner.h"
 #include "views/AdminViewFilters.h"
 #include "views/FilterListModel.h"
@@ -69,9 +70,10 @@ void FillFilterDialog(ScriptedModalRunner& runner, QDialog& dlg, const QStringLi
     for (int i = 0; i < 7; ++i) {
         runner.Queue([text = texts[i]](QDialog& editor) {
             editor.findChild<QPlainTextEdit*>(QStringLiteral("text"))->setPlainText(text);
-            QTest::mouseClick(editor.findChild<QAbstractButton*>(QStringLiteral("1")), Qt::LeftButton);
+            QTest::mouseClick(DlgItem<QAbstractButton>(editor, IDOK), Qt::LeftButton);
         });
-        QTest::mouseClick(qobject_cast<QAbstractButton*>(GetDlgItem(&dlg, 1296 + i)), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<QAbstractButton*>(GetDlgItem(&dlg, IDC_FILTER_FILES_BUTTON + i)),
+                          Qt::LeftButton);
     }
     QTest::mouseClick(qobject_cast<QAbstractButton*>(GetDlgItem(&dlg, 1)), Qt::LeftButton);
 }

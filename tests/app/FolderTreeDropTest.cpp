@@ -60,7 +60,7 @@ TEST(FolderTreeDrop, OneFolderOpensTheWizardSeveralGetTheMessage)
         Drop(view, {host, host + QStringLiteral("/x.txt")});
         EXPECT_EQ(wizard.requests.size(), 1u);
         ASSERT_EQ(run.msgs.Requests().size(), 1u);
-        EXPECT_EQ(run.msgs.Requests()[0].textId, 1566);
+        EXPECT_EQ(run.msgs.Requests()[0].textId, IDS_DROP_ONE_ITEM);
         EXPECT_EQ(run.msgs.Requests()[0].style, MB_ICONINFORMATION | MB_OK);
     }
 

@@ -17,6 +17,7 @@
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
 #include "platform/Resource.h"
+#include "support/DlgItem.h"
 #include "support/FakeAdvisor.h"
 #include "support/FakeBrowseService.h"
 #include "support/FakeMenuService.h"
@@ -410,9 +411,9 @@ TEST(FolderTreeEndToEnd, RefreshBranchShowsWhatTheDiskHoldsNow)
     ASSERT_TRUE(p.fs.RemoveFolder(QStringLiteral("C:\\Data\\Gone")));
     QString asked;
     runner.Queue([&](QDialog& d) {
-        auto* edit = d.findChild<QLineEdit*>(QStringLiteral("3003"));
+        auto* edit = DlgItem<QLineEdit>(d, IDC_FIND_PATH);
         asked = edit ? edit->text() : QString();
-        QTest::mouseClick(d.findChild<QWidget*>(QStringLiteral("1352")), Qt::LeftButton);
+        QTest::mouseClick(DlgItem<QWidget>(d, IDC_FIND_SKIP), Qt::LeftButton);
     });
     const QModelIndex dataIndex = p.View()->Model()->IndexOf(data);
     tree->scrollTo(dataIndex);

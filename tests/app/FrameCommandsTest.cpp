@@ -338,7 +338,7 @@ TEST(FrameCommands, DroppedNames)
     const QUrl other = QUrl::fromLocalFile(run.fs.HostPath("C:\\Users"));
 
     Drop(run.Frame(), {data, other});
-    EXPECT_EQ(run.MsgIds(), std::vector<int>{1566});
+    EXPECT_EQ(run.MsgIds(), std::vector<int>{IDS_DROP_ONE_ITEM});
     EXPECT_TRUE(run.wizard.requests.empty());
 
     Drop(run.Frame(), {data});

@@ -16,9 +16,12 @@ TEST(HelpPages, Table)
     // One id of each kind: a dialog, a group of wizard pages, a check box,
     // and ids the table does not hold.
     const std::pair<unsigned, const char*> cases[] = {
-        {503, "users-guide_dlg-keep-skip.htm"}, {537, "users-guide_password-protection.htm"},
-        {526, "users-guide_hide-folder.htm"},   {1295, "users-guide_safe-mode.htm"},
-        {560, "users-guide_welcome.htm"},       {0, "users-guide_welcome.htm"},
+        {IDD_FIND_FOLDER, "users-guide_dlg-keep-skip.htm"},
+        {IDD_WIZ_SET_PASSWORD, "users-guide_password-protection.htm"},
+        {IDD_WIZ_ACCESS, "users-guide_hide-folder.htm"},
+        {IDC_SETTINGS_SAFE_MODE, "users-guide_safe-mode.htm"},
+        {IDD_USER_MGR, "users-guide_welcome.htm"},
+        {0, "users-guide_welcome.htm"},
     };
     for (const auto& [id, page] : cases)
         EXPECT_EQ(CAdminApp::GetHelpPage(id), QString::fromLatin1(page)) << id;

@@ -214,8 +214,8 @@ TEST(MainWindowBars, BarsInOrderWithTextsAndSizes)
         EXPECT_EQ(frame->toolBarArea(main), Qt::TopToolBarArea);
         EXPECT_EQ(frame->toolBarArea(user), Qt::TopToolBarArea);
         EXPECT_LT(main->geometry().bottom(), user->geometry().top());
-        EXPECT_EQ(main->windowTitle(), LoadString(1046));
-        EXPECT_EQ(user->windowTitle(), LoadString(1048));
+        EXPECT_EQ(main->windowTitle(), LoadString(IDS_TOOLBAR_TITLE));
+        EXPECT_EQ(user->windowTitle(), LoadString(IDS_USER_BAR_TITLE));
 
         // The main toolbar: its labels under the images, 59 by 54.
         const std::pair<int, int> labels[] = {{132, 40257},   {133, 40259},   {134, 40261},  {32907, 40263},
@@ -234,7 +234,8 @@ TEST(MainWindowBars, BarsInOrderWithTextsAndSizes)
         EXPECT_TRUE(main->GetBarStyle() & CBRS_FLYBY);
 
         // The user bar's texts.
-        EXPECT_EQ(qobject_cast<QLabel*>(GetDlgItem(user->Body(), 1374))->text(), GetLangString(40108));
+        EXPECT_EQ(qobject_cast<QLabel*>(GetDlgItem(user->Body(), IDC_USER_LABEL))->text(),
+                  GetLangString(IDL_USER_LABEL));
         EXPECT_EQ(user->TrustedLabel()->text(), GetLangString(40109));
         EXPECT_NE(user->UserCombo(), nullptr);
         EXPECT_NE(user->UserButton(), nullptr);

@@ -11,6 +11,7 @@
 #include "dialogs/DlgTrusted.h"
 #include "dialogs/DlgUserMgr.h"
 #include "platform/HostWinFs.h"
+#include "support/DlgItem.h"
 #include "support/ScriptedModalRunner.h"
 
 #include <QComboBox>
@@ -129,7 +130,7 @@ TEST(Screenshots, DialogsWithLongNames)
     copy.DoModal();
 
     shoot("dialogs-user-manager", [&](QDialog& d) {
-        auto* edit = d.findChild<QComboBox*>("3307")->lineEdit();
+        auto* edit = DlgItem<QComboBox>(d, IDC_USERS_NAME)->lineEdit();
         edit->setText("new-user");
     });
     DlgUserMgr::Do(nullptr, DlgUserMgr::UsersMode, {{longUser, 1}, {"backup", 2}}, run.fs);

@@ -3,6 +3,7 @@
 // seam, ending on the saved configuration.
 // Also covers MainFrameUsers.cpp.
 #include "ProgramFixture.h"
+#include "support/DlgItem.h"
 #include "support/FolderTreeTestAccess.h"
 
 #include "app/MainBars.h"
@@ -36,7 +37,7 @@ constexpr int kRemoveAll = 34302;
 
 void Click(QWidget& dlg, int id)
 {
-    auto* b = dlg.findChild<QAbstractButton*>(QString::number(id));
+    auto* b = DlgItem<QAbstractButton>(dlg, id);
     ASSERT_NE(b, nullptr) << id;
     QTest::mouseClick(b, Qt::LeftButton);
 }
@@ -211,13 +212,13 @@ TEST(UserBar, ButtonMenuPostsTheChosenCommand)
 // The user manager as a person uses it.
 void TypeName(QDialog& d, const QString& name)
 {
-    auto* edit = d.findChild<QComboBox*>("3307")->lineEdit();
+    auto* edit = DlgItem<QComboBox>(d, IDC_USERS_NAME)->lineEdit();
     edit->clear();
     QTest::keyClicks(edit, name);
 }
 void SelectRow(QDialog& d, int row)
 {
-    d.findChild<QListWidget*>("3301")->setCurrentRow(row);
+    DlgItem<QListWidget>(d, IDC_USERS_LIST)->setCurrentRow(row);
 }
 
 TEST(UserManager, EditSequencesEndInTheSavedConfiguration)
@@ -235,7 +236,7 @@ TEST(UserManager, EditSequencesEndInTheSavedConfiguration)
         return [rows](QDialog& d) {
             for (int row : rows) {
                 SelectRow(d, row);
-                Click(d, 3304);
+                Click(d, IDC_USERS_REMOVE);
             }
         };
     };
@@ -243,21 +244,21 @@ TEST(UserManager, EditSequencesEndInTheSavedConfiguration)
         {"add",
          [](QDialog& d) {
              TypeName(d, "dave");
-             Click(d, 3302);
+             Click(d, IDC_USERS_ADD);
          },
          "alice=1 bob=2 carol=3 dave=4", 2, "1:20 2:03 3:33", "1:30 3:22", "1:20 3:30"},
         {"rename",
          [](QDialog& d) {
              SelectRow(d, 1);
              TypeName(d, "robert");
-             Click(d, 3303);
+             Click(d, IDC_USERS_RENAME);
          },
          "alice=1 robert=2 carol=3", 2, "1:20 2:03 3:33", "1:30 3:22", "1:20 3:30"},
         {"reorder",
          [](QDialog& d) {
              SelectRow(d, 2);
-             Click(d, 3305);
-             Click(d, 3305);
+             Click(d, IDC_USERS_UP);
+             Click(d, IDC_USERS_UP);
          },
          "carol=1 alice=2 bob=3", 3, "1:33 2:20 3:03", "1:22 2:30", "1:30 2:20"},
         {"remove the last", removeRows({2}), "alice=1 bob=2", 2, "1:20 2:03", "1:30", "1:20"},
@@ -267,13 +268,13 @@ TEST(UserManager, EditSequencesEndInTheSavedConfiguration)
         {"combined",
          [](QDialog& d) {
              SelectRow(d, 0);
-             Click(d, 3304); // alice
+             Click(d, IDC_USERS_REMOVE); // alice
              TypeName(d, "eve");
-             Click(d, 3302); // eve last
+             Click(d, IDC_USERS_ADD); // eve last
              SelectRow(d, 1);
              TypeName(d, "caroline");
-             Click(d, 3303);
-             Click(d, 3305); // caroline first
+             Click(d, IDC_USERS_RENAME);
+             Click(d, IDC_USERS_UP); // caroline first
          },
          "caroline=1 bob=2 eve=3", 2, "1:33 2:03", "1:22", "1:30"},
     };
@@ -305,11 +306,11 @@ TEST(UserManager, BadNamesKeepItOpenAndCancelChangesNothing)
     bool stayedOpen = false;
     run.runner.Queue([&](QDialog& d) {
         TypeName(d, "ALICE");
-        Click(d, 3302);
+        Click(d, IDC_USERS_ADD);
         TypeName(d, "");
-        Click(d, 3302);
+        Click(d, IDC_USERS_ADD);
         SelectRow(d, 0);
-        Click(d, 3304);
+        Click(d, IDC_USERS_REMOVE);
         stayedOpen = d.isVisible();
         Click(d, IDCANCEL);
     });
@@ -329,7 +330,7 @@ TEST(UserManager, EnterInTheAccountFieldAddsTheUser)
     UsersRun run;
     run.runner.Queue([&](QDialog& d) {
         TypeName(d, "dave");
-        QTest::keyClick(d.findChild<QComboBox*>("3307")->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(DlgItem<QComboBox>(d, IDC_USERS_NAME)->lineEdit(), Qt::Key_Return);
         EXPECT_TRUE(d.isVisible());
         Click(d, IDOK);
     });
@@ -348,10 +349,10 @@ TEST(TrustedUsers, ANameNoAccountCanHaveIsRefused)
     bool stayedOpen = false;
     run.runner.Queue([&](QDialog& d) {
         TypeName(d, "a<b>&\"c");
-        Click(d, 3302);
+        Click(d, IDC_USERS_ADD);
         stayedOpen = d.isVisible();
         TypeName(d, "Bob");
-        Click(d, 3302);
+        Click(d, IDC_USERS_ADD);
         Click(d, IDOK);
     });
     EXPECT_EQ(RunCommand(*run.Frame(), kTrustedUsers), CmdResult::Ran);
@@ -371,7 +372,7 @@ TEST(TrustedUsers, AddedUserShowsTheLabelAndIsSaved)
     EXPECT_FALSE(run.TrustedLabelShown());
     run.runner.Queue([&](QDialog& d) {
         TypeName(d, "Bob");
-        Click(d, 3302);
+        Click(d, IDC_USERS_ADD);
         Click(d, IDOK);
     });
     EXPECT_EQ(RunCommand(*run.Frame(), kTrustedUsers), CmdResult::Ran);
@@ -396,9 +397,9 @@ TEST(TrustedPrograms, ListModeOneNeedsTheAdvisorAndEndsInDefaultQvd)
     bool stayed = false;
     advisor.answers = {0, 1};
     run.runner.Queue([&](QDialog& d) {
-        d.findChild<QListWidget*>("3205")->setCurrentRow(-1);
-        Click(d, 3207);
-        QTest::mouseClick(d.findChild<QRadioButton*>("3236"), Qt::LeftButton);
+        DlgItem<QListWidget>(d, IDC_TRUSTED_LIST)->setCurrentRow(-1);
+        Click(d, IDC_TRUSTED_ADD);
+        QTest::mouseClick(DlgItem<QRadioButton>(d, IDC_TRUSTED_ALL_EXCEPT), Qt::LeftButton);
         Click(d, IDOK); // refused by the advisor
         stayed = d.isVisible();
         Click(d, IDOK);
@@ -438,10 +439,10 @@ TEST(TrustedPrograms, NamesWindowsForbidsAreRefused)
     browse.modules = {bad[4]};
     const QStringList before = run.Settings().m_trusted.m_programs;
     run.runner.Queue([&](QDialog& d) {
-        d.findChild<QListWidget*>("3205")->setCurrentRow(-1);
+        DlgItem<QListWidget>(d, IDC_TRUSTED_LIST)->setCurrentRow(-1);
         for (int i = 0; i < 5; ++i)
-            Click(d, 3207);
-        Click(d, 3206);
+            Click(d, IDC_TRUSTED_ADD);
+        Click(d, IDC_TRUSTED_ADD_RUNNING);
         Click(d, IDOK);
     });
     EXPECT_EQ(RunCommand(*run.Frame(), kTrustedPrograms), CmdResult::Ran);
@@ -467,7 +468,7 @@ TEST(CopyAll, EqualUsersAreRefusedOtherwiseTheTargetGetsTheSourceValues)
     run.runner.Queue([&](QDialog& d) {
         Click(d, IDOK); // bob to bob
         EXPECT_TRUE(d.isVisible());
-        d.findChild<QComboBox*>("3191")->setCurrentIndex(3); // from carol
+        DlgItem<QComboBox>(d, IDC_COPY_SOURCE)->setCurrentIndex(3); // from carol
         Click(d, IDOK);
     });
     EXPECT_EQ(RunCommand(*run.Frame(), kCopyAll), CmdResult::Ran);

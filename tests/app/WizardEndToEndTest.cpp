@@ -61,21 +61,21 @@ TEST(WizardEndToEnd, LockAFolderTypedOnTheFirstPageThenApply)
     run.Frame()->SwitchView(CMainFrame::RestrictedView);
     const QString secret = QStringLiteral("Open Sesame");
     run.Script([&](CProtectionSheet& s) {
-        ASSERT_EQ(PageOf(s), 524);
-        QTest::keyClicks(Ctl<QComboBox>(s, 3246)->lineEdit(), QStringLiteral("C:\\Vault"));
+        ASSERT_EQ(PageOf(s), IDD_WIZ_SELECT_FOLDER);
+        QTest::keyClicks(Ctl<QComboBox>(s, IDC_WIZ_PATH_COMBO)->lineEdit(), QStringLiteral("C:\\Vault"));
         Next(s);
-        ASSERT_EQ(PageOf(s), 532);
-        Click(s, 1291);
+        ASSERT_EQ(PageOf(s), IDD_WIZ_METHOD);
+        Click(s, IDC_WIZ_LOCK);
         Next(s);
-        ASSERT_EQ(PageOf(s), 539);
+        ASSERT_EQ(PageOf(s), IDD_WIZ_SELECT_PASSWORD);
         Next(s);
-        ASSERT_EQ(PageOf(s), 537);
-        QTest::keyClicks(Ctl<QLineEdit>(s, 1000), secret);
-        QTest::keyClicks(Ctl<QLineEdit>(s, 1002), secret);
+        ASSERT_EQ(PageOf(s), IDD_WIZ_SET_PASSWORD);
+        QTest::keyClicks(Ctl<QLineEdit>(s, IDC_WIZ_PASSWORD), secret);
+        QTest::keyClicks(Ctl<QLineEdit>(s, IDC_WIZ_CONFIRM), secret);
         Next(s);
-        ASSERT_EQ(PageOf(s), 538);
-        Click(s, 1337); // read-only access
-        Click(s, 1363); // clear the history
+        ASSERT_EQ(PageOf(s), IDD_WIZ_PASSWORD_PROPS);
+        Click(s, IDC_WIZ_READ_ONLY);     // read-only access
+        Click(s, IDC_WIZ_CLEAR_HISTORY); // clear the history
         Next(s);
     });
     // Protect with the wizard: mask 255 on the tree's root.
@@ -132,17 +132,17 @@ TEST(WizardEndToEnd, RestrictForTheSecondUserThenApply)
     FolderNode* data = run.Tree().FindItemByPath(QStringLiteral("C:\\Data"), true);
     ASSERT_NE(data, nullptr);
     run.Script([&](CProtectionSheet& sheet) {
-        ASSERT_EQ(PageOf(sheet), 540);
-        auto* list = Ctl<QListWidget>(sheet, 1342);
+        ASSERT_EQ(PageOf(sheet), IDD_WIZ_USER);
+        auto* list = Ctl<QListWidget>(sheet, IDC_WIZ_USERS);
         ASSERT_EQ(list->count(), 3);
         EXPECT_EQ(list->item(2)->text(), QStringLiteral("bob"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
         Next(sheet);
-        ASSERT_EQ(PageOf(sheet), 525);
-        Click(sheet, 3249); // hidden
+        ASSERT_EQ(PageOf(sheet), IDD_WIZ_VISIBILITY);
+        Click(sheet, IDC_VIS_HIDDEN); // hidden
         Next(sheet);
-        ASSERT_EQ(PageOf(sheet), 526);
-        Click(sheet, 3254); // read-only
+        ASSERT_EQ(PageOf(sheet), IDD_WIZ_ACCESS);
+        Click(sheet, IDC_ACC_READ_ONLY); // read-only
         Next(sheet);
         EXPECT_FALSE(sheet.isVisible());
     });
@@ -174,19 +174,19 @@ TEST(WizardEndToEnd, ADroppedFileMissingFromTheTreeIsAddedAsAChange)
         ASSERT_TRUE(run.fs.WriteFileAtomic(file, "x"));
         ASSERT_EQ(run.Tree().FindItemByPath(file, false), nullptr);
         run.Script([&](CProtectionSheet& s) {
-            ASSERT_EQ(PageOf(s), 524);
-            EXPECT_EQ(Ctl<QComboBox>(s, 3246)->currentText(), file);
+            ASSERT_EQ(PageOf(s), IDD_WIZ_SELECT_FOLDER);
+            EXPECT_EQ(Ctl<QComboBox>(s, IDC_WIZ_PATH_COMBO)->currentText(), file);
             Next(s);
-            ASSERT_EQ(PageOf(s), 532);
+            ASSERT_EQ(PageOf(s), IDD_WIZ_METHOD);
             if (!finish) {
                 wizscript::Cancel(s);
                 return;
             }
             Next(s);
-            ASSERT_EQ(PageOf(s), 525);
-            Click(s, 3249); // hidden
+            ASSERT_EQ(PageOf(s), IDD_WIZ_VISIBILITY);
+            Click(s, IDC_VIS_HIDDEN); // hidden
             Next(s);
-            Click(s, 3254); // read-only
+            Click(s, IDC_ACC_READ_ONLY); // read-only
             Next(s);
         });
         EXPECT_EQ(run.Frame()->OnDropFile({QUrl::fromLocalFile(run.fs.HostPath(file))}), finish ? 1 : 0);

@@ -1,7 +1,9 @@
 // The advisor dialog of the program, driven through its real widgets.
 #include "controls/AdvisorDlg.h"
+#include "platform/MsgService.h"
 #include "platform/RegKey.h"
 #include "platform/Texts.h"
+#include "support/DlgItem.h"
 #include "support/ScriptedModalRunner.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +24,11 @@ struct AdvisorFixture {
     QtAdvisor advisor{kKey};
 };
 
-void Click(QDialog& d, const char* name)
+// The button of an answer (IDYES, IDNO, IDOK).
+void Click(QDialog& d, int answer)
 {
-    auto* b = d.findChild<QPushButton*>(QString::fromLatin1(name));
-    ASSERT_NE(b, nullptr) << name;
+    auto* b = DlgItem<QPushButton>(d, answer);
+    ASSERT_NE(b, nullptr) << answer;
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
@@ -40,7 +43,7 @@ TEST(AdvisorDlg, TickedYesIsRememberedAndAnsweredUnshown)
         EXPECT_EQ(box->text(), "Do not show this message again");
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, box->height() / 2));
         EXPECT_TRUE(box->isChecked());
-        Click(d, "6");
+        Click(d, IDYES);
     });
     EXPECT_NE(f.advisor.Show(40342, 5, 1, QStringLiteral("Windows")), 0);
     EXPECT_EQ(shownText, GetLangString(40342).replace("%s", "Windows"));
@@ -53,7 +56,7 @@ TEST(AdvisorDlg, TickedYesIsRememberedAndAnsweredUnshown)
 
     // Reset: shown again.
     f.advisor.Reset();
-    f.runner.Queue([](QDialog& d) { Click(d, "7"); });
+    f.runner.Queue([](QDialog& d) { Click(d, IDNO); });
     EXPECT_EQ(f.advisor.Show(40342, 5, 1, QStringLiteral("Windows")), 0);
     EXPECT_EQ(f.runner.Runs().size(), 2u);
 }
@@ -63,15 +66,15 @@ TEST(AdvisorDlg, ATickedNoIsNotRememberedAndInformationsHaveOnlyOk)
     AdvisorFixture f;
     f.runner.Queue([](QDialog& d) {
         d.findChild<QCheckBox*>(QStringLiteral("dontShowAgain"))->setChecked(true);
-        Click(d, "7");
+        Click(d, IDNO);
     });
     EXPECT_EQ(f.advisor.Show(40336, 5, 1), 0);
     EXPECT_FALSE(f.advisor.IsRemembered(40336));
 
     f.runner.Queue([](QDialog& d) {
-        EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("6")), nullptr);
+        EXPECT_EQ(DlgItem<QPushButton>(d, IDYES), nullptr);
         EXPECT_EQ(d.findChild<QCheckBox*>(QStringLiteral("dontShowAgain")), nullptr); // option 0
-        Click(d, "1");
+        Click(d, IDOK);
     });
     EXPECT_NE(f.advisor.Show(40344, 4, 0, QStringLiteral("Users")), 0);
     EXPECT_FALSE(f.advisor.IsRemembered(40344));

@@ -19,14 +19,18 @@
 
 namespace {
 
+// The test dialog's own template and its edit.
+constexpr int kNameDlg = 512;
+constexpr int kNameEdit = 3001;
+
 // A dialog that refuses OK while its edit is empty.
 class NameDlg : public CDialog {
 public:
-    NameDlg() : CDialog(512)
+    NameDlg() : CDialog(kNameDlg)
     {
         auto* layout = new QVBoxLayout(this);
         m_edit = new QLineEdit(this);
-        SetDlgItemId(m_edit, 3001);
+        SetDlgItemId(m_edit, kNameEdit);
         layout->addWidget(m_edit);
         layout->addWidget(CreateStandardButtons(true));
     }
@@ -67,16 +71,16 @@ TEST(DialogSeam, ScriptDrivesTheRealDialogAndRefusedOkKeepsItOpen)
     runner.Queue([&](QDialog& d) {
         QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton); // empty: refused
         stayedOpen = d.isVisible();
-        QTest::keyClick(dlg.GetDlgItem(3001), Qt::Key_F1);
+        QTest::keyClick(dlg.GetDlgItem(kNameEdit), Qt::Key_F1);
         QTest::mouseClick(Button(dlg, IDHELP), Qt::LeftButton);
-        QTest::keyClicks(dlg.GetDlgItem(3001), "Alice");
+        QTest::keyClicks(dlg.GetDlgItem(kNameEdit), "Alice");
         QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(dlg.name, "Alice");
     EXPECT_EQ(dlg.inits, 1);
-    EXPECT_EQ(help.DialogIds(), (std::vector<int>{512, 512}));
+    EXPECT_EQ(help.DialogIds(), (std::vector<int>{kNameDlg, kNameDlg}));
     EXPECT_EQ(runner.Runs(), (std::vector<QString>{"Dlg512"}));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ProductInfo.h"
 #include "platform/RegKey.h"
 #include "support/BarTesting.h"
+#include "support/DlgItem.h"
 #include "support/FakeHelpService.h"
 #include "support/ScriptedModalRunner.h"
 
@@ -72,7 +73,7 @@ struct Fixture {
     }
     static void Click(QDialog& d, int id)
     {
-        auto* b = d.findChild<QPushButton*>(QString::number(id));
+        auto* b = DlgItem<QPushButton>(d, id);
         ASSERT_NE(b, nullptr) << id;
         QTest::mouseClick(b, Qt::LeftButton);
     }
@@ -138,8 +139,8 @@ TEST(CustomizeDialog, RemoveAddMoveUpAndClose)
 {
     Fixture f;
     f.runner.Queue([&](QDialog& d) {
-        auto* available = d.findChild<QListWidget*>(QString::number(IDC_AVAILABLE_BUTTONS));
-        auto* current = d.findChild<QListWidget*>(QString::number(IDC_CURRENT_BUTTONS));
+        auto* available = DlgItem<QListWidget>(d, IDC_AVAILABLE_BUTTONS);
+        auto* current = DlgItem<QListWidget>(d, IDC_CURRENT_BUTTONS);
         ASSERT_TRUE(available && current);
         // Only the separator is available while every button is shown.
         EXPECT_EQ(available->count(), 1);
@@ -182,7 +183,7 @@ TEST(CustomizeDialog, HelpAndReset)
     f.bar->SetupLayout(kValue, kDefault, 0);
     ASSERT_EQ(f.bar->CurrentLayout(), std::vector<uint16_t>{132});
     f.runner.Queue([&](QDialog& d) {
-        auto* current = d.findChild<QListWidget*>(QString::number(IDC_CURRENT_BUTTONS));
+        auto* current = DlgItem<QListWidget>(d, IDC_CURRENT_BUTTONS);
         Fixture::Click(d, IDC_CUSTOMIZE_HELP);
         Fixture::Click(d, IDC_RESET_BUTTONS);
         EXPECT_EQ(current->count(), 10);
@@ -239,7 +240,7 @@ TEST(CustomizeDialog, ButtonsFollowTheCurrentPlace)
         f.bar->SetupLayout(kValue, kDefault, 0);
         ASSERT_EQ(f.bar->CurrentLayout(), c.layout);
         f.runner.Queue([&](QDialog& d) {
-            auto* current = d.findChild<QListWidget*>(QString::number(IDC_CURRENT_BUTTONS));
+            auto* current = DlgItem<QListWidget>(d, IDC_CURRENT_BUTTONS);
             ASSERT_NE(current, nullptr);
             QListWidgetItem* item = current->item(c.click);
             ASSERT_NE(item, nullptr);
@@ -249,7 +250,7 @@ TEST(CustomizeDialog, ButtonsFollowTheCurrentPlace)
             EXPECT_EQ(current->currentRow(), c.current);
             QStringList on;
             for (const auto& [name, id] : buttons)
-                if (d.findChild<QPushButton*>(QString::number(id))->isEnabled())
+                if (DlgItem<QPushButton>(d, id)->isEnabled())
                     on.append(QString::fromLatin1(name));
             EXPECT_EQ(on.join(u' ').toStdString(), c.enabled);
             QTest::keyClick(&d, Qt::Key_Escape);

@@ -2,6 +2,7 @@
 #include "controls/TabDlg.h"
 #include "controls/WindowHelpers.h"
 #include "support/FakeMsgService.h"
+#include "platform/Resource.h"
 #include "support/ScriptedModalRunner.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ struct Fixture {
     ScriptedModalRunner runner;
     ScopedModalRunner runScope{&runner};
     TestPage a{1, "First"}, b{2, QString(50, 'x')}, c{3, "Third"};
-    CTabDlg dlg{508, 3033};
+    CTabDlg dlg{IDD_SETTINGS, IDC_SETTINGS_TABS};
     Fixture()
     {
         dlg.AddPage(&a);

@@ -2,6 +2,7 @@
 // Shared set-up of the dialog tests: token texts, the scripted seams, and
 // small widget helpers.
 #include "controls/Dialog.h"
+#include "support/DlgItem.h"
 #include "support/FakeBrowseService.h"
 #include "support/FakeHelpService.h"
 #include "support/ScriptedModalRunner.h"
@@ -23,7 +24,7 @@ public:
     // The child with the control id, as T.
     template <typename T> static T* Item(QWidget& dlg, int id)
     {
-        T* w = dlg.findChild<T*>(QString::number(id));
+        T* w = DlgItem<T>(dlg, id);
         EXPECT_NE(w, nullptr) << id;
         return w;
     }

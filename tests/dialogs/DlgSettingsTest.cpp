@@ -5,6 +5,7 @@
 #include "controls/HotKeyCtrl.h"
 #include "controls/WindowHelpers.h"
 #include "platform/AppOpts.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 #include "support/FakeHelpService.h"
 #include "support/FakeMsgService.h"
@@ -69,8 +70,9 @@ TEST(DlgSettings, IconPageUncheckDisablesFourBoxesKeepingTheirMarks)
     s.dlg.m_nActiveIndex = 2;
     std::vector<bool> enabled;
     s.runner.Queue([&](QDialog&) {
-        s.Click(&s.icon, 1281);
-        for (int id : {1284, 1282, 1283, 1328})
+        s.Click(&s.icon, IDC_SETTINGS_SHOW_ICON);
+        for (int id : {IDC_SETTINGS_NOTIFICATIONS, IDC_SETTINGS_FLASH_WHEN_PAUSED, IDC_SETTINGS_HIDE_WHEN_PROTECTED,
+                       IDC_SETTINGS_ALL_USERS})
             enabled.push_back(s.Item(&s.icon, id)->isEnabled());
         s.Ok();
     });
@@ -90,7 +92,7 @@ TEST(DlgSettings, HoursOutsideTheRangeKeepTheDialogWithFocusOnTheEdit)
     bool open = false;
     QWidget* focus = nullptr;
     s.runner.Queue([&](QDialog& d) {
-        auto* edit = s.Item<QLineEdit>(&s.opts, 1360);
+        auto* edit = s.Item<QLineEdit>(&s.opts, IDC_SETTINGS_PURGE_HOURS);
         edit->clear();
         QTest::keyClicks(edit, "40000");
         s.Ok();
@@ -102,7 +104,7 @@ TEST(DlgSettings, HoursOutsideTheRangeKeepTheDialogWithFocusOnTheEdit)
     });
     EXPECT_EQ(s.dlg.DoModal(), IDOK);
     EXPECT_TRUE(open);
-    EXPECT_EQ(focus, GetDlgItem(&s.opts, 1360));
+    EXPECT_EQ(focus, GetDlgItem(&s.opts, IDC_SETTINGS_PURGE_HOURS));
     ASSERT_EQ(s.msgs.Requests().size(), 1u);
     EXPECT_EQ(s.msgs.Requests()[0].textId, 61714);
     EXPECT_EQ(s.opts.m_nPurgeHours, 0);
@@ -116,16 +118,16 @@ TEST(DlgSettings, UpDownStopsAtOneAndNineHundredNinetyNine)
     s.dlg.m_nActiveIndex = 3;
     QString low, high;
     s.runner.Queue([&](QDialog&) {
-        auto* spin = GetDlgItem(&s.opts, 1361);
+        auto* spin = GetDlgItem(&s.opts, IDC_SETTINGS_PURGE_SPIN);
         auto* down = spin->findChild<QToolButton*>("down");
         auto* up = spin->findChild<QToolButton*>("up");
         for (int i = 0; i < 3; ++i)
             QTest::mouseClick(down, Qt::LeftButton);
-        low = s.Item<QLineEdit>(&s.opts, 1360)->text();
-        s.Item<QLineEdit>(&s.opts, 1360)->setText("998");
+        low = s.Item<QLineEdit>(&s.opts, IDC_SETTINGS_PURGE_HOURS)->text();
+        s.Item<QLineEdit>(&s.opts, IDC_SETTINGS_PURGE_HOURS)->setText("998");
         for (int i = 0; i < 3; ++i)
             QTest::mouseClick(up, Qt::LeftButton);
-        high = s.Item<QLineEdit>(&s.opts, 1360)->text();
+        high = s.Item<QLineEdit>(&s.opts, IDC_SETTINGS_PURGE_HOURS)->text();
     });
     s.dlg.DoModal();
     EXPECT_EQ(low, "1");
@@ -138,8 +140,8 @@ TEST(DlgSettings, HotKeyWithoutModifierIsRefusedAndCtrlAltKIsTaken)
     s.dlg.m_nActiveIndex = 1;
     int stayedOn = -1;
     s.runner.Queue([&](QDialog&) {
-        s.Click(&s.hot, 1279);
-        auto* key = s.Item<CHotKeyCtrl>(&s.hot, 1280);
+        s.Click(&s.hot, IDC_SETTINGS_USE_HOT_KEY);
+        auto* key = s.Item<CHotKeyCtrl>(&s.hot, IDC_SETTINGS_HOT_KEY);
         EXPECT_TRUE(key->isEnabled());
         QTest::keyClick(key, Qt::Key_K); // no modifier
         QTest::keyClick(s.dlg.GetSheet().tabBar(), Qt::Key_Tab, Qt::ControlModifier);
@@ -223,7 +225,7 @@ TEST(DlgSettings, KeyboardChangesPagesAndTabGoesRound)
         }
     }
     EXPECT_EQ(buttons, (QStringList{"1", "2", "57670"}));
-    EXPECT_EQ(backFromStrip, GetDlgItem(&s.dlg, 57670));
+    EXPECT_EQ(backFromStrip, GetDlgItem(&s.dlg, ID_HELP));
 }
 
 TEST(DlgSettings, ConfirmationsOfSafeModeAndHistory)
@@ -235,10 +237,10 @@ TEST(DlgSettings, ConfirmationsOfSafeModeAndHistory)
         std::vector<int> helpIds;
     };
     const Case cases[] = {
-        {1295, IDYES, false, {1295}},
-        {1295, IDNO, true, {}},
-        {1293, IDNO, false, {}},
-        {1293, IDYES, true, {}},
+        {IDC_SETTINGS_SAFE_MODE, IDYES, false, {IDC_SETTINGS_SAFE_MODE}},
+        {IDC_SETTINGS_SAFE_MODE, IDNO, true, {}},
+        {IDC_SETTINGS_CLEAR_HISTORY, IDNO, false, {}},
+        {IDC_SETTINGS_CLEAR_HISTORY, IDYES, true, {}},
     };
     for (const Case& c : cases) {
         Settings s;
@@ -251,7 +253,8 @@ TEST(DlgSettings, ConfirmationsOfSafeModeAndHistory)
         s.dlg.DoModal();
         EXPECT_EQ(checked, c.checkedAfter) << c.box << " " << c.answer;
         ASSERT_EQ(s.msgs.Requests().size(), 1u);
-        EXPECT_EQ(s.msgs.Requests()[0].textId, c.box == 1295 ? 40482 : 7063);
+        EXPECT_EQ(s.msgs.Requests()[0].textId,
+                  c.box == IDC_SETTINGS_SAFE_MODE ? IDL_SETTINGS_SAFE_MODE_QUESTION : IDS_CLEAR_HISTORY_QUESTION);
         std::vector<int> helpIds;
         for (const auto& call : s.help.Calls())
             helpIds.push_back(int(call.first));
@@ -267,8 +270,8 @@ TEST(DlgSettings, PromptKeepSkipBoxDisabledWhileThePromptIsOn)
         s.dlg.m_nActiveIndex = 3;
         bool enabled = false, checked = false;
         s.runner.Queue([&](QDialog&) {
-            enabled = s.Item(&s.opts, 1332)->isEnabled();
-            checked = s.Item<QCheckBox>(&s.opts, 1332)->isChecked();
+            enabled = s.Item(&s.opts, IDC_SETTINGS_PROMPT_KEEP_SKIP)->isEnabled();
+            checked = s.Item<QCheckBox>(&s.opts, IDC_SETTINGS_PROMPT_KEEP_SKIP)->isChecked();
         });
         s.dlg.DoModal();
         EXPECT_EQ(enabled, !prompt);
@@ -281,7 +284,7 @@ TEST(DlgSettings, CancelLeavesTheMembers)
     Settings s;
     s.prot.m_bResumeOnLock = true;
     s.runner.Queue([&](QDialog& d) {
-        s.Click(&s.prot, 3011);
+        s.Click(&s.prot, IDC_SETTINGS_RESUME_ON_LOCK);
         d.reject();
     });
     EXPECT_EQ(s.dlg.DoModal(), IDCANCEL);
@@ -332,8 +335,8 @@ TEST(SettingsValuesTest, OptionsRoundTripThroughTheDialog)
     Settings s;
     s.dlg.SetValues(in);
     s.runner.Queue([&](QDialog&) {
-        s.Click(&s.opts, 1332); // the prompt back on
-        s.Click(&s.opts, 3005); // splash off
+        s.Click(&s.opts, IDC_SETTINGS_PROMPT_KEEP_SKIP); // the prompt back on
+        s.Click(&s.opts, IDC_SETTINGS_SPLASH);           // splash off
         s.Ok();
     });
     ASSERT_EQ(s.dlg.DoModal(), IDOK);

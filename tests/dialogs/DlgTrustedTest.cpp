@@ -16,7 +16,7 @@ using DlgTrustedTest = DialogTest;
 
 QStringList Rows(QDialog& d)
 {
-    auto* list = d.findChild<QListWidget*>(QStringLiteral("3205"));
+    auto* list = DlgItem<QListWidget>(d, IDC_TRUSTED_LIST);
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
         out.append(list->item(i)->text());
@@ -24,15 +24,15 @@ QStringList Rows(QDialog& d)
 }
 int Current(QDialog& d)
 {
-    return d.findChild<QListWidget*>(QStringLiteral("3205"))->currentRow();
+    return DlgItem<QListWidget>(d, IDC_TRUSTED_LIST)->currentRow();
 }
 void SetCurrent(QDialog& d, int row)
 {
-    d.findChild<QListWidget*>(QStringLiteral("3205"))->setCurrentRow(row);
+    DlgItem<QListWidget>(d, IDC_TRUSTED_LIST)->setCurrentRow(row);
 }
 void Arrow(QDialog& d, const char* which)
 {
-    QTest::mouseClick(d.findChild<QWidget*>(QStringLiteral("3212"))->findChild<QToolButton*>(which), Qt::LeftButton);
+    QTest::mouseClick(DlgItem<QWidget>(d, IDC_TRUSTED_SPIN)->findChild<QToolButton*>(which), Qt::LeftButton);
 }
 
 // The edge cases as one table: each row starts from the same list, runs
@@ -58,7 +58,7 @@ TEST_F(DlgTrustedTest, EdgeCases)
          -1,
          [](DlgTrustedTest& t, QDialog& d) {
              t.m_browse.files.push_back(QStringLiteral("C:\\new.exe"));
-             Click(d, 3207);
+             Click(d, IDC_TRUSTED_ADD);
          },
          {"C:\\a.exe", "C:\\b.exe", "C:\\c.exe", "C:\\new.exe"},
          -1,
@@ -69,7 +69,7 @@ TEST_F(DlgTrustedTest, EdgeCases)
          1,
          [](DlgTrustedTest& t, QDialog& d) {
              t.m_browse.modules.push_back(QStringLiteral("C:\\run.exe"));
-             Click(d, 3206);
+             Click(d, IDC_TRUSTED_ADD_RUNNING);
          },
          {"C:\\a.exe", "C:\\run.exe", "C:\\b.exe", "C:\\c.exe"},
          1,
@@ -80,7 +80,7 @@ TEST_F(DlgTrustedTest, EdgeCases)
          0,
          [](DlgTrustedTest& t, QDialog& d) {
              t.m_browse.files.push_back(QStringLiteral("c:\\C.EXE"));
-             Click(d, 3207);
+             Click(d, IDC_TRUSTED_ADD);
          },
          abc,
          2,
@@ -89,7 +89,7 @@ TEST_F(DlgTrustedTest, EdgeCases)
         {"a cancelled browser adds nothing",
          abc,
          0,
-         [](DlgTrustedTest&, QDialog& d) { Click(d, 3207); },
+         [](DlgTrustedTest&, QDialog& d) { Click(d, IDC_TRUSTED_ADD); },
          abc,
          0,
          true,
@@ -131,7 +131,7 @@ TEST_F(DlgTrustedTest, EdgeCases)
          2,
          [](DlgTrustedTest& t, QDialog& d) {
              t.m_msgs.QueueAnswer(IDYES);
-             Click(d, 3209);
+             Click(d, IDC_TRUSTED_REMOVE);
          },
          {"C:\\a.exe", "C:\\b.exe"},
          1,
@@ -142,7 +142,7 @@ TEST_F(DlgTrustedTest, EdgeCases)
          2,
          [](DlgTrustedTest& t, QDialog& d) {
              t.m_msgs.QueueAnswer(IDNO);
-             Click(d, 3209);
+             Click(d, IDC_TRUSTED_REMOVE);
          },
          abc,
          2,
@@ -153,7 +153,7 @@ TEST_F(DlgTrustedTest, EdgeCases)
          0,
          [](DlgTrustedTest& t, QDialog& d) {
              t.m_msgs.QueueAnswer(IDYES);
-             Click(d, 3209);
+             Click(d, IDC_TRUSTED_REMOVE);
          },
          {},
          -1,
@@ -164,7 +164,7 @@ TEST_F(DlgTrustedTest, EdgeCases)
          0,
          [](DlgTrustedTest& t, QDialog& d) {
              t.m_msgs.QueueAnswer(IDYES);
-             Click(d, 3215);
+             Click(d, IDC_TRUSTED_RESTORE);
          },
          QStringList(),
          -2,
@@ -187,10 +187,10 @@ TEST_F(DlgTrustedTest, EdgeCases)
             EXPECT_EQ(Rows(d), expected);
             if (c.current != -2) {
                 EXPECT_EQ(Current(d), c.current);
-                EXPECT_EQ(d.findChild<QWidget*>("3209")->isEnabled(), c.buttons);
-                EXPECT_EQ(d.findChild<QWidget*>("3212")->isEnabled(), c.buttons);
+                EXPECT_EQ(DlgItem<QWidget>(d, IDC_TRUSTED_REMOVE)->isEnabled(), c.buttons);
+                EXPECT_EQ(DlgItem<QWidget>(d, IDC_TRUSTED_SPIN)->isEnabled(), c.buttons);
             } else {
-                EXPECT_TRUE(d.findChild<QRadioButton*>("3235")->isChecked()); // the list mode became 0
+                EXPECT_TRUE(DlgItem<QRadioButton>(d, IDC_TRUSTED_LISTED)->isChecked()); // the list mode became 0
             }
             EXPECT_EQ(MsgIds(), c.msgs);
             Click(d, IDCANCEL);
@@ -210,12 +210,12 @@ TEST_F(DlgTrustedTest, TextsBrowsersAndHelp)
     dlg.m_listMode = 0;
     m_runner.Queue([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "<40437>");
-        EXPECT_EQ(Item<QAbstractButton>(d, 3206)->text(), "&<50035>...");
-        EXPECT_EQ(Item<QAbstractButton>(d, 3207)->text(), "&<50032>...");
-        EXPECT_EQ(Item<QAbstractButton>(d, 3209)->text(), "&<50010>...");
-        EXPECT_EQ(Item<QAbstractButton>(d, 3236)->text(), "<40441>");
-        Click(d, 3206);
-        Click(d, 3207);
+        EXPECT_EQ(Item<QAbstractButton>(d, IDC_TRUSTED_ADD_RUNNING)->text(), "&<50035>...");
+        EXPECT_EQ(Item<QAbstractButton>(d, IDC_TRUSTED_ADD)->text(), "&<50032>...");
+        EXPECT_EQ(Item<QAbstractButton>(d, IDC_TRUSTED_REMOVE)->text(), "&<50010>...");
+        EXPECT_EQ(Item<QAbstractButton>(d, IDC_TRUSTED_ALL_EXCEPT)->text(), "<40441>");
+        Click(d, IDC_TRUSTED_ADD_RUNNING);
+        Click(d, IDC_TRUSTED_ADD);
         Click(d, IDHELP);
         Click(d, IDOK);
     });

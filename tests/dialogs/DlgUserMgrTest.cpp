@@ -24,14 +24,14 @@ QString Describe(const std::vector<UserEditItem>& items)
 
 void TypeName(QDialog& d, const QString& name)
 {
-    auto* combo = d.findChild<QComboBox*>(QStringLiteral("3307"));
+    auto* combo = DlgItem<QComboBox>(d, IDC_USERS_NAME);
     combo->lineEdit()->clear();
     QTest::keyClicks(combo->lineEdit(), name);
 }
 
 void Select(QDialog& d, int row)
 {
-    d.findChild<QListWidget*>(QStringLiteral("3301"))->setCurrentRow(row);
+    DlgItem<QListWidget>(d, IDC_USERS_LIST)->setCurrentRow(row);
 }
 
 TEST_F(DlgUserMgrTest, EditsGiveNamesInOrderWithTheirKeys)
@@ -40,16 +40,16 @@ TEST_F(DlgUserMgrTest, EditsGiveNamesInOrderWithTheirKeys)
     fs.SetUserAccounts({QStringLiteral("Admin"), QStringLiteral("Guest")});
     const std::vector<UserEditItem> in = {{QStringLiteral("alice"), 1}, {QStringLiteral("bob"), 2}};
     m_runner.Queue([&](QDialog& d) {
-        auto* combo = d.findChild<QComboBox*>(QStringLiteral("3307"));
+        auto* combo = DlgItem<QComboBox>(d, IDC_USERS_NAME);
         EXPECT_EQ(combo->count(), 2); // the host accounts are offered
         combo->setCurrentIndex(1);    // Guest
-        Click(d, 3302);
+        Click(d, IDC_USERS_ADD);
         Select(d, 0);
         TypeName(d, QStringLiteral("alicia"));
-        Click(d, 3303); // rename alice
+        Click(d, IDC_USERS_RENAME); // rename alice
         Select(d, 1);
-        Click(d, 3304); // remove bob
-        Click(d, 3305); // Guest up
+        Click(d, IDC_USERS_REMOVE); // remove bob
+        Click(d, IDC_USERS_UP);     // Guest up
         Click(d, IDOK);
     });
     const auto out = DlgUserMgr::Do(nullptr, DlgUserMgr::UsersMode, in, fs);
@@ -91,7 +91,7 @@ TEST_F(DlgUserMgrTest, BadNamesKeepTheDialogOpen)
         bool stayedOpen = false;
         m_runner.Queue([&](QDialog& d) {
             TypeName(d, c.name);
-            Click(d, 3302);
+            Click(d, IDC_USERS_ADD);
             stayedOpen = d.isVisible();
             Click(d, IDOK);
         });
@@ -120,10 +120,10 @@ TEST_F(DlgUserMgrTest, EnterInTheNameFieldAddsTheName)
     bool addIsDefault = false;
     bool okIsDefault = false;
     m_runner.Queue([&](QDialog& d) {
-        auto* combo = d.findChild<QComboBox*>(QStringLiteral("3307"));
+        auto* combo = DlgItem<QComboBox>(d, IDC_USERS_NAME);
         okIsDefault = Item<QPushButton>(d, IDOK)->isDefault();
         TypeName(d, QStringLiteral("carol"));
-        addIsDefault = Item<QPushButton>(d, 3302)->isDefault() && !Item<QPushButton>(d, IDOK)->isDefault();
+        addIsDefault = Item<QPushButton>(d, IDC_USERS_ADD)->isDefault() && !Item<QPushButton>(d, IDOK)->isDefault();
         QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
         openAfterAdd = d.isVisible();
         QTest::keyClick(combo->lineEdit(), Qt::Key_Enter); // the field shows the new row: OK
@@ -141,7 +141,7 @@ TEST_F(DlgUserMgrTest, CancelGivesNothing)
 {
     MemWinFs fs;
     m_runner.Queue([&](QDialog& d) {
-        Click(d, 3304);
+        Click(d, IDC_USERS_REMOVE);
         Click(d, IDCANCEL);
     });
     EXPECT_FALSE(DlgUserMgr::Do(nullptr, 0, {{QStringLiteral("alice"), 1}}, fs));

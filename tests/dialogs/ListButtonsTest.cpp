@@ -20,7 +20,7 @@ namespace {
 
 QListWidget* List(QDialog& d, int id)
 {
-    return d.findChild<QListWidget*>(QString::number(id));
+    return DlgItem<QListWidget>(d, id);
 }
 
 void ClickRow(QListWidget* list, int row)
@@ -31,22 +31,26 @@ void ClickRow(QListWidget* list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
-// Buttons as (name, object path) pairs; a path "3212/up" is the child "up"
-// of the control 3212.
-using Buttons = std::vector<std::pair<const char*, const char*>>;
+// Buttons by the names the cases use: the control with the id, or its child
+// of that object name (the arrows of a spin control).
+struct Button {
+    const char* name;
+    int id;
+    const char* child = nullptr;
+};
+using Buttons = std::vector<Button>;
 
 // The names of the enabled buttons.
 std::string Enabled(QDialog& d, const Buttons& buttons)
 {
     QStringList on;
-    for (const auto& [name, path] : buttons) {
-        const QStringList parts = QString::fromLatin1(path).split(u'/');
-        QWidget* w = d.findChild<QWidget*>(parts[0]);
-        if (w && parts.size() > 1)
-            w = w->findChild<QWidget*>(parts[1]);
-        EXPECT_NE(w, nullptr) << path;
+    for (const Button& b : buttons) {
+        QWidget* w = DlgItem<QWidget>(d, b.id);
+        if (w && b.child)
+            w = w->findChild<QWidget*>(QString::fromLatin1(b.child));
+        EXPECT_NE(w, nullptr) << b.name;
         if (w && w->isEnabled())
-            on.append(QString::fromLatin1(name));
+            on.append(QString::fromLatin1(b.name));
     }
     return on.join(u' ').toStdString();
 }
@@ -77,15 +81,19 @@ public:
 
 void TypeName(QDialog& d, const char* name)
 {
-    auto* combo = d.findChild<QComboBox*>(QStringLiteral("3307"));
+    auto* combo = DlgItem<QComboBox>(d, IDC_USERS_NAME);
     combo->lineEdit()->clear();
     QTest::keyClicks(combo->lineEdit(), QString::fromLatin1(name));
 }
 
 TEST_F(ListButtonsTest, UserManagerByRow)
 {
-    constexpr int kList = 3301;
-    const Buttons buttons = {{"add", "3302"}, {"rename", "3303"}, {"remove", "3304"}, {"up", "3305"}, {"down", "3306"}};
+    constexpr int kList = IDC_USERS_LIST;
+    const Buttons buttons = {{"add", IDC_USERS_ADD},
+                             {"rename", IDC_USERS_RENAME},
+                             {"remove", IDC_USERS_REMOVE},
+                             {"up", IDC_USERS_UP},
+                             {"down", IDC_USERS_DOWN}};
     auto row = [](int r) { return [r](ListButtonsTest&, QDialog& d) { ClickRow(List(d, kList), r); }; };
     auto then = [](int r, int id) {
         return [r, id](ListButtonsTest&, QDialog& d) {
@@ -115,16 +123,17 @@ TEST_F(ListButtonsTest, UserManagerByRow)
              ClickRow(List(d, kList), 0);
          },
          0, "add rename remove down"},
-        {"the middle moved down is last", 3, then(1, 3306), 2, "add rename remove up"},
-        {"the middle moved up is first", 3, then(1, 3305), 0, "add rename remove down"},
-        {"the first moved down is in the middle", 3, then(0, 3306), 1, "add rename remove up down"},
-        {"removing the last makes the one before current", 3, then(2, 3304), 1, "add rename remove up"},
-        {"removing the first makes the next current and first", 3, then(0, 3304), 0, "add rename remove down"},
-        {"removing the middle of three", 3, then(1, 3304), 1, "add rename remove up"},
-        {"removing the only row", 1, then(0, 3304), -1, "add"},
-        {"renaming keeps the row", 3, named(1, "renamed", 3303), 1, "add rename remove up down"},
-        {"a name added to an empty list is current", 0, named(-1, "eve", 3302), 0, "add rename remove"},
-        {"a name added below the first is the new last", 3, named(0, "eve", 3302), 3, "add rename remove up"},
+        {"the middle moved down is last", 3, then(1, IDC_USERS_DOWN), 2, "add rename remove up"},
+        {"the middle moved up is first", 3, then(1, IDC_USERS_UP), 0, "add rename remove down"},
+        {"the first moved down is in the middle", 3, then(0, IDC_USERS_DOWN), 1, "add rename remove up down"},
+        {"removing the last makes the one before current", 3, then(2, IDC_USERS_REMOVE), 1, "add rename remove up"},
+        {"removing the first makes the next current and first", 3, then(0, IDC_USERS_REMOVE), 0,
+         "add rename remove down"},
+        {"removing the middle of three", 3, then(1, IDC_USERS_REMOVE), 1, "add rename remove up"},
+        {"removing the only row", 1, then(0, IDC_USERS_REMOVE), -1, "add"},
+        {"renaming keeps the row", 3, named(1, "renamed", IDC_USERS_RENAME), 1, "add rename remove up down"},
+        {"a name added to an empty list is current", 0, named(-1, "eve", IDC_USERS_ADD), 0, "add rename remove"},
+        {"a name added below the first is the new last", 3, named(0, "eve", IDC_USERS_ADD), 3, "add rename remove up"},
     };
     MemWinFs fs;
     for (const int mode : {int(DlgUserMgr::UsersMode), int(DlgUserMgr::TrustedUsersMode)}) {
@@ -144,9 +153,10 @@ TEST_F(ListButtonsTest, UserManagerByRow)
 // and restoring the defaults never do.
 TEST_F(ListButtonsTest, TrustedProgramsByRow)
 {
-    constexpr int kList = 3205;
-    const Buttons buttons = {{"task", "3206"},  {"file", "3207"},      {"remove", "3209"},
-                             {"up", "3212/up"}, {"down", "3212/down"}, {"defaults", "3215"}};
+    constexpr int kList = IDC_TRUSTED_LIST;
+    const Buttons buttons = {{"task", IDC_TRUSTED_ADD_RUNNING},  {"file", IDC_TRUSTED_ADD},
+                             {"remove", IDC_TRUSTED_REMOVE},     {"up", IDC_TRUSTED_SPIN, "up"},
+                             {"down", IDC_TRUSTED_SPIN, "down"}, {"defaults", IDC_TRUSTED_RESTORE}};
     auto row = [](int r) { return [r](ListButtonsTest&, QDialog& d) { ClickRow(List(d, kList), r); }; };
     const char* const all = "task file remove up down defaults";
     const std::vector<Case> cases = {
@@ -159,19 +169,19 @@ TEST_F(ListButtonsTest, TrustedProgramsByRow)
         {"a program added to an empty list is not current", 0,
          [](ListButtonsTest& t, QDialog& d) {
              t.m_browse.files.push_back(QStringLiteral("C:\\new.exe"));
-             Click(d, 3207);
+             Click(d, IDC_TRUSTED_ADD);
          },
          -1, "task file defaults"},
         {"the middle moved down is last", 3,
          [](ListButtonsTest&, QDialog& d) {
              ClickRow(List(d, kList), 1);
-             QTest::mouseClick(d.findChild<QWidget*>("3212")->findChild<QToolButton*>("down"), Qt::LeftButton);
+             QTest::mouseClick(DlgItem<QWidget>(d, IDC_TRUSTED_SPIN)->findChild<QToolButton*>("down"), Qt::LeftButton);
          },
          2, all},
         {"removing the only row", 1,
          [](ListButtonsTest& t, QDialog& d) {
              t.m_msgs.QueueAnswer(IDYES);
-             Click(d, 3209);
+             Click(d, IDC_TRUSTED_REMOVE);
          },
          -1, "task file defaults"},
     };

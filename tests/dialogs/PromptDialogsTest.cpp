@@ -3,6 +3,7 @@
 // Also covers DlgStrPrompt.cpp and DlgSaveCFG.cpp.
 #include "dialogs/DlgSaveCFG.h"
 #include "dialogs/DlgStrPrompt.h"
+#include "support/DlgItem.h"
 #include "support/FakeBrowseService.h"
 #include "support/FakeHelpService.h"
 #include "support/ScriptedModalRunner.h"
@@ -18,12 +19,12 @@ namespace {
 
 QPushButton* Button(QDialog& d, int id)
 {
-    return d.findChild<QPushButton*>(QString::number(id));
+    return DlgItem<QPushButton>(d, id);
 }
 
 QLineEdit* Edit(QDialog& d, int id)
 {
-    return d.findChild<QLineEdit*>(QString::number(id));
+    return DlgItem<QLineEdit>(d, id);
 }
 
 class PromptDialogs : public ::testing::Test {
@@ -38,12 +39,13 @@ protected:
 
 TEST_F(PromptDialogs, PromptGivesTheTypedTextOnOkAndNothingOnCancel)
 {
-    DlgStrPrompt dlg(512, QStringLiteral("Rename"), QStringLiteral("New &name:"), 3213, 3214);
+    DlgStrPrompt dlg(DlgStrPrompt::kTemplateId, QStringLiteral("Rename"), QStringLiteral("New &name:"),
+                     DlgStrPrompt::kPromptId, DlgStrPrompt::kEditId);
     dlg.m_value = QStringLiteral("old");
     m_runner.Queue([](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Rename");
-        EXPECT_EQ(d.findChild<QLabel*>("3213")->text(), "New &name:");
-        QLineEdit* edit = Edit(d, 3214);
+        EXPECT_EQ(DlgItem<QLabel>(d, DlgStrPrompt::kPromptId)->text(), "New &name:");
+        QLineEdit* edit = Edit(d, DlgStrPrompt::kEditId);
         ASSERT_TRUE(edit);
         EXPECT_EQ(edit->text(), "old");
         edit->selectAll();
@@ -77,10 +79,10 @@ TEST_F(PromptDialogs, SettingsFileRetryTakesTheBrowsedPath)
     m_runner.Queue([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Quorvanta");
         EXPECT_EQ(d.objectName(), "Dlg509");
-        QLineEdit* edit = Edit(d, 3085);
+        QLineEdit* edit = Edit(d, DlgSaveCFG::kPathEditId);
         ASSERT_TRUE(edit);
         EXPECT_EQ(edit->text(), old);
-        QPushButton* browse = Button(d, 3129);
+        QPushButton* browse = Button(d, DlgSaveCFG::kBrowseId);
         ASSERT_TRUE(browse);
         EXPECT_EQ(browse->text(), "&...");
         QTest::mouseClick(browse, Qt::LeftButton); // cancelled: nothing changes
@@ -111,15 +113,15 @@ TEST_F(PromptDialogs, SettingsFileIgnoreKeepsThePathAndTypingStopsAt259)
     QString path = old;
     m_browse.files = {QStringLiteral("D:\\x.CFG")};
     m_runner.Queue([](QDialog& d) {
-        QTest::mouseClick(Button(d, 3129), Qt::LeftButton);
-        QTest::keyClicks(Edit(d, 3085), "more");
+        QTest::mouseClick(Button(d, DlgSaveCFG::kBrowseId), Qt::LeftButton);
+        QTest::keyClicks(Edit(d, DlgSaveCFG::kPathEditId), "more");
         QTest::mouseClick(Button(d, 2), Qt::LeftButton);
     });
     EXPECT_EQ(PromptConfigFileLocation(path), 2);
     EXPECT_EQ(path, old);
 
     m_runner.Queue([](QDialog& d) {
-        QLineEdit* edit = Edit(d, 3085);
+        QLineEdit* edit = Edit(d, DlgSaveCFG::kPathEditId);
         edit->end(false);
         QTest::keyClicks(edit, QString(300, u'a'));
         EXPECT_EQ(edit->text().size(), 259);

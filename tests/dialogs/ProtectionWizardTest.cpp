@@ -78,7 +78,7 @@ using wizscript::PageOf;
 
 void TypePath(CProtectionSheet& s, const QString& path)
 {
-    auto* combo = Ctl<QComboBox>(s, 3246);
+    auto* combo = Ctl<QComboBox>(s, IDC_WIZ_PATH_COMBO);
     ASSERT_NE(combo, nullptr);
     combo->lineEdit()->clear();
     QTest::keyClicks(combo->lineEdit(), path);
@@ -86,7 +86,7 @@ void TypePath(CProtectionSheet& s, const QString& path)
 
 void TypePasswords(CProtectionSheet& s, const QString& first, const QString& second)
 {
-    for (const auto& [id, text] : {std::pair{1000, first}, std::pair{1002, second}}) {
+    for (const auto& [id, text] : {std::pair{IDC_WIZ_PASSWORD, first}, std::pair{IDC_WIZ_CONFIRM, second}}) {
         auto* edit = Ctl<QLineEdit>(s, id);
         ASSERT_NE(edit, nullptr);
         edit->clear();
@@ -188,47 +188,46 @@ struct MaskCase {
     const char* path; // a dropped path
     bool lockedVault; // C:\Vault carries two passwords
     int slotOrUser;
-    bool chooseRestrict; // on page 532
+    bool chooseRestrict; // on the method page
     std::vector<int> pages;
     int backFrom; // 0: no Back
     int backTo;
 };
 
+// clang-format off
 const MaskCase kMaskCases[] = {
-    {"255 on the root", 255, false, "", nullptr, false, -1, false, {524, 532, 539, 537, 538}, 539, 532},
-    {"255 on a folder, restrict, two users",
-     255,
-     true,
-     "C:\\Data",
-     nullptr,
-     false,
-     -1,
-     true,
-     {532, 540, 525, 526},
-     540,
-     532},
-    {"255 on a locked folder", 255, false, "C:\\Vault", nullptr, true, -1, false, {532, 539, 537, 538}, 537, 539},
-    {"255 with a dropped file",
-     255,
-     true,
-     nullptr,
-     "C:\\Data\\notes.txt",
-     false,
-     -1,
-     false,
-     {524, 532, 540, 525, 526},
-     525,
-     540},
-    {"24, one user", 24, false, "C:\\Data", nullptr, false, 0, false, {525, 526}, 526, 525},
-    {"28, one user drops the user page", 28, false, "C:\\Data", nullptr, false, 0, false, {525, 526}, 0, 0},
-    {"28, two users", 28, true, "C:\\Data", nullptr, false, 1, false, {540, 525, 526}, 525, 540},
-    {"29 without an item: the selection", 29, true, nullptr, nullptr, false, -1, false, {540, 525, 526}, 525, 540},
-    {"64 on a locked folder", 64, false, "C:\\Vault", nullptr, true, 0, false, {537}, 0, 0},
-    {"128 on a locked folder", 128, false, "C:\\Vault", nullptr, true, 1, false, {538}, 0, 0},
-    {"192, a new password", 192, false, "C:\\Data", nullptr, false, 0, false, {537, 538}, 538, 537},
-    {"193 without an item: the selection", 193, false, nullptr, nullptr, false, -1, false, {537, 538}, 538, 537},
-    {"224 on a locked folder", 224, true, "C:\\Vault", nullptr, true, 0, false, {539, 537, 538}, 538, 537},
+    {"255 on the root", 255, false, "", nullptr, false, -1, false,
+     {IDD_WIZ_SELECT_FOLDER, IDD_WIZ_METHOD, IDD_WIZ_SELECT_PASSWORD, IDD_WIZ_SET_PASSWORD, IDD_WIZ_PASSWORD_PROPS},
+     IDD_WIZ_SELECT_PASSWORD, IDD_WIZ_METHOD},
+    {"255 on a folder, restrict, two users", 255, true, "C:\\Data", nullptr, false, -1, true,
+     {IDD_WIZ_METHOD, IDD_WIZ_USER, IDD_WIZ_VISIBILITY, IDD_WIZ_ACCESS}, IDD_WIZ_USER, IDD_WIZ_METHOD},
+    {"255 on a locked folder", 255, false, "C:\\Vault", nullptr, true, -1, false,
+     {IDD_WIZ_METHOD, IDD_WIZ_SELECT_PASSWORD, IDD_WIZ_SET_PASSWORD, IDD_WIZ_PASSWORD_PROPS},
+     IDD_WIZ_SET_PASSWORD, IDD_WIZ_SELECT_PASSWORD},
+    {"255 with a dropped file", 255, true, nullptr, "C:\\Data\\notes.txt", false, -1, false,
+     {IDD_WIZ_SELECT_FOLDER, IDD_WIZ_METHOD, IDD_WIZ_USER, IDD_WIZ_VISIBILITY, IDD_WIZ_ACCESS},
+     IDD_WIZ_VISIBILITY, IDD_WIZ_USER},
+    {"24, one user", 24, false, "C:\\Data", nullptr, false, 0, false,
+     {IDD_WIZ_VISIBILITY, IDD_WIZ_ACCESS}, IDD_WIZ_ACCESS, IDD_WIZ_VISIBILITY},
+    {"28, one user drops the user page", 28, false, "C:\\Data", nullptr, false, 0, false,
+     {IDD_WIZ_VISIBILITY, IDD_WIZ_ACCESS}, 0, 0},
+    {"28, two users", 28, true, "C:\\Data", nullptr, false, 1, false,
+     {IDD_WIZ_USER, IDD_WIZ_VISIBILITY, IDD_WIZ_ACCESS}, IDD_WIZ_VISIBILITY, IDD_WIZ_USER},
+    {"29 without an item: the selection", 29, true, nullptr, nullptr, false, -1, false,
+     {IDD_WIZ_USER, IDD_WIZ_VISIBILITY, IDD_WIZ_ACCESS}, IDD_WIZ_VISIBILITY, IDD_WIZ_USER},
+    {"64 on a locked folder", 64, false, "C:\\Vault", nullptr, true, 0, false,
+     {IDD_WIZ_SET_PASSWORD}, 0, 0},
+    {"128 on a locked folder", 128, false, "C:\\Vault", nullptr, true, 1, false,
+     {IDD_WIZ_PASSWORD_PROPS}, 0, 0},
+    {"192, a new password", 192, false, "C:\\Data", nullptr, false, 0, false,
+     {IDD_WIZ_SET_PASSWORD, IDD_WIZ_PASSWORD_PROPS}, IDD_WIZ_PASSWORD_PROPS, IDD_WIZ_SET_PASSWORD},
+    {"193 without an item: the selection", 193, false, nullptr, nullptr, false, -1, false,
+     {IDD_WIZ_SET_PASSWORD, IDD_WIZ_PASSWORD_PROPS}, IDD_WIZ_PASSWORD_PROPS, IDD_WIZ_SET_PASSWORD},
+    {"224 on a locked folder", 224, true, "C:\\Vault", nullptr, true, 0, false,
+     {IDD_WIZ_SELECT_PASSWORD, IDD_WIZ_SET_PASSWORD, IDD_WIZ_PASSWORD_PROPS},
+     IDD_WIZ_PASSWORD_PROPS, IDD_WIZ_SET_PASSWORD},
 };
+// clang-format on
 
 TEST_F(ProtectionWizardTest, MasksGiveTheirPagesInOrderAndBackReturnsWhereItShould)
 {
@@ -256,11 +255,12 @@ TEST_F(ProtectionWizardTest, MasksGiveTheirPagesInOrderAndBackReturnsWhereItShou
                                              Next(s);
                                              continue;
                                          }
-                                         if (page == 524 && Ctl<QComboBox>(s, 3246)->currentText().isEmpty())
+                                         if (page == IDD_WIZ_SELECT_FOLDER &&
+                                             Ctl<QComboBox>(s, IDC_WIZ_PATH_COMBO)->currentText().isEmpty())
                                              TypePath(s, QStringLiteral("C:\\Data"));
-                                         if (page == 532 && c.chooseRestrict)
-                                             Click(s, 1292);
-                                         if (page == 537)
+                                         if (page == IDD_WIZ_METHOD && c.chooseRestrict)
+                                             Click(s, IDC_WIZ_RESTRICT);
+                                         if (page == IDD_WIZ_SET_PASSWORD)
                                              TypePasswords(s, QStringLiteral("gamma"), QStringLiteral("gamma"));
                                          Next(s);
                                      }
@@ -281,24 +281,24 @@ TEST_F(ProtectionWizardTest, MasksGiveTheirPagesInOrderAndBackReturnsWhereItShou
 TEST_F(ProtectionWizardTest, LockFromTheRootTypedFolderKeptInHistory)
 {
     const bool applied = Run(Request(255, m_tree.GetRootItem()), [&](CProtectionSheet& s) {
-        EXPECT_EQ(PageOf(s), 524);
-        EXPECT_EQ(Ctl<QComboBox>(s, 3246)->currentText(), QString());
+        EXPECT_EQ(PageOf(s), IDD_WIZ_SELECT_FOLDER);
+        EXPECT_EQ(Ctl<QComboBox>(s, IDC_WIZ_PATH_COMBO)->currentText(), QString());
         TypePath(s, QStringLiteral("C:\\Vault"));
         Next(s);
-        ASSERT_EQ(PageOf(s), 532);
-        EXPECT_TRUE(Ctl<QRadioButton>(s, 1291)->isChecked());
+        ASSERT_EQ(PageOf(s), IDD_WIZ_METHOD);
+        EXPECT_TRUE(Ctl<QRadioButton>(s, IDC_WIZ_LOCK)->isChecked());
         Next(s);
-        ASSERT_EQ(PageOf(s), 539);
+        ASSERT_EQ(PageOf(s), IDD_WIZ_SELECT_PASSWORD);
         Next(s);
-        ASSERT_EQ(PageOf(s), 537);
-        EXPECT_EQ(Ctl<QLineEdit>(s, 1000)->echoMode(), QLineEdit::Password);
-        EXPECT_FALSE(Ctl<QPushButton>(s, 1332)->isVisible());
+        ASSERT_EQ(PageOf(s), IDD_WIZ_SET_PASSWORD);
+        EXPECT_EQ(Ctl<QLineEdit>(s, IDC_WIZ_PASSWORD)->echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(Ctl<QPushButton>(s, IDC_WIZ_DELETE)->isVisible());
         TypePasswords(s, QStringLiteral("Open Sesame"), QStringLiteral("Open Sesame"));
         Next(s);
-        ASSERT_EQ(PageOf(s), 538);
-        Click(s, 1335); // any network user too
-        Click(s, 1337); // read-only
-        Click(s, 1354); // lock with the screen
+        ASSERT_EQ(PageOf(s), IDD_WIZ_PASSWORD_PROPS);
+        Click(s, IDC_WIZ_NETWORK);     // any network user too
+        Click(s, IDC_WIZ_READ_ONLY);   // read-only
+        Click(s, IDC_WIZ_LOCK_SCREEN); // lock with the screen
         Next(s);
     });
     EXPECT_TRUE(applied);
@@ -327,18 +327,18 @@ TEST_F(ProtectionWizardTest, RestrictForTheSecondUserThroughRestrictItem)
     bool applied = false;
     m_wizard.QueueFinish([&](const WizardRequest& r) {
         applied = Run(r, [&](CProtectionSheet& s) {
-            ASSERT_EQ(PageOf(s), 540);
-            auto* list = Ctl<QListWidget>(s, 1342);
+            ASSERT_EQ(PageOf(s), IDD_WIZ_USER);
+            auto* list = Ctl<QListWidget>(s, IDC_WIZ_USERS);
             ASSERT_EQ(list->count(), 2);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
             Next(s);
-            ASSERT_EQ(PageOf(s), 525);
-            EXPECT_EQ(Ctl<QLabel>(s, 3269)->text(), QStringLiteral("<40289> <40274> 'bob':"));
-            Click(s, 3249);
-            EXPECT_EQ(Ctl<QLabel>(s, 3256)->text(), QStringLiteral("<40291>"));
+            ASSERT_EQ(PageOf(s), IDD_WIZ_VISIBILITY);
+            EXPECT_EQ(Ctl<QLabel>(s, IDC_WIZ_VIS_QUESTION)->text(), QStringLiteral("<40289> <40274> 'bob':"));
+            Click(s, IDC_VIS_HIDDEN);
+            EXPECT_EQ(Ctl<QLabel>(s, IDC_WIZ_DESCRIPTION)->text(), QStringLiteral("<40291>"));
             Next(s);
-            ASSERT_EQ(PageOf(s), 526);
-            Click(s, 3254);
+            ASSERT_EQ(PageOf(s), IDD_WIZ_ACCESS);
+            Click(s, IDC_ACC_READ_ONLY);
             Next(s);
             EXPECT_FALSE(s.isVisible());
         });
@@ -357,23 +357,23 @@ TEST_F(ProtectionWizardTest, AFileOffersRestrictOnlyAndNoEmpty)
     EditData(m_file).SetUserAttr(0, 0, 2); // a stored Empty
     const QString path = QStringLiteral("C:\\Data\\notes.txt");
     const bool applied = Run(Request(255, nullptr, -1, path), [&](CProtectionSheet& s) {
-        ASSERT_EQ(PageOf(s), 524);
-        EXPECT_EQ(Ctl<QComboBox>(s, 3246)->currentText(), path);
+        ASSERT_EQ(PageOf(s), IDD_WIZ_SELECT_FOLDER);
+        EXPECT_EQ(Ctl<QComboBox>(s, IDC_WIZ_PATH_COMBO)->currentText(), path);
         Next(s);
-        ASSERT_EQ(PageOf(s), 532);
-        EXPECT_FALSE(Ctl<QRadioButton>(s, 1291)->isEnabled());
-        EXPECT_TRUE(Ctl<QRadioButton>(s, 1292)->isChecked());
-        EXPECT_TRUE(Ctl<QLabel>(s, 1329)->isVisible());
+        ASSERT_EQ(PageOf(s), IDD_WIZ_METHOD);
+        EXPECT_FALSE(Ctl<QRadioButton>(s, IDC_WIZ_LOCK)->isEnabled());
+        EXPECT_TRUE(Ctl<QRadioButton>(s, IDC_WIZ_RESTRICT)->isChecked());
+        EXPECT_TRUE(Ctl<QLabel>(s, IDC_WIZ_FILE_NOTE)->isVisible());
         Next(s);
-        ASSERT_EQ(PageOf(s), 525);
-        EXPECT_FALSE(Ctl<QRadioButton>(s, 3250)->isEnabled());
-        EXPECT_TRUE(Ctl<QRadioButton>(s, 3248)->isChecked());
-        EXPECT_EQ(Ctl<QLabel>(s, 3256)->text(), QStringLiteral("<40290>"));
-        Click(s, 3249);
-        EXPECT_EQ(Ctl<QLabel>(s, 3256)->text(), QStringLiteral("<40292>"));
+        ASSERT_EQ(PageOf(s), IDD_WIZ_VISIBILITY);
+        EXPECT_FALSE(Ctl<QRadioButton>(s, IDC_VIS_EMPTY)->isEnabled());
+        EXPECT_TRUE(Ctl<QRadioButton>(s, IDC_VIS_DEFAULT)->isChecked());
+        EXPECT_EQ(Ctl<QLabel>(s, IDC_WIZ_DESCRIPTION)->text(), QStringLiteral("<40290>"));
+        Click(s, IDC_VIS_HIDDEN);
+        EXPECT_EQ(Ctl<QLabel>(s, IDC_WIZ_DESCRIPTION)->text(), QStringLiteral("<40292>"));
         Next(s);
-        Click(s, 3253);
-        EXPECT_EQ(Ctl<QLabel>(s, 3256)->text(), QStringLiteral("<40302>"));
+        Click(s, IDC_ACC_NO_ACCESS);
+        EXPECT_EQ(Ctl<QLabel>(s, IDC_WIZ_DESCRIPTION)->text(), QStringLiteral("<40302>"));
         Next(s);
     });
     EXPECT_TRUE(applied);
@@ -405,9 +405,9 @@ TEST_F(ProtectionWizardTest, DeletingPasswords)
         m_msgs.Clear();
         m_msgs.QueueAnswer(IDYES);
         const bool applied = Run(Request(64, m_vault, c.slot), [&](CProtectionSheet& s) {
-            ASSERT_EQ(PageOf(s), 537);
-            EXPECT_EQ(Ctl<QLabel>(s, 3243)->text(), QStringLiteral("<b>&lt;40308&gt;</b>"));
-            Click(s, 1332);
+            ASSERT_EQ(PageOf(s), IDD_WIZ_SET_PASSWORD);
+            EXPECT_EQ(Ctl<QLabel>(s, IDC_WIZ_HEADER)->text(), QStringLiteral("<b>&lt;40308&gt;</b>"));
+            Click(s, IDC_WIZ_DELETE);
             EXPECT_FALSE(s.isVisible());
         });
         EXPECT_TRUE(applied);
@@ -433,22 +433,22 @@ TEST_F(ProtectionWizardTest, ADigestOnlyPasswordAsksBeforeItIsReplaced)
         m_msgs.QueueAnswer(answer);
         int pageAfter = 0;
         const bool applied = Run(Request(192, m_vault, 0), [&](CProtectionSheet& s) {
-            ASSERT_EQ(PageOf(s), 537);
+            ASSERT_EQ(PageOf(s), IDD_WIZ_SET_PASSWORD);
             TypePasswords(s, QStringLiteral("newer"), QStringLiteral("newer"));
             Next(s);
             pageAfter = PageOf(s);
-            if (pageAfter == 538)
+            if (pageAfter == IDD_WIZ_PASSWORD_PROPS)
                 Next(s);
         });
         EXPECT_EQ(Msgs(), (std::vector<std::pair<int, uint32_t>>{{40332, MB_YESNO | MB_ICONEXCLAMATION}}));
         const FolderPwEntry& e = *m_vault->Data().GetPwList()->GetEntry(0);
         if (answer == IDYES) {
-            EXPECT_EQ(pageAfter, 538);
+            EXPECT_EQ(pageAfter, IDD_WIZ_PASSWORD_PROPS);
             EXPECT_TRUE(applied);
             EXPECT_EQ(e.GetText(), QStringLiteral("newer"));
             EXPECT_EQ(e.GetHash(), CalcFolderPWHash(QStringLiteral("newer")));
         } else {
-            EXPECT_EQ(pageAfter, 537);
+            EXPECT_EQ(pageAfter, IDD_WIZ_SET_PASSWORD);
             EXPECT_FALSE(applied);
             EXPECT_EQ(e.GetHash(), digest);
         }
@@ -460,8 +460,8 @@ TEST_F(ProtectionWizardTest, PropertiesOfALongStoredPasswordKeepItsWholeText)
     const QString stored = QString(40, u'k') + QStringLiteral("-end");
     SetPasswords(m_vault, {Pw(stored)});
     EXPECT_TRUE(Run(Request(128, m_vault, 0), [&](CProtectionSheet& s) {
-        ASSERT_EQ(PageOf(s), 538);
-        Click(s, 1337);
+        ASSERT_EQ(PageOf(s), IDD_WIZ_PASSWORD_PROPS);
+        Click(s, IDC_WIZ_READ_ONLY);
         Next(s);
     }));
     const FolderPwEntry& e = *m_vault->Data().GetPwList()->GetEntry(0);
@@ -473,10 +473,10 @@ TEST_F(ProtectionWizardTest, PropertiesOfALongStoredPasswordKeepItsWholeText)
     // Its text page passes the stored text unchanged; a new long one is refused.
     m_msgs.Clear();
     EXPECT_TRUE(Run(Request(64, m_vault, 0), [&](CProtectionSheet& s) {
-        EXPECT_EQ(Ctl<QLineEdit>(s, 1000)->text(), stored);
+        EXPECT_EQ(Ctl<QLineEdit>(s, IDC_WIZ_PASSWORD)->text(), stored);
         TypePasswords(s, stored + u'x', stored + u'x');
         Next(s);
-        EXPECT_EQ(PageOf(s), 537);
+        EXPECT_EQ(PageOf(s), IDD_WIZ_SET_PASSWORD);
         TypePasswords(s, stored, stored);
         Next(s);
     }));
@@ -488,9 +488,9 @@ TEST_F(ProtectionWizardTest, ARunGivenNoSlotAddsAPasswordAndNeverReplacesOne)
 {
     SetPasswords(m_vault, {Pw("alpha")});
     EXPECT_TRUE(Run(Request(64, m_vault, -1), [&](CProtectionSheet& s) {
-        ASSERT_EQ(PageOf(s), 537);
-        EXPECT_EQ(Ctl<QLabel>(s, 3243)->text(), QStringLiteral("<b>&lt;40307&gt;</b>"));
-        EXPECT_EQ(Ctl<QLineEdit>(s, 1000)->text(), QString());
+        ASSERT_EQ(PageOf(s), IDD_WIZ_SET_PASSWORD);
+        EXPECT_EQ(Ctl<QLabel>(s, IDC_WIZ_HEADER)->text(), QStringLiteral("<b>&lt;40307&gt;</b>"));
+        EXPECT_EQ(Ctl<QLineEdit>(s, IDC_WIZ_PASSWORD)->text(), QString());
         TypePasswords(s, QStringLiteral("omega"), QStringLiteral("omega"));
         Next(s);
     }));
@@ -503,12 +503,12 @@ TEST_F(ProtectionWizardTest, ARunGivenNoSlotAddsAPasswordAndNeverReplacesOne)
 TEST_F(ProtectionWizardTest, DisplayPasswordsSwitchesBothEdits)
 {
     Run(Request(64, m_data, 0), [&](CProtectionSheet& s) {
-        Click(s, 1065);
-        EXPECT_EQ(Ctl<QLineEdit>(s, 1000)->echoMode(), QLineEdit::Normal);
-        EXPECT_EQ(Ctl<QLineEdit>(s, 1002)->echoMode(), QLineEdit::Normal);
-        Click(s, 1065);
-        EXPECT_EQ(Ctl<QLineEdit>(s, 1000)->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(Ctl<QLineEdit>(s, 1002)->echoMode(), QLineEdit::Password);
+        Click(s, IDC_WIZ_SHOW_PASSWORDS);
+        EXPECT_EQ(Ctl<QLineEdit>(s, IDC_WIZ_PASSWORD)->echoMode(), QLineEdit::Normal);
+        EXPECT_EQ(Ctl<QLineEdit>(s, IDC_WIZ_CONFIRM)->echoMode(), QLineEdit::Normal);
+        Click(s, IDC_WIZ_SHOW_PASSWORDS);
+        EXPECT_EQ(Ctl<QLineEdit>(s, IDC_WIZ_PASSWORD)->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(Ctl<QLineEdit>(s, IDC_WIZ_CONFIRM)->echoMode(), QLineEdit::Password);
     });
 }
 
@@ -519,13 +519,13 @@ TEST_F(ProtectionWizardTest, NetworkUserIsOffAndDisabledOnANetworkPath)
     FolderNode* team = m_tree.FindItemByPath(QStringLiteral("\\\\srv\\docs\\Team"), true);
     ASSERT_NE(team, nullptr);
     Run(Request(128, team, 0), [&](CProtectionSheet& s) {
-        ASSERT_EQ(PageOf(s), 538);
-        EXPECT_FALSE(Ctl<QCheckBox>(s, 1335)->isChecked());
-        EXPECT_FALSE(Ctl<QCheckBox>(s, 1335)->isEnabled());
-        EXPECT_TRUE(Ctl<QCheckBox>(s, 1331)->isChecked());
+        ASSERT_EQ(PageOf(s), IDD_WIZ_PASSWORD_PROPS);
+        EXPECT_FALSE(Ctl<QCheckBox>(s, IDC_WIZ_NETWORK)->isChecked());
+        EXPECT_FALSE(Ctl<QCheckBox>(s, IDC_WIZ_NETWORK)->isEnabled());
+        EXPECT_TRUE(Ctl<QCheckBox>(s, IDC_WIZ_LOCAL)->isChecked());
         // The only kind left stays checked.
-        Click(s, 1331);
-        EXPECT_TRUE(Ctl<QCheckBox>(s, 1331)->isChecked());
+        Click(s, IDC_WIZ_LOCAL);
+        EXPECT_TRUE(Ctl<QCheckBox>(s, IDC_WIZ_LOCAL)->isChecked());
     });
 }
 
@@ -533,15 +533,15 @@ TEST_F(ProtectionWizardTest, ThePasswordChoiceOffersANewOneOnlyWhileThereIsRoom)
 {
     SetPasswords(m_vault, {Pw("a1"), Pw("a2"), Pw("a3"), Pw("a4")});
     Run(Request(224, m_vault, 2), [&](CProtectionSheet& s) {
-        ASSERT_EQ(PageOf(s), 539);
+        ASSERT_EQ(PageOf(s), IDD_WIZ_SELECT_PASSWORD);
         for (int i = 0; i < 4; ++i)
-            EXPECT_TRUE(Ctl<QRadioButton>(s, 1580 + i)->isVisible()) << i;
-        EXPECT_EQ(Ctl<QRadioButton>(s, 1580)->text(), QStringLiteral("1. <40111>, <40114>"));
-        EXPECT_TRUE(Ctl<QRadioButton>(s, 1582)->isChecked());
-        Click(s, 1583);
+            EXPECT_TRUE(Ctl<QRadioButton>(s, IDC_WIZ_FIRST_PASSWORD_RADIO + i)->isVisible()) << i;
+        EXPECT_EQ(Ctl<QRadioButton>(s, IDC_WIZ_FIRST_PASSWORD_RADIO)->text(), QStringLiteral("1. <40111>, <40114>"));
+        EXPECT_TRUE(Ctl<QRadioButton>(s, IDC_WIZ_FIRST_PASSWORD_RADIO + 2)->isChecked());
+        Click(s, IDC_WIZ_FIRST_PASSWORD_RADIO + 3);
         Next(s);
-        ASSERT_EQ(PageOf(s), 537);
-        EXPECT_EQ(Ctl<QLineEdit>(s, 1000)->text(), QStringLiteral("a4"));
+        ASSERT_EQ(PageOf(s), IDD_WIZ_SET_PASSWORD);
+        EXPECT_EQ(Ctl<QLineEdit>(s, IDC_WIZ_PASSWORD)->text(), QStringLiteral("a4"));
     });
 }
 
@@ -553,8 +553,8 @@ TEST_F(ProtectionWizardTest, APathOnANetworkDriveIsKeptInItsUniversalForm)
     Run(Request(29, nullptr), [&](CProtectionSheet& s) {
         TypePath(s, QStringLiteral("N:\\Team"));
         Next(s);
-        EXPECT_EQ(PageOf(s), 525);
-        EXPECT_EQ(Ctl<QLabel>(s, 3269)->text(), QStringLiteral("<40289>:"));
+        EXPECT_EQ(PageOf(s), IDD_WIZ_VISIBILITY);
+        EXPECT_EQ(Ctl<QLabel>(s, IDC_WIZ_VIS_QUESTION)->text(), QStringLiteral("<40289>:"));
     });
     ASSERT_NE(m_host.m_selected, nullptr);
     EXPECT_EQ(m_tree.GetItemPath(m_host.m_selected), QStringLiteral("\\\\srv\\docs\\Team"));
@@ -634,8 +634,8 @@ TEST_F(ProtectionWizardTest, EachCheckShowsItsMessageAndKeepsThePage)
          0,
          lockVault,
          [](CProtectionSheet& s) {
-             Ctl<QCheckBox>(s, 1331)->setChecked(false);
-             Ctl<QCheckBox>(s, 1335)->setChecked(false);
+             Ctl<QCheckBox>(s, IDC_WIZ_LOCAL)->setChecked(false);
+             Ctl<QCheckBox>(s, IDC_WIZ_NETWORK)->setChecked(false);
              Next(s);
          },
          40335,
@@ -646,7 +646,7 @@ TEST_F(ProtectionWizardTest, EachCheckShowsItsMessageAndKeepsThePage)
          "C:\\Vault",
          0,
          lockVault,
-         [](CProtectionSheet& s) { Click(s, 1332); },
+         [](CProtectionSheet& s) { Click(s, IDC_WIZ_DELETE); },
          40334,
          MB_YESNO | MB_ICONQUESTION,
          {}},
@@ -677,8 +677,8 @@ TEST_F(ProtectionWizardTest, EachCheckShowsItsMessageAndKeepsThePage)
         EXPECT_TRUE(open);
         EXPECT_FALSE(applied);
         EXPECT_EQ(Item("C:\\Vault")->Data().GetData(), before);
-        if (firstPage == 537 && c.textId != 40334) {
-            EXPECT_EQ(focus, QStringLiteral("1000"));
+        if (firstPage == IDD_WIZ_SET_PASSWORD && c.textId != 40334) {
+            EXPECT_EQ(focus, QString::number(IDC_WIZ_PASSWORD));
         }
         TearDown();
         m_msgs.Clear();
@@ -702,7 +702,7 @@ TEST_F(ProtectionWizardTest, ADriveRootIsFoundInEverySpelling)
             int page = 0;
             Run(Request(mask, nullptr), [&](CProtectionSheet& s) {
                 if (browse) {
-                    Click(s, 3247); // Browse for a folder, which moves on by itself
+                    Click(s, IDC_WIZ_BROWSE_FOLDER); // Browse for a folder, which moves on by itself
                 } else {
                     TypePath(s, QString::fromUtf8(typed));
                     Next(s);
@@ -728,8 +728,8 @@ TEST_F(ProtectionWizardTest, NoRowChosenOnTheUserPageIsDefault)
     AddUser();
     EditData(m_data).SetUserAttr(1, 2, 0); // bob's own read-only
     const bool applied = Run(Request(28, m_data, 1), [&](CProtectionSheet& s) {
-        auto* list = Ctl<QListWidget>(s, 1342);
-        ASSERT_EQ(PageOf(s), 540);
+        auto* list = Ctl<QListWidget>(s, IDC_WIZ_USERS);
+        ASSERT_EQ(PageOf(s), IDD_WIZ_USER);
         ASSERT_EQ(list->count(), 2);
         EXPECT_EQ(list->item(0)->text(), QStringLiteral("<40107>"));
         EXPECT_EQ(list->item(1)->text(), QStringLiteral("bob: <40105>"));
@@ -738,12 +738,12 @@ TEST_F(ProtectionWizardTest, NoRowChosenOnTheUserPageIsDefault)
                           list->visualItemRect(list->item(1)).center());
         ASSERT_TRUE(list->selectedItems().isEmpty());
         Next(s);
-        ASSERT_EQ(PageOf(s), 525);
-        EXPECT_EQ(Ctl<QLabel>(s, 3269)->text(), QStringLiteral("<40289> <40274> '<40107>':"));
-        Click(s, 3249);
+        ASSERT_EQ(PageOf(s), IDD_WIZ_VISIBILITY);
+        EXPECT_EQ(Ctl<QLabel>(s, IDC_WIZ_VIS_QUESTION)->text(), QStringLiteral("<40289> <40274> '<40107>':"));
+        Click(s, IDC_VIS_HIDDEN);
         Next(s);
-        ASSERT_EQ(PageOf(s), 526);
-        Click(s, 3253);
+        ASSERT_EQ(PageOf(s), IDD_WIZ_ACCESS);
+        Click(s, IDC_ACC_NO_ACCESS);
         Next(s);
     });
     EXPECT_TRUE(applied);
@@ -758,14 +758,14 @@ TEST_F(ProtectionWizardTest, ARunWithoutAnItemProtectsTheTreesSelection)
     AddUser();
     m_wizHost.m_selection = m_reports;
     EXPECT_TRUE(Run(Request(29, nullptr), [&](CProtectionSheet& s) {
-        ASSERT_EQ(PageOf(s), 540);
-        auto* list = Ctl<QListWidget>(s, 1342);
+        ASSERT_EQ(PageOf(s), IDD_WIZ_USER);
+        auto* list = Ctl<QListWidget>(s, IDC_WIZ_USERS);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
         Next(s);
-        ASSERT_EQ(PageOf(s), 525);
-        Click(s, 3249);
+        ASSERT_EQ(PageOf(s), IDD_WIZ_VISIBILITY);
+        Click(s, IDC_VIS_HIDDEN);
         Next(s);
-        Click(s, 3254);
+        Click(s, IDC_ACC_READ_ONLY);
         Next(s);
     }));
     EXPECT_EQ(m_reports->Data().GetUserAttr(1), (AttrPair{2, 3}));
@@ -774,11 +774,11 @@ TEST_F(ProtectionWizardTest, ARunWithoutAnItemProtectsTheTreesSelection)
     m_host.m_modified = false;
     m_wizHost.m_selection = m_vault;
     EXPECT_TRUE(Run(Request(193, nullptr), [&](CProtectionSheet& s) {
-        ASSERT_EQ(PageOf(s), 537);
-        EXPECT_EQ(Ctl<QLabel>(s, 3243)->text(), QStringLiteral("<b>&lt;40307&gt;</b>"));
+        ASSERT_EQ(PageOf(s), IDD_WIZ_SET_PASSWORD);
+        EXPECT_EQ(Ctl<QLabel>(s, IDC_WIZ_HEADER)->text(), QStringLiteral("<b>&lt;40307&gt;</b>"));
         TypePasswords(s, QStringLiteral("gamma"), QStringLiteral("gamma"));
         Next(s);
-        ASSERT_EQ(PageOf(s), 538);
+        ASSERT_EQ(PageOf(s), IDD_WIZ_PASSWORD_PROPS);
         Next(s);
     }));
     ASSERT_TRUE(m_vault->Data().HasPasswords());
@@ -799,10 +799,10 @@ TEST_F(ProtectionWizardTest, CancelOnAnyPageChangesNothing)
         int cancelOn;
     };
     const Case cases[] = {
-        {"lock, on 524", 255, false, 524},    {"lock, on 532", 255, false, 532},
-        {"lock, on 539", 255, false, 539},    {"lock, on 537", 255, false, 537},
-        {"lock, on 538", 255, false, 538},    {"restrict, on 540", 255, true, 540},
-        {"restrict, on 525", 255, true, 525}, {"restrict, on 526", 255, true, 526},
+        {"lock, on 524", 255, false, IDD_WIZ_SELECT_FOLDER},   {"lock, on 532", 255, false, IDD_WIZ_METHOD},
+        {"lock, on 539", 255, false, IDD_WIZ_SELECT_PASSWORD}, {"lock, on 537", 255, false, IDD_WIZ_SET_PASSWORD},
+        {"lock, on 538", 255, false, IDD_WIZ_PASSWORD_PROPS},  {"restrict, on 540", 255, true, IDD_WIZ_USER},
+        {"restrict, on 525", 255, true, IDD_WIZ_VISIBILITY},   {"restrict, on 526", 255, true, IDD_WIZ_ACCESS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -816,14 +816,14 @@ TEST_F(ProtectionWizardTest, CancelOnAnyPageChangesNothing)
         const bool applied = Run(Request(255, m_tree.GetRootItem()), [&](CProtectionSheet& s) {
             for (int step = 0; step < 10 && PageOf(s) != c.cancelOn; ++step) {
                 const int page = PageOf(s);
-                if (page == 524)
+                if (page == IDD_WIZ_SELECT_FOLDER)
                     TypePath(s, c.restrict ? QStringLiteral("C:\\Vault") : QStringLiteral("C:\\Data"));
-                if (page == 532 && c.restrict)
-                    Click(s, 1292);
-                if (page == 537)
+                if (page == IDD_WIZ_METHOD && c.restrict)
+                    Click(s, IDC_WIZ_RESTRICT);
+                if (page == IDD_WIZ_SET_PASSWORD)
                     TypePasswords(s, QStringLiteral("gamma"), QStringLiteral("gamma"));
-                if (page == 525)
-                    Click(s, 3249);
+                if (page == IDD_WIZ_VISIBILITY)
+                    Click(s, IDC_VIS_HIDDEN);
                 Next(s);
             }
             ASSERT_EQ(PageOf(s), c.cancelOn);
@@ -848,11 +848,11 @@ TEST_F(ProtectionWizardTest, RestrictingALockedFolderAsksOnceAndAppliesBoth)
     bool applied = false;
     m_wizard.QueueFinish([&](const WizardRequest& r) {
         applied = Run(r, [&](CProtectionSheet& s) {
-            ASSERT_EQ(PageOf(s), 525);
-            Click(s, 3249);
+            ASSERT_EQ(PageOf(s), IDD_WIZ_VISIBILITY);
+            Click(s, IDC_VIS_HIDDEN);
             Next(s);
-            ASSERT_EQ(PageOf(s), 526);
-            Click(s, 3253);
+            ASSERT_EQ(PageOf(s), IDD_WIZ_ACCESS);
+            Click(s, IDC_ACC_NO_ACCESS);
             Next(s);
         });
         return applied;
@@ -883,22 +883,22 @@ TEST_F(ProtectionWizardTest, TheValuePagesShowWhatTheAgreedResetLeaves)
         m_msgs.QueueAnswer(IDYES);              // 40132
         auto script = [&](CProtectionSheet& s) {
             if (c.throughMethodPage) {
-                ASSERT_EQ(PageOf(s), 532);
-                Click(s, 1292);
+                ASSERT_EQ(PageOf(s), IDD_WIZ_METHOD);
+                Click(s, IDC_WIZ_RESTRICT);
                 Next(s);
             }
-            ASSERT_EQ(PageOf(s), 540);
-            auto* list = Ctl<QListWidget>(s, 1342);
+            ASSERT_EQ(PageOf(s), IDD_WIZ_USER);
+            auto* list = Ctl<QListWidget>(s, IDC_WIZ_USERS);
             ASSERT_EQ(list->count(), 2);
             EXPECT_EQ(list->item(0)->text(), QStringLiteral("<40107>"));
             EXPECT_EQ(list->item(1)->text(), QStringLiteral("bob"));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
             Next(s);
-            ASSERT_EQ(PageOf(s), 525);
-            EXPECT_TRUE(Ctl<QRadioButton>(s, 3248)->isChecked());
+            ASSERT_EQ(PageOf(s), IDD_WIZ_VISIBILITY);
+            EXPECT_TRUE(Ctl<QRadioButton>(s, IDC_VIS_DEFAULT)->isChecked());
             Next(s);
-            ASSERT_EQ(PageOf(s), 526);
-            EXPECT_TRUE(Ctl<QRadioButton>(s, 3252)->isChecked());
+            ASSERT_EQ(PageOf(s), IDD_WIZ_ACCESS);
+            EXPECT_TRUE(Ctl<QRadioButton>(s, IDC_ACC_DEFAULT)->isChecked());
             Next(s);
         };
         bool applied = false;
@@ -948,14 +948,14 @@ TEST_F(ProtectionWizardTest, ASelectionTheChecksRefuseIsAskedForOnThePathPage)
         m_wizHost.m_selection = Item(c.selection);
         m_msgs.QueueAnswer(c.answer);
         EXPECT_FALSE(Run(Request(c.mask, nullptr), [&](CProtectionSheet& s) {
-            ASSERT_EQ(PageOf(s), 524);
-            EXPECT_EQ(Ctl<QComboBox>(s, 3246)->currentText(), QString::fromLatin1(c.selection));
+            ASSERT_EQ(PageOf(s), IDD_WIZ_SELECT_FOLDER);
+            EXPECT_EQ(Ctl<QComboBox>(s, IDC_WIZ_PATH_COMBO)->currentText(), QString::fromLatin1(c.selection));
             if (c.mask == 193) {
-                EXPECT_EQ(Ctl<QLabel>(s, 3243)->text(), QStringLiteral("<b>&lt;40278&gt;</b>"));
-                EXPECT_FALSE(Ctl<QPushButton>(s, 3248)->isVisible());
+                EXPECT_EQ(Ctl<QLabel>(s, IDC_WIZ_HEADER)->text(), QStringLiteral("<b>&lt;40278&gt;</b>"));
+                EXPECT_FALSE(Ctl<QPushButton>(s, IDC_WIZ_BROWSE_FILE)->isVisible());
             }
             Next(s);
-            EXPECT_EQ(PageOf(s), 524);
+            EXPECT_EQ(PageOf(s), IDD_WIZ_SELECT_FOLDER);
             Cancel(s);
         }));
         EXPECT_EQ(MsgIds(), c.msgs);
@@ -980,7 +980,7 @@ TEST_F(ProtectionWizardTest, ResetsAgreedToAreMadeOnlyWhenTheRunFinishes)
         m_msgs.QueueAnswer(IDYES); // 40130: its own values go
         m_wizard.QueueFinish([&](const WizardRequest& r) {
             return Run(r, [&](CProtectionSheet& s) {
-                ASSERT_EQ(PageOf(s), 537);
+                ASSERT_EQ(PageOf(s), IDD_WIZ_SET_PASSWORD);
                 TypePasswords(s, QStringLiteral("gamma"), QStringLiteral("gamma"));
                 Next(s);
                 if (finish)
@@ -1032,47 +1032,47 @@ TEST_F(ProtectionWizardTest, SheetAndPageTextsAndHelp)
             QString text;
         };
         const Text texts[] = {
-            {524, 3243, "<b>&lt;40277&gt;</b>"},
-            {524, 1350, "<40279>"},
-            {524, 1366, "<40280>"},
-            {524, 3247, "<50023>"},
-            {524, 3248, "<50024>"},
-            {532, 3243, "<b>&lt;40282&gt;</b>"},
-            {532, 1330, "<40283>"},
-            {532, 1291, "<40284>"},
-            {532, 1329, "<40285>"},
-            {532, 1292, "<40286>"},
-            {532, 1367, "<40287>"},
-            {540, 3243, "<b>&lt;40275&gt;</b>"},
-            {540, 1339, "<40276>"},
-            {525, 3243, "<b>&lt;40288&gt;</b>"},
-            {525, 1373, "<50027>"},
-            {525, 3248, "<40100>"},
-            {525, 3251, "<40101>"},
-            {525, 3250, "<40102>"},
-            {525, 3249, "<40103>"},
-            {526, 3243, "<b>&lt;40296&gt;</b>"},
-            {526, 3252, "<40100>"},
-            {526, 3255, "<40104>"},
-            {526, 3254, "<40105>"},
-            {526, 3253, "<40106>"},
-            {539, 3243, "<b>&lt;40305&gt;</b>"},
-            {537, 1368, "<40310>"},
-            {537, 1369, "<40311>"},
-            {537, 1332, "<40312>"},
-            {537, 1065, "<40150>"},
-            {538, 3243, "<b>&lt;40313&gt;</b>"},
-            {538, 1370, "<40315>"},
-            {538, 1331, "<40316>"},
-            {538, 1335, "<40317>"},
-            {538, 1371, "<40318>"},
-            {538, 1336, "<40319>"},
-            {538, 1337, "<40320>"},
-            {538, 1372, "<50026>"},
-            {538, 1344, "<40321>"},
-            {538, 1343, "<40322>"},
-            {538, 1354, "<40323>"},
-            {538, 1363, "<40324>"},
+            {IDD_WIZ_SELECT_FOLDER, IDC_WIZ_HEADER, "<b>&lt;40277&gt;</b>"},
+            {IDD_WIZ_SELECT_FOLDER, IDC_WIZ_PATH_LABEL, "<40279>"},
+            {IDD_WIZ_SELECT_FOLDER, IDC_WIZ_DROP_NOTE, "<40280>"},
+            {IDD_WIZ_SELECT_FOLDER, IDC_WIZ_BROWSE_FOLDER, "<50023>"},
+            {IDD_WIZ_SELECT_FOLDER, IDC_WIZ_BROWSE_FILE, "<50024>"},
+            {IDD_WIZ_METHOD, IDC_WIZ_HEADER, "<b>&lt;40282&gt;</b>"},
+            {IDD_WIZ_METHOD, IDC_WIZ_METHOD_QUESTION, "<40283>"},
+            {IDD_WIZ_METHOD, IDC_WIZ_LOCK, "<40284>"},
+            {IDD_WIZ_METHOD, IDC_WIZ_FILE_NOTE, "<40285>"},
+            {IDD_WIZ_METHOD, IDC_WIZ_RESTRICT, "<40286>"},
+            {IDD_WIZ_METHOD, IDC_WIZ_RESTRICT_NOTE, "<40287>"},
+            {IDD_WIZ_USER, IDC_WIZ_HEADER, "<b>&lt;40275&gt;</b>"},
+            {IDD_WIZ_USER, IDC_WIZ_LABEL, "<40276>"},
+            {IDD_WIZ_VISIBILITY, IDC_WIZ_HEADER, "<b>&lt;40288&gt;</b>"},
+            {IDD_WIZ_VISIBILITY, IDC_WIZ_DESCRIPTION_TITLE, "<50027>"},
+            {IDD_WIZ_VISIBILITY, IDC_VIS_DEFAULT, "<40100>"},
+            {IDD_WIZ_VISIBILITY, IDC_VIS_VISIBLE, "<40101>"},
+            {IDD_WIZ_VISIBILITY, IDC_VIS_EMPTY, "<40102>"},
+            {IDD_WIZ_VISIBILITY, IDC_VIS_HIDDEN, "<40103>"},
+            {IDD_WIZ_ACCESS, IDC_WIZ_HEADER, "<b>&lt;40296&gt;</b>"},
+            {IDD_WIZ_ACCESS, IDC_ACC_DEFAULT, "<40100>"},
+            {IDD_WIZ_ACCESS, IDC_ACC_FULL, "<40104>"},
+            {IDD_WIZ_ACCESS, IDC_ACC_READ_ONLY, "<40105>"},
+            {IDD_WIZ_ACCESS, IDC_ACC_NO_ACCESS, "<40106>"},
+            {IDD_WIZ_SELECT_PASSWORD, IDC_WIZ_HEADER, "<b>&lt;40305&gt;</b>"},
+            {IDD_WIZ_SET_PASSWORD, IDC_WIZ_PASSWORD_LABEL, "<40310>"},
+            {IDD_WIZ_SET_PASSWORD, IDC_WIZ_CONFIRM_LABEL, "<40311>"},
+            {IDD_WIZ_SET_PASSWORD, IDC_WIZ_DELETE, "<40312>"},
+            {IDD_WIZ_SET_PASSWORD, IDC_WIZ_SHOW_PASSWORDS, "<40150>"},
+            {IDD_WIZ_PASSWORD_PROPS, IDC_WIZ_HEADER, "<b>&lt;40313&gt;</b>"},
+            {IDD_WIZ_PASSWORD_PROPS, IDC_WIZ_WHO_GROUP, "<40315>"},
+            {IDD_WIZ_PASSWORD_PROPS, IDC_WIZ_LOCAL, "<40316>"},
+            {IDD_WIZ_PASSWORD_PROPS, IDC_WIZ_NETWORK, "<40317>"},
+            {IDD_WIZ_PASSWORD_PROPS, IDC_WIZ_ACCESS_GROUP, "<40318>"},
+            {IDD_WIZ_PASSWORD_PROPS, IDC_WIZ_FULL, "<40319>"},
+            {IDD_WIZ_PASSWORD_PROPS, IDC_WIZ_READ_ONLY, "<40320>"},
+            {IDD_WIZ_PASSWORD_PROPS, IDC_WIZ_OPTIONS_GROUP, "<50026>"},
+            {IDD_WIZ_PASSWORD_PROPS, IDC_WIZ_NOTIFY, "<40321>"},
+            {IDD_WIZ_PASSWORD_PROPS, IDC_WIZ_LOCK_EXPLORER, "<40322>"},
+            {IDD_WIZ_PASSWORD_PROPS, IDC_WIZ_LOCK_SCREEN, "<40323>"},
+            {IDD_WIZ_PASSWORD_PROPS, IDC_WIZ_CLEAR_HISTORY, "<40324>"},
         };
         for (const Text& t : texts) {
             QSWPageCommon* page = s.Page(t.page);
@@ -1091,7 +1091,7 @@ TEST_F(ProtectionWizardTest, SheetAndPageTextsAndHelp)
         QTest::mouseClick(s.button(QWizard::HelpButton), Qt::LeftButton);
         QTest::keyClick(&s, Qt::Key_F1);
     });
-    EXPECT_EQ(m_help.DialogIds(), (std::vector<int>{524, 524}));
+    EXPECT_EQ(m_help.DialogIds(), (std::vector<int>{IDD_WIZ_SELECT_FOLDER, IDD_WIZ_SELECT_FOLDER}));
 }
 
 TEST_F(ProtectionWizardTest, BrowsingForAFileFillsThePathAndMovesOn)
@@ -1099,12 +1099,12 @@ TEST_F(ProtectionWizardTest, BrowsingForAFileFillsThePathAndMovesOn)
     m_browse.files.push_back(QStringLiteral("C:\\Data\\notes.txt"));
     m_browse.folders.push_back(std::nullopt);
     Run(Request(29, nullptr), [&](CProtectionSheet& s) {
-        ASSERT_EQ(PageOf(s), 524);
+        ASSERT_EQ(PageOf(s), IDD_WIZ_SELECT_FOLDER);
         TypePath(s, QStringLiteral("C:\\Data\\notes.txt"));
-        Click(s, 3247); // cancelled: nothing changes
-        EXPECT_EQ(PageOf(s), 524);
-        Click(s, 3248);
-        EXPECT_EQ(PageOf(s), 525);
+        Click(s, IDC_WIZ_BROWSE_FOLDER); // cancelled: nothing changes
+        EXPECT_EQ(PageOf(s), IDD_WIZ_SELECT_FOLDER);
+        Click(s, IDC_WIZ_BROWSE_FILE);
+        EXPECT_EQ(PageOf(s), IDD_WIZ_VISIBILITY);
     });
     ASSERT_EQ(m_browse.fileRequests.size(), 1u);
     EXPECT_EQ(m_browse.fileRequests[0].startFolder, QStringLiteral("C:\\Data"));

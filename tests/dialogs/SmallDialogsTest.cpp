@@ -27,8 +27,8 @@ TEST_F(DlgCopyUserTest, EqualUsersAreRefusedAndTheDialogStays)
     bool stayed = false;
     m_runner.Queue([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "<40450>");
-        auto* source = Item<QComboBox>(d, 3191);
-        auto* target = Item<QComboBox>(d, 3192);
+        auto* source = Item<QComboBox>(d, IDC_COPY_SOURCE);
+        auto* target = Item<QComboBox>(d, IDC_COPY_TARGET);
         EXPECT_EQ(source->count(), 3);
         EXPECT_EQ(source->currentIndex(), 1);
         EXPECT_EQ(target->currentIndex(), 1);
@@ -67,8 +67,16 @@ TEST_F(DlgFilterPropTest, EachButtonEditsItsTextThroughTheEditor)
     FilterEditorPlacement placement;
     struct Row {
         int button, edit, title, kind;
-    } rows[] = {{1296, 3225, 40416, 8}, {1297, 3224, 40419, 8}, {1298, 3226, 40417, 2}, {1299, 3227, 40420, 2},
-                {1300, 3228, 40418, 4}, {1301, 3229, 40421, 4}, {1302, 3231, 40422, 0}};
+    } rows[] = {
+        {IDC_FILTER_FILES_BUTTON, IDC_FILTER_FILES_EDIT, IDL_FILTER_FILES, FILTER_TEXT_FILES},
+        {IDC_FILTER_EXCEPT_FILES_BUTTON, IDC_FILTER_EXCEPT_FILES_EDIT, IDL_FILTER_EXCEPT_FILES, FILTER_TEXT_FILES},
+        {IDC_FILTER_FOLDERS_BUTTON, IDC_FILTER_FOLDERS_EDIT, IDL_FILTER_FOLDERS, FILTER_TEXT_FOLDERS},
+        {IDC_FILTER_EXCEPT_FOLDERS_BUTTON, IDC_FILTER_EXCEPT_FOLDERS_EDIT, IDL_FILTER_EXCEPT_FOLDERS,
+         FILTER_TEXT_FOLDERS},
+        {IDC_FILTER_PROGRAMS_BUTTON, IDC_FILTER_PROGRAMS_EDIT, IDL_FILTER_PROGRAMS, FILTER_TEXT_PROGRAMS},
+        {IDC_FILTER_EXCEPT_PROGRAMS_BUTTON, IDC_FILTER_EXCEPT_PROGRAMS_EDIT, IDL_FILTER_EXCEPT_PROGRAMS,
+         FILTER_TEXT_PROGRAMS},
+        {IDC_FILTER_COMMENT_BUTTON, IDC_FILTER_COMMENT_EDIT, IDL_FILTER_COMMENT, FILTER_TEXT_COMMENT}};
     // A text longer than any buffer the original editor had.
     const QString longText = QString(70000, u'x');
     DlgFilterProp dlg(fs, placement);
@@ -76,28 +84,30 @@ TEST_F(DlgFilterPropTest, EachButtonEditsItsTextThroughTheEditor)
     dlg.m_strApplyToFiles = "*.old";
     m_runner.Queue([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "<40414>"); // formatted with the name (token mode shows the id)
-        EXPECT_EQ(Item<QPlainTextEdit>(d, 3225)->toPlainText(), "*.old");
-        EXPECT_TRUE(Item<QPlainTextEdit>(d, 3225)->isReadOnly());
+        EXPECT_EQ(Item<QPlainTextEdit>(d, IDC_FILTER_FILES_EDIT)->toPlainText(), "*.old");
+        EXPECT_TRUE(Item<QPlainTextEdit>(d, IDC_FILTER_FILES_EDIT)->isReadOnly());
         for (const Row& r : rows) {
             m_runner.Queue([&, r](QDialog& editor) {
                 EXPECT_EQ(editor.windowTitle(), GetLangString(r.title));
                 auto* text = editor.findChild<QPlainTextEdit*>("text");
-                if (r.button == 1296) {
+                if (r.button == IDC_FILTER_FILES_BUTTON) {
                     EXPECT_EQ(text->toPlainText(), "*.old");
                 }
-                text->setPlainText(r.button == 1302 ? longText : QStringLiteral("t%1").arg(r.button));
-                QTest::mouseClick(editor.findChild<QAbstractButton*>("1"), Qt::LeftButton);
+                text->setPlainText(r.button == IDC_FILTER_COMMENT_BUTTON ? longText
+                                                                         : QStringLiteral("t%1").arg(r.button));
+                QTest::mouseClick(DlgItem<QAbstractButton>(editor, IDOK), Qt::LeftButton);
             });
             Click(d, r.button);
-            EXPECT_EQ(Item<QPlainTextEdit>(d, r.edit)->toPlainText().size(), r.button == 1302 ? longText.size() : 5);
+            EXPECT_EQ(Item<QPlainTextEdit>(d, r.edit)->toPlainText().size(),
+                      r.button == IDC_FILTER_COMMENT_BUTTON ? longText.size() : 5);
         }
         // A cancelled editor leaves the text.
         m_runner.Queue([](QDialog& editor) {
             editor.findChild<QPlainTextEdit*>("text")->setPlainText("gone");
-            QTest::mouseClick(editor.findChild<QAbstractButton*>("2"), Qt::LeftButton);
+            QTest::mouseClick(DlgItem<QAbstractButton>(editor, IDCANCEL), Qt::LeftButton);
         });
-        Click(d, 1296);
-        EXPECT_EQ(Item<QPlainTextEdit>(d, 3225)->toPlainText(), "t1296");
+        Click(d, IDC_FILTER_FILES_BUTTON);
+        EXPECT_EQ(Item<QPlainTextEdit>(d, IDC_FILTER_FILES_EDIT)->toPlainText(), "t1296");
         Click(d, IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -120,9 +130,9 @@ TEST_F(DlgFilterPropTest, CancelKeepsTheTexts)
     m_runner.Queue([&](QDialog& d) {
         m_runner.Queue([](QDialog& editor) {
             editor.findChild<QPlainTextEdit*>("text")->setPlainText("new");
-            QTest::mouseClick(editor.findChild<QAbstractButton*>("1"), Qt::LeftButton);
+            QTest::mouseClick(DlgItem<QAbstractButton>(editor, IDOK), Qt::LeftButton);
         });
-        Click(d, 1299);
+        Click(d, IDC_FILTER_EXCEPT_FOLDERS_BUTTON);
         Click(d, IDCANCEL);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
@@ -179,14 +189,14 @@ TEST_F(DlgFindFolderTest, EscAndCloseDoNothingHelpAsksForItsPage)
     DlgFindFolder dlg(fs);
     dlg.m_path = "C:\\Gone";
     m_runner.Queue([&](QDialog& d) {
-        EXPECT_EQ(Item<QLineEdit>(d, 3003)->text(), "C:\\Gone");
-        EXPECT_EQ(d.findChild<QWidget*>("1353")->property("text").toString(), "<40453>");
+        EXPECT_EQ(Item<QLineEdit>(d, IDC_FIND_PATH)->text(), "C:\\Gone");
+        EXPECT_EQ(DlgItem<QWidget>(d, IDC_FIND_LABEL)->property("text").toString(), "<40453>");
         QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_TRUE(d.isVisible());
         d.close();
         EXPECT_TRUE(d.isVisible());
         Click(d, IDHELP);
-        Click(d, 3006);
+        Click(d, IDC_FIND_KEEP);
     });
     const int result = dlg.DoModal();
     EXPECT_EQ(result, IDCANCEL);
@@ -218,11 +228,11 @@ TEST_F(DlgFindFolderTest, RelocationEndsOnlyOnAnExistingChoice)
         dlg.m_isFile = c.isFile;
         bool open = false;
         m_runner.Queue([&](QDialog& d) {
-            Click(d, 3004);
+            Click(d, IDC_FIND_RELOCATE);
             open = d.isVisible();
-            EXPECT_EQ(Item<QLineEdit>(d, 3003)->text(), c.choice ? c.choice : "C:\\Gone");
+            EXPECT_EQ(Item<QLineEdit>(d, IDC_FIND_PATH)->text(), c.choice ? c.choice : "C:\\Gone");
             if (open)
-                Click(d, 1352);
+                Click(d, IDC_FIND_SKIP);
         });
         const FindFolderAnswer a = dlg.Answer(dlg.DoModal());
         EXPECT_EQ(open, !c.ends);

@@ -10,6 +10,7 @@
 #include "model/UserList.h"
 #include "platform/Crypto.h"
 #include "platform/MemWinFs.h"
+#include "support/DlgItem.h"
 #include "support/ScriptedModalRunner.h"
 #include "support/WizardScript.h"
 
@@ -90,11 +91,11 @@ int main(int argc, char** argv)
     runner.Queue([&](QDialog& d) {
         auto& s = *qobject_cast<CProtectionSheet*>(&d);
         s.resize(560, 430);
-        QTest::keyClicks(s.CurrentPage()->findChild<QComboBox*>(QStringLiteral("3246"))->lineEdit(),
+        QTest::keyClicks(DlgItem<QComboBox>(s.CurrentPage(), IDC_WIZ_PATH_COMBO)->lineEdit(),
                          QStringLiteral("C:\\Data"));
         grab(s); // 524
         wizscript::Next(s);
-        wizscript::Click(s, 1292);
+        wizscript::Click(s, IDC_WIZ_RESTRICT);
         grab(s); // 532
         wizscript::Next(s);
         grab(s); // 540

@@ -1,0 +1,2 @@
+// The language text's first name.
+constexpr int IDL_ASK = 40129;
