@@ -8,8 +8,8 @@
 // configuration (AdminSettings) and builds the rule files from them.
 #include "app/SMainFrame.h"
 #include "controls/TitleBar.h"
-#include "model/ViewMode.h"
 #include "model/AttrCommands.h"
+#include "model/ViewMode.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -58,7 +58,8 @@ LockedRowData* RowData(const HTMLLIST_ITEM* item)
 } // namespace
 
 CAdminViewLocked::CAdminViewLocked(FolderTree& tree, const LockedListHosts& hosts, ViewMode mode, QWidget* parent)
-    : CView(parent), FolderRowList(mode), m_tree(tree), m_frame(hosts.frame), m_treeView(hosts.tree), m_commands(hosts.commands)
+    : CView(parent), FolderRowList(mode), m_tree(tree), m_frame(hosts.frame), m_treeView(hosts.tree),
+      m_commands(hosts.commands)
 {
     m_tree.AddObserver(this);
     AddCommandRange(kListId, kListId + 9, [this](int id) { OnLink(id); });

@@ -1,8 +1,8 @@
 // The tabbed page dialog: switching, refusals, keys, titles and OK.
 #include "controls/TabDlg.h"
 #include "controls/WindowHelpers.h"
-#include "support/FakeMsgService.h"
 #include "platform/Resource.h"
+#include "support/FakeMsgService.h"
 #include "support/ScriptedModalRunner.h"
 
 #include <gtest/gtest.h>
