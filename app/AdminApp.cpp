@@ -125,11 +125,33 @@ bool CAdminApp::IsMonitorRunning()
 
 bool CAdminApp::InitInstance()
 {
-    StartupServices& s = m_services.startup;
-    DriverSim& driver = m_services.driver;
-    WinFs& fs = m_services.fs;
-
     m_bStartupPending = true;
+    if (!BecomeTheRunningCopy() || !CheckAccountAndDriver())
+        return false;
+    PrepareSettings();
+    if (m_services.startup.CheckForUpdates() != 0)
+        return false;
+    m_services.startup.SetSetupUser(m_accountName);
+    Logged("LoadOptions", m_opts.Load());
+
+    int loadValue = 0;
+    if (!LoadDriverUnderProgress(loadValue))
+        return false;
+    m_bStartupPending = false;
+    // Between the long steps the splash and the progress window take their
+    // paints, clicks and timers.
+    PumpWaitingMessages();
+
+    CDocument* doc = OpenStartupDocuments();
+    if (!doc)
+        return EndStartupAfterDriverLoaded();
+    ShowStartedWindow(*doc, loadValue);
+    return true;
+}
+
+bool CAdminApp::BecomeTheRunningCopy()
+{
+    StartupServices& s = m_services.startup;
     // Nothing of the program's is read or written in a folder that another
     // account may change.
     if (const auto refused = CheckDataFolder()) {
@@ -160,6 +182,14 @@ bool CAdminApp::InitInstance()
         });
         single->Listen();
     }
+    return true;
+}
+
+bool CAdminApp::CheckAccountAndDriver()
+{
+    StartupServices& s = m_services.startup;
+    DriverSim& driver = m_services.driver;
+    WinFs& fs = m_services.fs;
 
     if (!Logged("cqvp", m_services.passwords.cqvp(nullptr, m_keyPw)))
         return false;
@@ -197,14 +227,18 @@ bool CAdminApp::InitInstance()
             s.DoFastExitWin(1, 0);
         return false;
     }
+    return true;
+}
 
+void CAdminApp::PrepareSettings()
+{
     SyncConfigFile(true);
     SetRegistryKey(QStringLiteral("Arkenvalle"));
     {
         RegKey qvd(QStringLiteral("HKLM\\Software\\Arkenvalle\\QVD"), true);
         if (qvd.IsOpen() && qvd.GetDWORD(QStringLiteral("RCU")) != 0) {
             qvd.DeleteValue(QStringLiteral("RCU"));
-            s.ResetCheck4Updates();
+            m_services.startup.ResetCheck4Updates();
         }
     }
     {
@@ -214,10 +248,12 @@ bool CAdminApp::InitInstance()
             toolbar.DeleteValue(QStringLiteral("ToolbarSize"));
         }
     }
-    if (s.CheckForUpdates() != 0)
-        return false;
-    s.SetSetupUser(m_accountName);
-    Logged("LoadOptions", m_opts.Load());
+}
+
+bool CAdminApp::LoadDriverUnderProgress(int& loadValue)
+{
+    StartupServices& s = m_services.startup;
+    DriverSim& driver = m_services.driver;
 
     CreateProgressWindow();
     if (m_progress) {
@@ -229,7 +265,6 @@ bool CAdminApp::InitInstance()
     if (m_progress)
         m_progress->SetLine(2, GetLangString(IDL_PROGRESS_LOADING_DRIVER));
 
-    int loadValue = 0;
     if (!Logged("LoadMyDriver", driver.LoadMyDriver(nullptr, &loadValue))) {
         s.StopSplash();
         if (driver.StateWriteFault() != DataFileFault::None)
@@ -237,11 +272,12 @@ bool CAdminApp::InitInstance()
                     {QDir::toNativeSeparators(driver.StateFile()), DataFileFaultText(driver.StateWriteFault())});
         return false;
     }
-    m_bStartupPending = false;
-    // Between the long steps the splash and the progress window take their
-    // paints, clicks and timers.
-    PumpWaitingMessages();
+    return true;
+}
 
+CDocument* CAdminApp::OpenStartupDocuments()
+{
+    StartupServices& s = m_services.startup;
     s.Record(QStringLiteral("LoadStdProfileSettings"), {QStringLiteral("4")});
     AddDocTemplate(m_services.makeDocTemplate ? m_services.makeDocTemplate() : MakeAdminDocTemplate(*this));
     s.RegisterShellFileTypes();
@@ -265,20 +301,23 @@ bool CAdminApp::InitInstance()
     if (!doc && !openPath.isEmpty())
         doc = OpenDocumentFile(QString());
     PumpWaitingMessages();
-    if (!doc)
-        return EndStartupAfterDriverLoaded();
+    return doc;
+}
 
+void CAdminApp::ShowStartedWindow(CDocument& doc, int loadValue)
+{
+    StartupServices& s = m_services.startup;
     CMainFrame* frame = MainFrame();
     if (frame)
         frame->ApplySavedShowState();
     m_helpFilePath = s.GetLocalPath(QStringLiteral("Qvanta.chm"));
     s.SetupAdvisor(QString::fromLatin1(ConfigFileSync::kProductSubkey));
 
-    if (!m_docPath.isEmpty() && commandLine.isEmpty()) {
-        if (doc->GetPathName().isEmpty())
-            doc->SetModifiedFlag(false);
+    if (!m_docPath.isEmpty() && s.CommandLine().isEmpty()) {
+        if (doc.GetPathName().isEmpty())
+            doc.SetModifiedFlag(false);
         else if (loadValue == 0)
-            doc->SetModifiedFlag(true);
+            doc.SetModifiedFlag(true);
     }
     if (frame)
         frame->ShowFilterMenu(false);
@@ -297,7 +336,6 @@ bool CAdminApp::InitInstance()
     s.StopSplash();
     m_bMasterPasswordAsked = false;
     s.Record(QStringLiteral("StartupDone"));
-    return true;
 }
 
 bool CAdminApp::EndStartupAfterDriverLoaded()

@@ -233,6 +233,24 @@ private:
     void ReportUnsavedSettings();
     // Temporary files of atomic saves that an end of the program cut short.
     void RemoveInterruptedSaves();
+    // The steps of start-up, in their order; each but the last says whether
+    // the start goes on.
+    // The data folder checked, no other copy running, this copy listening.
+    bool BecomeTheRunningCopy();
+    // The master password read, the account and the product checked, the
+    // working folder made and the driver found in it.
+    bool CheckAccountAndDriver();
+    // The settings file synchronised and the stores' one-time values done.
+    void PrepareSettings();
+    // The driver loaded under the progress window and the splash; loadValue
+    // is what the load said of the configuration.
+    bool LoadDriverUnderProgress(int& loadValue);
+    // The document template made and the default and named documents
+    // opened; null when none could be.
+    CDocument* OpenStartupDocuments();
+    // The main window shown as it was left, the master password asked for
+    // when there is none, and the start-up's windows closed.
+    void ShowStartedWindow(CDocument& doc, int loadValue);
     // An end of start-up after the driver was loaded: the exit runs in full
     // and leaves the protection as start-up found it.
     bool EndStartupAfterDriverLoaded();
