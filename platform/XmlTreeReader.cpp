@@ -1158,13 +1158,13 @@ bool ReadTreeFromBuffer(XmlTree& tree, const QByteArray& data, QString* error)
 bool ReadTreeFromBuffer(XmlTree& tree, QByteArray&& data, QString* error)
 {
     // Only a text of its own may be handed back (not one shared, nor raw data),
-    // and only one past the memory floor: below it the floor bounds the text
-    // and the tree together, and each page handed back costs a fault again
-    // when the heap takes it for the tree.
+    // and only one whose bound is its size's: below that the floor bounds the
+    // text and the tree together, and each page handed back costs a fault
+    // again when the heap takes it for the tree.
     QByteArray text = std::move(data);
     data = QByteArray();
     const bool own = text.isDetached();
-    const bool handBack = own && text.size() >= XMLTREE_MEMORY_FLOOR;
+    const bool handBack = own && text.size() * XMLTREE_MEMORY_PER_BYTE >= XMLTREE_MEMORY_FLOOR;
     const char* bytes = own ? text.data() : text.constData();
     return ReadText(tree, bytes, static_cast<size_t>(text.size()), handBack, error);
 }
