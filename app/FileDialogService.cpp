@@ -26,7 +26,7 @@ QString QtFileDialogService::GetOpenFileName(const void*, const QString& propose
         start.chop(5);
     QWidget* parent = ModalOwner();
     const QString chosen =
-        QFileDialog::getOpenFileName(parent, LoadString(61440), m_fs.HostPath(start), DocumentFilter());
+        QFileDialog::getOpenFileName(parent, LoadString(AFX_IDS_OPENFILE), m_fs.HostPath(start), DocumentFilter());
     return chosen.isEmpty() ? QString() : WindowsPathOfHost(m_fs.Mapping(), chosen);
 }
 

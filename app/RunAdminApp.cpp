@@ -89,7 +89,7 @@ int RunAdminApp(int argc, char** argv)
     CancelFileDialogService cancelFileDialogs;
     KeyStateService keys;
     // The splash lives on this thread; start-up shows and stops it.
-    SetSplashEnvironment({&keys, {}, 5000});
+    SetSplashEnvironment({&keys, {}, kSplashTimeoutMs});
     startup.m_startSplash = [](int bitmap) { StartSplash(bitmap); };
     startup.m_stopSplash = [] { StopSplash(); };
     startup.m_isSplashShown = [] { return IsSplashShown(); };

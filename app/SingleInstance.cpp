@@ -81,7 +81,8 @@ int ConnectTo(const QString& name, int timeoutMs)
     // A listener whose queue is full keeps a blocking connect waiting; this
     // bounds the wait.
     const int ms = std::max(timeoutMs, 1);
-    const timeval limit{ms / 1000, (ms % 1000) * 1000};
+    constexpr int kMsPerSecond = 1000, kUsPerMs = 1000;
+    const timeval limit{ms / kMsPerSecond, (ms % kMsPerSecond) * kUsPerMs};
     ::setsockopt(fd.Get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), length) != 0)
         return -1;
@@ -313,7 +314,8 @@ bool SingleInstance::Listen()
         return false;
     // Asked first: binding after a removal would take the name over from a
     // live copy instead of failing.
-    if (ProbeOwnCopy(1000))
+    constexpr int kProbeTimeoutMs = 1000;
+    if (ProbeOwnCopy(kProbeTimeoutMs))
         return false;
     Descriptor lock(m_lockFile.isEmpty() ? -1 : TakeLock(m_lockFile));
     if (!m_lockFile.isEmpty() && lock.Get() < 0)

@@ -30,6 +30,9 @@
 
 class QSocketNotifier;
 
+// How long a message waits for the other copy's answer.
+constexpr int kAnswerTimeoutMs = 3000;
+
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -60,11 +63,11 @@ public:
     // Sends one message to the copy that listens under name and waits for its
     // answer; nothing when no copy of expectedUid listens or it does not
     // answer in time.
-    static std::optional<int64_t> Send(const QString& name, const CompanyMessage& message, int timeoutMs = 3000,
-                                       uid_t expectedUid = ::geteuid());
+    static std::optional<int64_t> Send(const QString& name, const CompanyMessage& message,
+                                       int timeoutMs = kAnswerTimeoutMs, uid_t expectedUid = ::geteuid());
     // True when a copy listens under name (it is asked to come forward), or
     // another copy holds the lock of the data folder.
-    bool ActivateRunningCopy(int timeoutMs = 3000) const;
+    bool ActivateRunningCopy(int timeoutMs = kAnswerTimeoutMs) const;
     // DataFolder()/run/instance.lock.
     static QString DefaultLockFile();
 

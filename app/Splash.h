@@ -22,12 +22,15 @@ class CDIBPal;
 class KeyStateService;
 
 // What the splash asks of its surroundings; tests replace them.
+// How long the splash shows before it closes by itself.
+constexpr int kSplashTimeoutMs = 5000;
+
 struct SplashEnvironment {
     // Null: the keyboard itself.
     const KeyStateService* keys = nullptr;
     // Null: the application's main window is raised and activated.
     std::function<void()> bringMainWindowForward;
-    int timeoutMs = 5000;
+    int timeoutMs = kSplashTimeoutMs;
 };
 void SetSplashEnvironment(const SplashEnvironment& environment);
 

@@ -3,6 +3,7 @@
 // ends when it closes (its timer, or a click).
 #include "app/KeyStateService.h"
 #include "app/Splash.h"
+#include "platform/Resource.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -13,8 +14,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     KeyStateService keys;
-    SetSplashEnvironment({&keys, {}, 5000});
-    StartSplash(499);
+    SetSplashEnvironment({&keys, {}, kSplashTimeoutMs});
+    StartSplash(IDB_SPLASH);
     if (!IsSplashShown()) {
         std::fputs("no splash\n", stderr);
         return 1;

@@ -29,7 +29,8 @@ CWinApp::CWinApp()
     // Changes that come without input (a posted notice, another process)
     // still reach the caption and the bars.
     m_idleTimer = new QTimer(this);
-    m_idleTimer->setInterval(1000);
+    constexpr int kIdleIntervalMs = 1000;
+    m_idleTimer->setInterval(kIdleIntervalMs);
     connect(m_idleTimer, &QTimer::timeout, this, [this] { ScheduleIdle(); });
     m_idleTimer->start();
 }

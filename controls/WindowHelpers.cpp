@@ -141,8 +141,9 @@ void SetWindowTextFmt(QWidget* window, const QString& format, const QStringList&
     if (!window)
         return;
     QString text = FormatMsg(format, args);
-    if (text.size() > 1023)
-        text.truncate(1023);
+    constexpr qsizetype kMaxTextLength = 1023; // the text buffer's size, less its end
+    if (text.size() > kMaxTextLength)
+        text.truncate(kMaxTextLength);
     if (auto* label = qobject_cast<QLabel*>(window))
         label->setText(text);
     else if (window->isWindow())

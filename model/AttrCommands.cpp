@@ -179,9 +179,11 @@ QString AttrCommands::GetAttrCaption(AttrHalf half, const QString& currentUserNa
     QString caption;
     if (userCount >= 2) {
         const QString name = currentUserName.isEmpty() ? GetLangString(IDL_DEFAULT_USER) : currentUserName;
-        caption = FormatMsg(GetLangString(half == AttrHalf::Visibility ? 40350 : 40352), {name});
+        caption = FormatMsg(
+            GetLangString(half == AttrHalf::Visibility ? IDL_VISIBILITY_MENU_OF_USER : IDL_ACCESS_MENU_OF_USER),
+            {name});
     } else {
-        caption = GetLangString(half == AttrHalf::Visibility ? 40349 : 40351);
+        caption = GetLangString(half == AttrHalf::Visibility ? IDL_VISIBILITY_MENU : IDL_ACCESS_MENU);
     }
     return caption.left(std::max(capacity - 1, 0));
 }

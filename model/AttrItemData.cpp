@@ -1,5 +1,6 @@
 #include "AttrItemData.h"
 
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <algorithm>
@@ -521,15 +522,19 @@ void AttrItemData::DescribeAttr(QString& buffer, int capacity, bool always, uint
     };
     bool visibilityWord = false;
     if (always || visibility != 0) {
-        append(GetLangString(visibility <= 1 ? 40101 : visibility == 2 ? 40102 : 40103));
+        append(GetLangString(visibility <= 1   ? IDL_VALUE_VISIBLE
+                             : visibility == 2 ? IDL_VALUE_EMPTY
+                                               : IDL_VALUE_HIDDEN));
         visibilityWord = true;
     }
     if (!always && access == 0)
         return;
     if (visibilityWord) {
         append(QStringLiteral(", "));
-        append(GetLangString(access <= 1 ? 40114 : access == 2 ? 40115 : 40116));
+        append(GetLangString(access <= 1 ? IDL_PW_FULL_ACCESS : access == 2 ? IDL_PW_READ_ONLY : IDL_PW_NO_ACCESS));
     } else {
-        append(GetLangString(access <= 1 ? 40104 : access == 2 ? 40105 : 40106));
+        append(GetLangString(access <= 1   ? IDL_VALUE_FULL_ACCESS
+                             : access == 2 ? IDL_VALUE_READ_ONLY
+                                           : IDL_VALUE_NO_ACCESS));
     }
 }

@@ -276,7 +276,7 @@ bool FolderChecks::CheckSystemFolder(FolderNode* item, uint8_t value, bool isVis
 
     const Row rows[] = {
         {p, systemItem, 1, 1, ADVICE_SYSTEM, QStringLiteral("System"), true},
-        {windowsRoot, onWindowsRoot, 1, 1, ADVICE_NEVER, GetLangString(50030), false},
+        {windowsRoot, onWindowsRoot, 1, 1, ADVICE_NEVER, GetLangString(IDL_WINDOWS_DRIVE), false},
         {profile, forFolder(profile), 1, 1, ADVICE_NEVER, users, false},
         {profileParent, forFolder(profileParent), 1, 1, ADVICE_NEVER, users, false},
         {home, forFolder(home), 2, 3, ADVICE_PROGRAM_FOLDER_ACCESS, QString(), true},
@@ -285,15 +285,15 @@ bool FolderChecks::CheckSystemFolder(FolderNode* item, uint8_t value, bool isVis
         {fs.GetSystemDirectory(), forFolder(fs.GetSystemDirectory()), 2, 1, ADVICE_SYSTEM, QStringLiteral("System"),
          true},
         {fs.GetSpecialFolderPath(CSIDL_PERSONAL), forFolder(fs.GetSpecialFolderPath(CSIDL_PERSONAL)), 3, 2,
-         ADVICE_USER_FOLDER, GetLangString(50029), true},
+         ADVICE_USER_FOLDER, GetLangString(IDL_DOCUMENTS), true},
         {fs.GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY), forFolder(fs.GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY)), 2,
-         1, ADVICE_USER_FOLDER, GetLangString(50028), true},
-        {programFiles, forFolder(programFiles), 2, 1, ADVICE_SYSTEM, GetLangString(40123), true},
+         1, ADVICE_USER_FOLDER, GetLangString(IDL_DESKTOP), true},
+        {programFiles, forFolder(programFiles), 2, 1, ADVICE_SYSTEM, GetLangString(IDL_PROGRAM_FILES_FILTER), true},
         {fs.GetSpecialFolderPath(CSIDL_PROGRAM_FILESX86), forFolder(fs.GetSpecialFolderPath(CSIDL_PROGRAM_FILESX86)), 2,
-         1, ADVICE_SYSTEM, GetLangString(40123), true},
+         1, ADVICE_SYSTEM, GetLangString(IDL_PROGRAM_FILES_FILTER), true},
         {fs.GetSpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY),
          forFolder(fs.GetSpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY)), 2, 1, ADVICE_USER_FOLDER,
-         GetLangString(50028), true},
+         GetLangString(IDL_DESKTOP), true},
     };
     for (const Row& r : rows)
         if (r.runs &&

@@ -38,7 +38,8 @@ constexpr const char* RULE_SATELLITE_PROGRAMS[] = {"Qvanta64.exe", "QV64.exe"};
 constexpr char16_t RULE_DESKTOP_INI[] = u"DESKTOP.INI";
 
 // Ids that carry a per-user entry on some tree item or filter row.
-using UserIdSet = std::bitset<65536>;
+constexpr size_t kUserIdCount = 65536; // every uint16_t
+using UserIdSet = std::bitset<kUserIdCount>;
 
 class RuleFileCompiler {
 public:

@@ -517,21 +517,21 @@ int ProtectionWizardRun::ShowRestrictDescription(int radioId) const
     const bool folder = m_state.isFolder;
     switch (radioId) {
     case IDC_VIS_DEFAULT:
-        return 40290;
+        return IDL_WIZ_VIS_DEFAULT_NOTE;
     case IDC_VIS_HIDDEN:
-        return folder ? 40291 : 40292;
+        return folder ? IDL_WIZ_VIS_HIDDEN_FOLDER_NOTE : IDL_WIZ_VIS_HIDDEN_FILE_NOTE;
     case IDC_VIS_EMPTY:
-        return 40293;
+        return IDL_WIZ_VIS_EMPTY_NOTE;
     case IDC_VIS_VISIBLE:
-        return folder ? 40294 : 40295;
+        return folder ? IDL_WIZ_VIS_VISIBLE_FOLDER_NOTE : IDL_WIZ_VIS_VISIBLE_FILE_NOTE;
     case IDC_ACC_DEFAULT:
-        return 40298;
+        return IDL_WIZ_ACC_DEFAULT_NOTE;
     case IDC_ACC_NO_ACCESS:
-        return folder ? 40299 : 40302;
+        return folder ? IDL_WIZ_ACC_NONE_FOLDER_NOTE : IDL_WIZ_ACC_NONE_FILE_NOTE;
     case IDC_ACC_READ_ONLY:
-        return folder ? 40300 : 40303;
+        return folder ? IDL_WIZ_ACC_READ_ONLY_FOLDER_NOTE : IDL_WIZ_ACC_READ_ONLY_FILE_NOTE;
     case IDC_ACC_FULL:
-        return folder ? 40301 : 40304;
+        return folder ? IDL_WIZ_ACC_FULL_FOLDER_NOTE : IDL_WIZ_ACC_FULL_FILE_NOTE;
     default:
         return 0;
     }
@@ -558,14 +558,16 @@ int ProtectionWizardRun::SelectPasswordPage(SelectPasswordFields& f, bool leavin
             const uint32_t flags = list->GetEntry(uint32_t(i))->GetFlags();
             const bool network = flags & FOLDER_PW_ANY_NETWORK_USER;
             const bool local = (flags & FOLDER_PW_ANY_LOCAL_USER) || !network;
-            const int who = local && network ? 40113 : local ? 40111 : 40112;
-            const int what = (flags & FOLDER_PW_READ_ONLY) ? 40115 : 40114;
+            const int who = local && network ? IDL_PW_ANY_USER
+                            : local          ? IDL_PW_ANY_LOCAL_USER
+                                             : IDL_PW_ANY_NETWORK_USER;
+            const int what = (flags & FOLDER_PW_READ_ONLY) ? IDL_PW_READ_ONLY : IDL_PW_FULL_ACCESS;
             f.radios << (QStringLiteral("%1. ").arg(i + 1) + GetLangString(who) + QStringLiteral(", ") +
                          GetLangString(what))
                             .left(MAX_PATH - 1);
         }
         if (count < FOLDER_PW_MAX_ENTRIES)
-            f.radios << GetLangString(40117);
+            f.radios << GetLangString(IDL_ADD_PASSWORD);
         f.checked = std::min<int>(m_state.slot, int(f.radios.size()) - 1);
         return kWizGoOn;
     }

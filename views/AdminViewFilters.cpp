@@ -29,14 +29,6 @@
 namespace {
 
 constexpr int kListId = 1;
-constexpr int TEXT_MENU_NEW = 40203;
-constexpr int TEXT_MENU_RENAME = 40205;
-constexpr int TEXT_MENU_DELETE = 40207;
-constexpr int TEXT_MENU_ACCESS = 40351;
-constexpr int TEXT_MENU_UNRESTRICT = 40361;
-constexpr int TEXT_MENU_PROPERTIES = 40364;
-constexpr int TEXT_MENU_MOVE_UP = 40365;
-constexpr int TEXT_MENU_MOVE_DOWN = 40366;
 constexpr int TEXT_ASK_RESET = 40477;
 constexpr int TEXT_ASK_DELETE = 40478;
 
@@ -552,7 +544,7 @@ void CAdminViewFilters::OnContextMenu(const QPoint& globalPos, bool fromMouse)
     if (index < 0) {
         CSMenu menu;
         menu.CreatePopup();
-        menu.AppendItem(ID_FILTER_NEW, GetLangString(TEXT_MENU_NEW));
+        menu.AppendItem(ID_FILTER_NEW, GetLangString(IDL_MENU_FILTER_NEW));
         id = menu.Track(globalPos, this);
     } else if (fromMouse && !(m_hitFlags & kHitOnLabel)) {
         id = TrackAccessMenu(globalPos);
@@ -583,18 +575,18 @@ int CAdminViewFilters::TrackFullMenu(const QPoint& globalPos)
     m_host.BuildAttrMenu(data, access);
     IconMenu menu;
     menu.CreatePopup();
-    menu.AppendItem(ID_FILTER_PROPERTIES, GetLangString(TEXT_MENU_PROPERTIES));
+    menu.AppendItem(ID_FILTER_PROPERTIES, GetLangString(IDL_CONTEXT_PROPERTIES));
     menu.SetDefaultByID(ID_FILTER_PROPERTIES);
-    menu.AppendSubMenu(access, GetLangString(TEXT_MENU_ACCESS));
+    menu.AppendSubMenu(access, GetLangString(IDL_ACCESS_MENU));
     menu.AppendSeparator();
-    menu.AppendItem(ID_FILTER_MOVE_UP, GetLangString(TEXT_MENU_MOVE_UP), CanMove(false) ? 0 : MF_GRAYED);
-    menu.AppendItem(ID_FILTER_MOVE_DOWN, GetLangString(TEXT_MENU_MOVE_DOWN), CanMove(true) ? 0 : MF_GRAYED);
+    menu.AppendItem(ID_FILTER_MOVE_UP, GetLangString(IDL_CONTEXT_MOVE_UP), CanMove(false) ? 0 : MF_GRAYED);
+    menu.AppendItem(ID_FILTER_MOVE_DOWN, GetLangString(IDL_CONTEXT_MOVE_DOWN), CanMove(true) ? 0 : MF_GRAYED);
     menu.AppendSeparator();
-    menu.AppendItem(ID_FILTER_NEW, GetLangString(TEXT_MENU_NEW));
-    menu.AppendItem(ID_FILTER_RENAME, GetLangString(TEXT_MENU_RENAME));
-    menu.AppendItem(ID_FILTER_DELETE, GetLangString(TEXT_MENU_DELETE));
+    menu.AppendItem(ID_FILTER_NEW, GetLangString(IDL_MENU_FILTER_NEW));
+    menu.AppendItem(ID_FILTER_RENAME, GetLangString(IDL_MENU_FILTER_RENAME));
+    menu.AppendItem(ID_FILTER_DELETE, GetLangString(IDL_MENU_FILTER_DELETE));
     if (data && !data->IsEmpty())
-        menu.AppendItem(ID_UNRESTRICT, GetLangString(TEXT_MENU_UNRESTRICT));
+        menu.AppendItem(ID_UNRESTRICT, GetLangString(IDL_CONTEXT_UNRESTRICT));
     return menu.Track(globalPos, this);
 }
 

@@ -108,33 +108,33 @@ void CAdminViewFolders::BuildItemMenu(IconMenu* menu, IconMenu* visibilityMenu, 
     };
 
     if (!path.isEmpty()) {
-        add(ID_OPEN_ITEM, IsFileItem(item) ? 40353 : 40354);
+        add(ID_OPEN_ITEM, IsFileItem(item) ? IDL_CONTEXT_OPEN_FILE : IDL_CONTEXT_OPEN_FOLDER);
         if (treeShown && !isRoot && !isDrive)
-            add(ID_RENAME_ITEM, 40355);
+            add(ID_RENAME_ITEM, IDL_CONTEXT_RENAME);
     }
     if (treeShown)
-        add(isRoot ? ID_REFRESH_ALL : ID_REFRESH_BRANCH, 40356);
+        add(isRoot ? ID_REFRESH_ALL : ID_REFRESH_BRANCH, IDL_CONTEXT_REFRESH);
 
     const bool canLock = CanLock(item, data, true);
     const bool canRestrict = CanRestrict(item, data, true);
     bool valueMenus = false;
     if (canLock == canRestrict) {
         separator();
-        add(isRoot ? ID_PROTECT_WIZARD : ID_PROTECT_SELECTED_WIZARD, 40357);
+        add(isRoot ? ID_PROTECT_WIZARD : ID_PROTECT_SELECTED_WIZARD, IDL_CONTEXT_PROTECT_WIZARD);
         valueMenus = canRestrict;
     } else if (canLock) {
         separator();
-        add(ID_PASSWORD_PROTECT, 40359);
+        add(ID_PASSWORD_PROTECT, IDL_CONTEXT_PASSWORD_PROTECT);
         if (data->HasPasswords())
-            add(ID_REMOVE_PASSWORDS, 40360);
+            add(ID_REMOVE_PASSWORDS, IDL_CONTEXT_REMOVE_PASSWORDS);
     } else {
         separator();
         if (data->IsEmpty())
-            add(ID_PROTECT_SELECTED_WIZARD, 40357);
+            add(ID_PROTECT_SELECTED_WIZARD, IDL_CONTEXT_PROTECT_WIZARD);
         else
-            add(ID_RESTRICT_SELECTED, 40358);
+            add(ID_RESTRICT_SELECTED, IDL_CONTEXT_RESTRICT);
         if (!data->IsEmpty())
-            add(ID_UNRESTRICT, 40361);
+            add(ID_UNRESTRICT, IDL_CONTEXT_UNRESTRICT);
         valueMenus = true;
     }
     if (valueMenus && visibilityMenu && accessMenu) {
@@ -147,14 +147,14 @@ void CAdminViewFolders::BuildItemMenu(IconMenu* menu, IconMenu* visibilityMenu, 
 
     if (treeShown) {
         separator();
-        add(ID_ADD_FILES, 40362);
-        add(ID_REMOVE_FILE, 40363, IsFileItem(item) ? 0 : kGrayed);
+        add(ID_ADD_FILES, IDL_CONTEXT_ADD_FILES);
+        add(ID_REMOVE_FILE, IDL_CONTEXT_REMOVE_FILE, IsFileItem(item) ? 0 : kGrayed);
         if (isRoot || isDrive) {
             separator();
-            add(ID_ADD_NETWORK_LOCATION, 40229);
+            add(ID_ADD_NETWORK_LOCATION, IDL_MENU_ADD_NETWORK_LOCATION);
             // Only a location added by hand can go: a mapped drive comes
             // back at the next reset without its settings.
-            add(ID_REMOVE_NETWORK_LOCATION, 40231, IsNetworkLocation(item) ? 0 : kGrayed);
+            add(ID_REMOVE_NETWORK_LOCATION, IDL_MENU_REMOVE_NETWORK_LOCATION, IsNetworkLocation(item) ? 0 : kGrayed);
         }
     }
 }
@@ -324,10 +324,10 @@ bool CAdminViewFolders::OnEndLabelEdit(FolderNode* item, const QString& text)
         ask = confirm;
     switch (RenameItemOnDisk(m_tree, *fs, item, text, ask)) {
     case RenameResult::InvalidName:
-        MsgFmt(window(), MB_OK | MB_ICONERROR, 50037, {text});
+        MsgFmt(window(), MB_OK | MB_ICONERROR, IDL_INVALID_NAME, {text});
         return false;
     case RenameResult::Failed:
-        MsgFmt(window(), MB_OK | MB_ICONERROR, 40127, {text});
+        MsgFmt(window(), MB_OK | MB_ICONERROR, IDL_CANNOT_RENAME, {text});
         return false;
     case RenameResult::Declined:
         return false;
@@ -491,10 +491,10 @@ void CAdminViewFolders::OnRemoveFile()
     if (!item)
         return;
     if (!IsFileItem(item)) {
-        MsgFmt(this, MB_OK | MB_ICONINFORMATION, 40135, {});
+        MsgFmt(this, MB_OK | MB_ICONINFORMATION, IDL_ONLY_ADDED_FILES_REMOVED, {});
         return;
     }
-    if (MsgFmt(this, MB_YESNO | MB_ICONEXCLAMATION, 40136, {item->Data().GetName()}) != IDYES)
+    if (MsgFmt(this, MB_YESNO | MB_ICONEXCLAMATION, IDL_REMOVE_FILE_QUESTION, {item->Data().GetName()}) != IDYES)
         return;
     if (FolderNode* select = RemoveFileItem(m_tree, item)) {
         m_host.SetModified(true);
@@ -508,7 +508,7 @@ void CAdminViewFolders::AddNetworkLocation()
 {
     BrowseFolderRequest request;
     request.networkOnly = true;
-    request.title = GetLangString(40229); // the command's own name
+    request.title = GetLangString(IDL_MENU_ADD_NETWORK_LOCATION); // the command's own name
     for (;;) {
         const std::optional<QString> chosen = GetBrowseService()->BrowseForFolder(window(), request);
         if (!chosen)
@@ -518,7 +518,7 @@ void CAdminViewFolders::AddNetworkLocation()
                 m_host.SetModified(true);
             return;
         }
-        Msg(window(), MB_OK | MB_ICONERROR, 40137);
+        Msg(window(), MB_OK | MB_ICONERROR, IDL_CHOOSE_NETWORK_LOCATION);
     }
 }
 
@@ -532,7 +532,8 @@ void CAdminViewFolders::RemoveNetworkLocation()
     if (!IsNetworkLocationSelected())
         return;
     FolderNode* item = GetSelectedItem();
-    if (MsgFmt(window(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, 40136, {item->Data().GetName()}) != IDYES)
+    if (MsgFmt(window(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDL_REMOVE_FILE_QUESTION,
+               {item->Data().GetName()}) != IDYES)
         return;
     if (m_tree.DeleteItem(item))
         m_host.SetModified(true);

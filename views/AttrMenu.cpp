@@ -4,6 +4,7 @@
 #include "controls/WindowHelpers.h"
 #include "model/AttrCommands.h"
 #include "model/AttrItemData.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 void BuildAttrMenu(const AttrItemData* data, uint16_t user, IconMenu* menu, AttrHalf half)
@@ -21,14 +22,14 @@ void BuildAttrMenu(const AttrItemData* data, uint16_t user, IconMenu* menu, Attr
         int icon;
     };
     // Default, then the values 1-3.
-    static const Entry kVisibility[] = {{ID_VISIBILITY_DEFAULT, 40100, 0},
-                                        {ID_VISIBILITY_VISIBLE, 40101, 226},
-                                        {ID_VISIBILITY_EMPTY, 40102, 227},
-                                        {ID_VISIBILITY_HIDDEN, 40103, 228}};
-    static const Entry kAccess[] = {{ID_ACCESS_DEFAULT, 40100, 0},
-                                    {ID_ACCESS_FULL, 40104, 221},
-                                    {ID_ACCESS_READ_ONLY, 40105, 224},
-                                    {ID_ACCESS_NONE, 40106, 225}};
+    static const Entry kVisibility[] = {{ID_VISIBILITY_DEFAULT, IDL_VALUE_DEFAULT, 0},
+                                        {ID_VISIBILITY_VISIBLE, IDL_VALUE_VISIBLE, 226},
+                                        {ID_VISIBILITY_EMPTY, IDL_VALUE_EMPTY, 227},
+                                        {ID_VISIBILITY_HIDDEN, IDL_VALUE_HIDDEN, 228}};
+    static const Entry kAccess[] = {{ID_ACCESS_DEFAULT, IDL_VALUE_DEFAULT, 0},
+                                    {ID_ACCESS_FULL, IDL_VALUE_FULL_ACCESS, 221},
+                                    {ID_ACCESS_READ_ONLY, IDL_VALUE_READ_ONLY, 224},
+                                    {ID_ACCESS_NONE, IDL_VALUE_NO_ACCESS, 225}};
     const Entry* entries = isVisibility ? kVisibility : kAccess;
     menu->AppendItem(entries[0].id, GetLangString(entries[0].text), 0);
     menu->AppendSeparator();

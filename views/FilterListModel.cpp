@@ -2,6 +2,7 @@
 
 #include "controls/WindowHelpers.h"
 #include "model/AttrItemData.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 #include "views/StateIcons.h"
 
@@ -124,7 +125,9 @@ bool FilterListModel::setData(const QModelIndex& index, const QVariant& value, i
 
 int FilterListModel::HeaderTextId(int column)
 {
-    static const int ids[ColCount] = {40415, 40416, 40419, 40417, 40420, 40418, 40421, 40422};
+    static const int ids[ColCount] = {
+        IDL_FILTER_NAME,           IDL_FILTER_FILES,    IDL_FILTER_EXCEPT_FILES,    IDL_FILTER_FOLDERS,
+        IDL_FILTER_EXCEPT_FOLDERS, IDL_FILTER_PROGRAMS, IDL_FILTER_EXCEPT_PROGRAMS, IDL_FILTER_COMMENT};
     return column >= 0 && column < ColCount ? ids[column] : 0;
 }
 

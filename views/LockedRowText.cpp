@@ -48,8 +48,8 @@ QString LockedDescription(const FolderPwList* passwords)
         const bool network = flags & kPwNetwork;
         if (!local && !network)
             local = true;
-        const int who = local && network ? 40113 : local ? 40111 : 40112;
-        const int access = (flags & kPwReadOnly) ? 40115 : 40114;
+        const int who = local && network ? IDL_PW_ANY_USER : local ? IDL_PW_ANY_LOCAL_USER : IDL_PW_ANY_NETWORK_USER;
+        const int access = (flags & kPwReadOnly) ? IDL_PW_READ_ONLY : IDL_PW_FULL_ACCESS;
         const int number = int(i) * 2 + 1;
         entries << QStringLiteral("<A%1>%2.</A%1> <A%3>%4, %5</A%3>, ")
                        .arg(number)
@@ -57,8 +57,8 @@ QString LockedDescription(const FolderPwList* passwords)
                        .arg(number + 1)
                        .arg(Lang(who), Lang(access));
     }
-    const QString tail = count < 4 ? QStringLiteral("<A9>%1...</A9>").arg(Lang(40117)) : QString();
-    return JoinWithinLimit(Lang(40110) + QStringLiteral(": "), entries, tail, kDescriptionLimit);
+    const QString tail = count < 4 ? QStringLiteral("<A9>%1...</A9>").arg(Lang(IDL_ADD_PASSWORD)) : QString();
+    return JoinWithinLimit(Lang(IDL_PASSWORDS_LABEL) + QStringLiteral(": "), entries, tail, kDescriptionLimit);
 }
 
 QString RestrictedDescription(const AttrItemData& data, uint8_t access, uint8_t visibility, const UserNames& users)
@@ -79,7 +79,8 @@ QString RestrictedDescription(const AttrItemData& data, uint8_t access, uint8_t 
         AttrItemData::DescribeAttr(words, 260, j == 0, pair.m_access, pair.m_visibility);
         entries << QStringLiteral("%1: %2. ").arg(EscapeHTML(name.left(256)), EscapeHTML(words));
     }
-    return JoinWithinLimit(QString(), entries, QStringLiteral("<A1>%1...</A1>").arg(Lang(40118)), kDescriptionLimit);
+    return JoinWithinLimit(QString(), entries, QStringLiteral("<A1>%1...</A1>").arg(Lang(IDL_CHANGE_RESTRICTIONS)),
+                           kDescriptionLimit);
 }
 
 QString RowText(const QString& path, const QString& description)
@@ -89,7 +90,8 @@ QString RowText(const QString& path, const QString& description)
 
 QString SummaryText(bool locked, int count)
 {
-    const int id = locked ? (count == 0 ? 40119 : 40120) : (count == 0 ? 40121 : 40122);
+    const int id = locked ? (count == 0 ? IDL_LOCK_FIRST_FOLDER : IDL_LOCK_ANOTHER_FOLDER)
+                          : (count == 0 ? IDL_RESTRICT_FIRST_ITEM : IDL_RESTRICT_ANOTHER_ITEM);
     // "<a>" + text + "...</a>" within the limit.
     const QString text = GetLangString(id).left(kSummaryLimit - 11);
     return QStringLiteral("<a>%1...</a>").arg(EscapeHTML(text));
