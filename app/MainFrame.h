@@ -131,7 +131,6 @@ public:
     // The checks and the attribute layer over the settings; null without.
     FolderChecks* Checks() const { return m_checks.get(); }
     AttrCommands* Attrs() const { return m_attrs.get(); }
-    FolderFrameHost* FolderHost() const { return m_folderHost.get(); }
     AttrCmdState GetAttrCmdState(const AttrItemData* data, AttrHalf half, uint8_t value) const;
     void UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, AttrHalf half, uint8_t value) const override;
     uint8_t ClampAttrValue(uint16_t user, const AttrItemData* data, AttrCommandArgs args) const;
