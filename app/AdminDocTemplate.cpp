@@ -2,7 +2,6 @@
 
 #include "app/AdminApp.h"
 #include "app/AdminDocHost.h"
-#include "app/FolderFrameHost.h"
 #include "app/MainFrame.h"
 #include "app/StartupServices.h"
 #include "controls/DocTemplate.h"
@@ -10,7 +9,6 @@
 #include "model/AdminSettings.h"
 #include "model/MasterPasswordService.h"
 #include "platform/Resource.h"
-#include "views/AdminViewFolders.h"
 
 namespace {
 // Shared by the template's factories. The document is made before the frame
@@ -44,12 +42,6 @@ std::unique_ptr<CSingleDocTemplate> MakeAdminDocTemplate(CAdminApp& app)
         return frame;
     };
     // The frame being made makes its view next.
-    auto makeView = [parts]() -> CView* {
-        CMainFrame* frame = parts->host.Frame();
-        auto* view = new CAdminViewFolders(parts->settings->m_tree, frame->FolderHost()->tree);
-        view->SetChecks(frame->Checks());
-        view->SetAttrs(frame);
-        return view;
-    };
+    auto makeView = [parts]() -> CView* { return parts->host.Frame()->MakeFolderTreeView(); };
     return std::make_unique<CSingleDocTemplate>(IDR_MAINFRAME, makeDoc, makeFrame, makeView);
 }

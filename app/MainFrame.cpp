@@ -87,10 +87,6 @@ CMainFrame::CMainFrame(CMainFrameHost& app, QWidget* parent) : CSMainFrame(paren
     m_wndTitleBar.SetPieces({ID_MODIFIED_PANE});
     m_wndTitleBar.m_baseStringId = IDS_CAPTION;
 
-    for (::ViewMode mode : {LockedView, RestrictedView})
-        m_viewFactories[mode] = [this, mode] { return MakeListView(mode); };
-    m_viewFactories[FiltersView] = [this] { return MakeFiltersView(); };
-
     const int viewCommands[] = {ID_VIEW_LOCKED, ID_VIEW_RESTRICTED, ID_VIEW_FOLDER_TREE, ID_VIEW_FILTERS};
     for (int mode = 0; mode < kViewModeCount; ++mode) {
         AddCommand(viewCommands[mode], [this, mode] { SwitchView(mode); });
@@ -395,6 +391,7 @@ void CMainFrame::SetSettings(std::shared_ptr<AdminSettings> settings)
 {
     m_attrs.reset();
     m_checks.reset();
+    m_viewFactories = {};
     m_settings = std::move(settings);
     if (!m_settings)
         return;
@@ -402,6 +399,19 @@ void CMainFrame::SetSettings(std::shared_ptr<AdminSettings> settings)
         m_folderHost = std::make_unique<FolderFrameHost>(*this);
     m_checks = std::make_unique<FolderChecks>(m_settings->m_tree, m_folderHost->checks);
     m_attrs = std::make_unique<AttrCommands>(*m_checks, &m_settings->m_filters);
+    // The other views show the settings: they are made only once the
+    // settings are there.
+    for (::ViewMode mode : {LockedView, RestrictedView})
+        m_viewFactories[mode] = [this, mode] { return MakeListView(mode); };
+    m_viewFactories[FiltersView] = [this] { return MakeFiltersView(); };
+}
+
+CView* CMainFrame::MakeFolderTreeView()
+{
+    auto* view = new CAdminViewFolders(m_settings->m_tree, m_folderHost->tree);
+    view->SetChecks(Checks());
+    view->SetAttrs(this);
+    return view;
 }
 
 const FolderItemData* CMainFrame::GetSelectedItem(FolderNode** item) const

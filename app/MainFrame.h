@@ -117,7 +117,8 @@ public:
     QString GetCurrentUserName() const;
 
     // The settings of the configuration; null until the document template
-    // hands them over.
+    // hands them over. The views other than the folder tree are made only
+    // over settings.
     void SetSettings(std::shared_ptr<AdminSettings> settings);
     AdminSettings* Settings() const { return m_settings.get(); }
 
@@ -130,7 +131,6 @@ public:
     // The checks and the attribute layer over the settings; null without.
     FolderChecks* Checks() const { return m_checks.get(); }
     AttrCommands* Attrs() const { return m_attrs.get(); }
-    FolderFrameHost* FolderHost() const { return m_folderHost.get(); }
     AttrCmdState GetAttrCmdState(const AttrItemData* data, AttrHalf half, uint8_t value) const;
     void UpdateAttrCmdUI(CCmdUI* ui, const AttrItemData* data, AttrHalf half, uint8_t value) const override;
     uint8_t ClampAttrValue(uint16_t user, const AttrItemData* data, AttrCommandArgs args) const;
@@ -144,14 +144,15 @@ public:
     // states, the item's own value as the default item.
     void BuildAttrMenu(const AttrItemData* data, IconMenu* menu, AttrHalf half) const;
 
-    // --- the locked-folders and restricted lists
-    // The list of mode LockedView or RestrictedView over the settings' tree
-    // (a placeholder without settings).
+    // --- the views over the settings (given before any is made)
+    // The folder tree view over the settings' tree: the frame's first view,
+    // made by the document template.
+    CView* MakeFolderTreeView();
+    // The list of mode LockedView or RestrictedView over the settings' tree.
     CView* MakeListView(::ViewMode mode);
 
     // --- the filters view
-    // The view of FiltersView over the settings' filters (a placeholder without
-    // settings).
+    // The view of FiltersView over the settings' filters.
     CView* MakeFiltersView();
     CAdminViewFilters* GetFiltersView() const;
     // What the filters view keeps for the next one (null until one is made).

@@ -4,7 +4,6 @@
 
 #include "app/AdminApp.h"
 #include "app/FiltersFrameHost.h"
-#include "app/PlaceholderView.h"
 #include "app/StartupServices.h"
 #include "controls/WinApp.h"
 #include "dialogs/DlgFilterProp.h"
@@ -14,8 +13,6 @@
 
 CView* CMainFrame::MakeFiltersView()
 {
-    if (!m_settings)
-        return new CPlaceholderView(QStringLiteral("Filters"), IDR_ACCEL_FILTERS);
     if (!m_filtersHost)
         m_filtersHost = std::make_unique<FiltersFrameHost>(*this);
     if (!m_filtersState)

@@ -126,11 +126,6 @@ QString InstallFolders::GetDefaultWorkingFolder()
     return m_answers.workingFolder;
 }
 
-QString InstallFolders::ProgramFilePath()
-{
-    return m_answers.installFolder + u'\\' + QLatin1String(kProgramFileName);
-}
-
 QString InstallFolders::ProgramFolder()
 {
     return m_answers.installFolder;

@@ -143,8 +143,7 @@ public:
     QString GetInstallFolder() override;
     QString GetDefaultFolderForQVA() override;
     QString GetDefaultWorkingFolder();
-    // The program file's full path and its folder.
-    QString ProgramFilePath();
+    // The program file's folder.
     QString ProgramFolder();
     // A file beside the program.
     QString GetLocalPath(const QString& fileName);

@@ -11,8 +11,8 @@
 #include "controls/DrawHTML.h"
 #include "model/FolderItemData.h"
 #include "model/FolderTree.h"
-#include "platform/CmdTarget.h"
 #include "platform/MemWinFs.h"
+#include "tests/support/NullListHosts.h"
 #include "views/AdminViewLocked.h"
 
 #include <benchmark/benchmark.h>
@@ -32,36 +32,20 @@ constexpr int kRows = 10000;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-// The list's hosts, answering as a frame with one user and no selection.
-class NullHost : public ListFrameState, public ListTreeView, public ListCommandRoute {
+// The folder tree view the list starts at the size of; the frame and the
+// command route are the null ones.
+class BenchTreeView : public NullListTreeView {
 public:
-    ViewMode GetViewMode() const override { return LockedView; }
-    uint16_t GetCurrentUser() const override { return 0; }
-    int GetUserCount() const override { return 1; }
-    QString GetUserNameById(uint16_t) const override { return {}; }
     QSize GetFolderViewSize() const override { return {kWidth, kHeight}; }
-    FolderNode* GetSelectedItem() const override { return nullptr; }
-    void SelectItem(FolderNode*, bool) override {}
-    void SelectFirstTopItem() override {}
-    void LockItem(FolderNode*, int, unsigned) override {}
-    void RestrictItem(FolderNode*, uint16_t) override {}
-    int TrackItemMenu(QWidget*, const QPoint&) override { return 0; }
-    void UpdateAttributeCommand(CCmdUI&) override {}
-    void SetAttribute(AttrCommandArgs) override {}
-    CCmdTarget& FrameCommands() override { return m_noCommands; }
-    void PostToFolderView(int) override {}
-    void PostToFrame(int) override {}
-    void OnDropFile(const QList<QUrl>&) override {}
-
-private:
-    CCmdTarget m_noCommands;
 };
 
 // A tree with kRows locked folders and the locked-folders list over it.
 struct World {
     MemWinFs fs;
     std::unique_ptr<FolderTree> tree;
-    NullHost host;
+    NullListFrameState frameState;
+    BenchTreeView treeView;
+    NullListCommandRoute commands;
     std::vector<FolderNode*> items;
     std::vector<QString> paths;
     std::vector<QString> plain; // the rows' texts without markup
@@ -87,7 +71,7 @@ struct World {
             items.push_back(item);
             paths.push_back(tree->GetItemPath(item));
         }
-        view = std::make_unique<CAdminViewLocked>(*tree, LockedListHosts{host, host, host}, LockedView);
+        view = std::make_unique<CAdminViewLocked>(*tree, LockedListHosts{frameState, treeView, commands}, LockedView);
         view->resize(kWidth, kHeight);
         view->OnInitialUpdate();
         view->show();

@@ -98,14 +98,6 @@ void MemWinFs::AddDrive(QChar letter, int type)
     d.unc.clear();
 }
 
-void MemWinFs::RemoveDrive(QChar letter)
-{
-    ForgetListings();
-    const int n = GetDrive(letter);
-    if (n >= 0)
-        m_drives[n] = Drive();
-}
-
 bool MemWinFs::AddShare(const QString& unc)
 {
     ForgetListings();

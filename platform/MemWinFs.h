@@ -19,7 +19,6 @@ public:
 
     // --- set-up
     void AddDrive(QChar letter, int type = DRIVE_FIXED);
-    void RemoveDrive(QChar letter);
     // "\\\\server\\share"; false when the name is not one.
     bool AddShare(const QString& unc);
     // A drive letter that shows a share: DRIVE_REMOTE, the share's content,

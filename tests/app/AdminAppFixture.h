@@ -7,9 +7,9 @@
 #include "TestEnv.h"
 #include "app/AdminApp.h"
 #include "app/MainFrame.h"
-#include "app/PlaceholderView.h"
 #include "app/StartupServices.h"
 #include "controls/DocTemplate.h"
+#include "model/AdminSettings.h"
 #include "model/MasterPasswordService.h"
 #include "platform/Document.h"
 #include "platform/DriverSim.h"
@@ -118,24 +118,32 @@ struct AppFixture {
         NewApp();
     }
     // A new application object over the same services, as at the next start
-    // of the program.
+    // of the program. As the program's template does, each document comes
+    // with new settings, which the frame holds and its views show.
     void NewApp()
     {
         app.reset();
         QCoreApplication::processEvents();
         AdminAppServices services{fs, driver, startup, passwords, {}, nullptr};
         services.makeDocTemplate = [this] {
+            auto settings = std::make_shared<std::shared_ptr<AdminSettings>>();
+            auto frame = std::make_shared<CMainFrame*>();
             return std::make_unique<CSingleDocTemplate>(
                 IDR_MAINFRAME,
-                [this] {
+                [this, settings] {
+                    *settings = std::make_shared<AdminSettings>(fs, nullptr, kInstallFolder);
                     auto d = std::make_unique<TestDoc>(fs, startup);
                     d->failDocuments = failDocuments;
                     d->duringLoad = duringLoad;
                     doc = d.get();
                     return d;
                 },
-                [this] { return new CMainFrame(*app); },
-                [] { return new CPlaceholderView(QStringLiteral("Folder tree"), IDR_ACCEL_FOLDERS); });
+                [this, settings, frame] {
+                    *frame = new CMainFrame(*app);
+                    (*frame)->SetSettings(*settings);
+                    return *frame;
+                },
+                [frame] { return (*frame)->MakeFolderTreeView(); });
         };
         app = std::make_unique<CAdminApp>(services);
     }

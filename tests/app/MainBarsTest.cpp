@@ -328,9 +328,8 @@ TEST(MainWindowBars, ShowingTheUserBarEvaluatesTheTrustedLabel)
     AppFixture f;
     ASSERT_TRUE(f.StartNormally());
     CMainFrame* frame = CMainFrame::Get();
-    if (!frame->Settings())
-        frame->SetSettings(std::make_shared<AdminSettings>(f.fs, nullptr, kInstallFolder));
     AdminSettings* settings = frame->Settings();
+    ASSERT_NE(settings, nullptr);
     frame->UpdateTrustedUserLabel();
     EXPECT_TRUE(frame->UserBar()->TrustedLabel()->isHidden()); // Default is never trusted
 

@@ -1,14 +1,14 @@
 // The main window under the offscreen platform: caption, view switching and
 // cycling, the Filter popup, accelerators, placement and the end of the
 // session.
-// Also covers PlaceholderView.cpp.
 #include "app/MainFrame.h"
 #include "app/MainFrameHost.h"
-#include "app/PlaceholderView.h"
 #include "controls/DocTemplate.h"
 #include "controls/StatusBar.h"
 #include "controls/WinApp.h"
+#include "model/AdminSettings.h"
 #include "platform/Document.h"
+#include "platform/MemWinFs.h"
 #include "platform/MessagePump.h"
 #include "platform/MsgService.h"
 #include "platform/RegKey.h"
@@ -73,10 +73,14 @@ struct StubDoc : CDocument {
     }
 };
 
-// The program's start as far as the main window goes.
+// The program's start as far as the main window goes: the frame holds
+// settings of its own and shows the real views over them.
 struct Fixture {
     FakeMsgService msgs;
     ScopedMsgService useMsgs{&msgs};
+    MemWinFs fs;
+    std::shared_ptr<AdminSettings> settings =
+        std::make_shared<AdminSettings>(fs, nullptr, QStringLiteral("C:\\Program Files\\Arkenvalle\\Quorvanta"));
     std::unique_ptr<TestApp> app = std::make_unique<TestApp>();
     StubDoc* doc = nullptr;
     CMainFrame* frame = nullptr;
@@ -85,6 +89,7 @@ struct Fixture {
     {
         if (clearProfile)
             RegKey::DeleteKey(kProfileRoot);
+        fs.CreateStandardLayout(QStringLiteral("alice"));
         app->SetRegistryKey(QStringLiteral("Arkenvalle"));
         app->AddDocTemplate(std::make_unique<CSingleDocTemplate>(
             IDR_MAINFRAME,
@@ -93,8 +98,12 @@ struct Fixture {
                 doc = d.get();
                 return d;
             },
-            [this] { return new CMainFrame(*app); },
-            [] { return new CPlaceholderView(QStringLiteral("Folder tree"), IDR_ACCEL_FOLDERS); }));
+            [this] {
+                frame = new CMainFrame(*app);
+                frame->SetSettings(settings);
+                return frame;
+            },
+            [this] { return frame->MakeFolderTreeView(); }));
         EXPECT_NE(app->OpenDocumentFile(QString()), nullptr);
         frame = CMainFrame::Get();
         EXPECT_NE(frame, nullptr);
@@ -225,15 +234,17 @@ TEST(MainFrame, MenuTextsAreTheLanguageTexts)
 TEST(MainFrame, ViewAcceleratorsComeBeforeTheFrameAndTheEditTableReplacesTheFrame)
 {
     Fixture f;
+    // Commands of the views' tables that the views leave to the application,
+    // so that the application sees which table the key went through.
     std::vector<int> ran;
-    for (int id : {34401, 34206, 34505})
+    for (int id : {57637, ID_PROTECT_WIZARD, 34505})
         f.app->AddCommand(id, [&ran, id] { ran.push_back(id); });
     f.frame->SwitchView(3); // the filters view: table 130
-    f.Key(Qt::Key_Insert);
+    f.Key(Qt::Key_Insert, Qt::ShiftModifier);
     f.frame->SwitchView(2); // the folder tree view: table 131
-    f.Key(Qt::Key_Insert);
+    f.Key(Qt::Key_Return);
     f.Key(Qt::Key_F5);
-    EXPECT_EQ(ran, (std::vector<int>{34401, 34206, 34505}));
+    EXPECT_EQ(ran, (std::vector<int>{57637, ID_PROTECT_WIZARD, 34505}));
 
     ran.clear();
     f.frame->UseEditAccelerators(true);
