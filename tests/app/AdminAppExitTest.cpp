@@ -5,6 +5,7 @@
 #include "platform/AppOpts.h"
 #include "platform/CompanyMessage.h"
 #include "platform/ConfigFileSync.h"
+#include "platform/Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ TEST(ExitDecision, FailedRegistrationIsShownAndTheExitGoesOn)
     f.app->m_opts.AdminOptions().Set(AO_RESUME_ON_EXIT, true);
     EXPECT_TRUE(f.app->DecideProtectionOnExit());
     ASSERT_EQ(f.msgs.Requests().size(), 1u);
-    EXPECT_EQ(f.msgs.Requests()[0].textId, 7037);
+    EXPECT_EQ(f.msgs.Requests()[0].textId, IDS_REGISTER_FAILED);
     EXPECT_TRUE(f.app->m_bExitProtection);
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/ConfigFileSync.h"
 #include "platform/Crypto.h"
+#include "platform/Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,7 @@ TEST(AdminAppStartup, AnsweredQuestionsThatDoNotEndStartUpGoOn)
     EXPECT_EQ(f.msgs.Requests()[0].textId, 135);
     EXPECT_EQ(f.msgs.Requests()[0].style, MB_YESNO | MB_ICONINFORMATION);
     EXPECT_EQ(f.msgs.Requests()[0].args, (QStringList{"Bob", "alice", "Bob", "Bob", "alice"}));
-    EXPECT_EQ(f.msgs.Requests()[1].textId, 7058);
+    EXPECT_EQ(f.msgs.Requests()[1].textId, IDS_OTHER_PRODUCT);
     EXPECT_EQ(f.msgs.Requests()[1].style, MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2);
     // This account manages the product from now on.
     EXPECT_EQ(RegKey(StartupServices::kSetupKey).GetString(StartupServices::kSetupUserValue), "alice");

@@ -17,6 +17,7 @@
 #include "platform/MessagePump.h"
 #include "platform/RegKey.h"
 #include "platform/RegStore.h"
+#include "platform/Resource.h"
 #include "platform/WinPath.h"
 #include "support/FolderTreeTestAccess.h"
 
@@ -103,7 +104,7 @@ TEST(AppCommands, ResumeSavesAndBuildsTheRuleFilesBeforeTheDriverGetsThem)
         EXPECT_TRUE(run.ReadRules("Default.QVD").has_value());
         EXPECT_EQ(run.driver.LastValidationResult(), std::optional<bool>(true))
             << run.driver.LastValidationError().toStdString();
-        EXPECT_EQ(run.Status(), GetLangString(40271));
+        EXPECT_EQ(run.Status(), GetLangString(IDL_PROMPT_PROTECTION_ON));
         const QStringList calls = run.driver.CallNames();
         EXPECT_GT(calls.lastIndexOf("ProcessCtxMenu"), calls.indexOf("DoEnableProtection"));
         EXPECT_TRUE(run.ToolbarChecked(ID_RESUME));
@@ -132,7 +133,7 @@ TEST(AppCommands, PauseSwitchesOffWithoutSaving)
     run.ClickToolbar(ID_PAUSE);
     EXPECT_FALSE(run.driver.State().enabled);
     EXPECT_TRUE(run.Doc()->IsModified());
-    EXPECT_EQ(run.Status(), GetLangString(40272));
+    EXPECT_EQ(run.Status(), GetLangString(IDL_PROMPT_PROTECTION_OFF));
 }
 
 TEST(AppCommands, FailedResumeChangesNothingAndShowsNoStatus)
@@ -159,7 +160,7 @@ TEST(AppCommands, FailedResumeChangesNothingAndShowsNoStatus)
         RunPostedWork();
         EXPECT_FALSE(run.driver.State().enabled);
         EXPECT_FALSE(run.app->m_bProtectionOn);
-        EXPECT_NE(run.Status(), GetLangString(40271));
+        EXPECT_NE(run.Status(), GetLangString(IDL_PROMPT_PROTECTION_ON));
         if (f != SystemFolderRefused) { // the refusal selects the folder it is about
             EXPECT_EQ(run.Status(), before);
         }
@@ -181,12 +182,12 @@ TEST(AppCommands, ToggleTextFollowsTheStateAndOnlyAButtonIsChecked)
         CCmdUI menu(ID_TOGGLE_PROTECTION);
         menu.m_pMenu = &item;
         run.Frame()->OnCmdMsg(ID_TOGGLE_PROTECTION, CmdCall::Update, &menu);
-        EXPECT_EQ(menu.Text(), GetLangString(on ? 40180 : 40181));
+        EXPECT_EQ(menu.Text(), GetLangString(on ? IDL_PAUSE_PROTECTION : IDL_RESUME_PROTECTION));
         EXPECT_EQ(menu.Check(), -1);
         CCmdUI button(ID_TOGGLE_PROTECTION);
         run.Frame()->OnCmdMsg(ID_TOGGLE_PROTECTION, CmdCall::Update, &button);
         EXPECT_EQ(button.Check(), on ? 1 : 0);
-        EXPECT_EQ(button.Text(), GetLangString(on ? 40180 : 40181));
+        EXPECT_EQ(button.Text(), GetLangString(on ? IDL_PAUSE_PROTECTION : IDL_RESUME_PROTECTION));
         EXPECT_EQ(run.ToolbarChecked(ID_RESUME), on);
         EXPECT_EQ(run.ToolbarChecked(ID_PAUSE), !on);
         EXPECT_EQ(IsCommandEnabled(*run.Frame(), ID_LOCK_ALL), on);
@@ -236,7 +237,7 @@ TEST(AppCommands, DiscardReadsTheSavedFileBackKeepingViewAndSelection)
 
     run.msgs.QueueAnswer(IDYES);
     EXPECT_EQ(run.Run(ID_DISCARD_CHANGES), CmdResult::Ran);
-    EXPECT_EQ(run.MsgIds(), (std::vector<int>{40472, 40472}));
+    EXPECT_EQ(run.MsgIds(), (std::vector<int>{IDL_DISCARD_QUESTION, IDL_DISCARD_QUESTION}));
     EXPECT_FALSE(run.Doc()->IsModified());
     EXPECT_EQ(run.DocText(), saved);
     FolderNode* data = run.Settings().m_tree.FindItemByPath("C:\\Data", false);
@@ -272,7 +273,7 @@ TEST(AppCommands, RemoveAllWhileProtectedLeavesAnEmptySavedConfigurationPaused)
 
     run.msgs.QueueAnswer(IDYES);
     run.Run(ID_REMOVE_ALL);
-    EXPECT_EQ(run.MsgIds(), (std::vector<int>{40471, 40471}));
+    EXPECT_EQ(run.MsgIds(), (std::vector<int>{IDL_REMOVE_ALL_QUESTION, IDL_REMOVE_ALL_QUESTION}));
     EXPECT_FALSE(run.driver.State().enabled);
     EXPECT_FALSE(run.app->m_bProtectionOn);
     EXPECT_FALSE(run.fs.FileExists(legacy));
@@ -440,11 +441,11 @@ TEST(AppCommands, LockAllBothWays)
     {
         CommandsRun run(true);
         EXPECT_EQ(run.Run(ID_LOCK_ALL), CmdResult::Ran);
-        EXPECT_EQ(run.Status(), GetLangString(40483));
+        EXPECT_EQ(run.Status(), GetLangString(IDL_LOCK_ALL_DONE));
         run.driver.FailCall("DoLockAll");
         run.Run(ID_LOCK_ALL);
         ASSERT_EQ(run.msgs.Requests().size(), 1u);
-        EXPECT_EQ(run.msgs.Requests()[0].textId, 40484);
+        EXPECT_EQ(run.msgs.Requests()[0].textId, IDL_LOCK_ALL_FAILED);
         EXPECT_EQ(run.msgs.Requests()[0].style, uint32_t(MB_OK | MB_ICONERROR));
     }
     CommandsRun paused(false);
@@ -611,7 +612,8 @@ TEST(AppCommands, SafeModeYesOpensItsHelpPageAndHistoryNoUnchecks)
     EXPECT_FALSE(safeAfterYes);
     EXPECT_TRUE(safeAfterNo);
     EXPECT_FALSE(historyAfterNo);
-    EXPECT_EQ(run.MsgIds(), (std::vector<int>{40482, 40482, 7063}));
+    EXPECT_EQ(run.MsgIds(), (std::vector<int>{IDL_SETTINGS_SAFE_MODE_QUESTION, IDL_SETTINGS_SAFE_MODE_QUESTION,
+                                              IDS_CLEAR_HISTORY_QUESTION}));
     EXPECT_EQ(run.help.pages, (QStringList{"users-guide_safe-mode.htm", "users-guide_dlg-settings.htm"}));
     // Safe mode kept checked: registered with the driver.
     EXPECT_TRUE(run.driver.State().safeMode);
@@ -691,7 +693,7 @@ TEST(AppCommands, RestoreHiddenMessagesResetsTheAdvisorAndTheDriveNotice)
     run.Run(ID_RESTORE_MESSAGES);
     EXPECT_EQ(run.advisor.resets, 1);
     EXPECT_FALSE(run.app->m_opts.AdminOptions().Get(AO_NO_DRIVE_NOTICE));
-    EXPECT_EQ(run.MsgIds(), (std::vector<int>{50195, 50195}));
+    EXPECT_EQ(run.MsgIds(), (std::vector<int>{IDL_RESTORE_MESSAGES_QUESTION, IDL_RESTORE_MESSAGES_QUESTION}));
     EXPECT_TRUE(run.app->ShowUsbNotice(run.Frame()));
 }
 
@@ -797,7 +799,7 @@ TEST(AppCommands, HelpPagesOpenFromTheHelpFolderOrAreNamedInABox)
     run.msgs.Clear();
     run.Frame()->OnCmdMsg(ID_HELP_FINDER, CmdCall::Run, nullptr);
     ASSERT_EQ(run.msgs.Requests().size(), 1u);
-    EXPECT_EQ(run.msgs.Requests()[0].textId, 7192);
+    EXPECT_EQ(run.msgs.Requests()[0].textId, IDS_HELP_PAGE_MISSING);
     EXPECT_EQ(run.msgs.Requests()[0].args, QStringList{"users-guide_welcome.htm"});
     EXPECT_TRUE(opened.isEmpty());
 

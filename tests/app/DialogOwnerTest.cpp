@@ -8,6 +8,7 @@
 #include "dialogs/EnableProtectionDlg.h"
 #include "dialogs/MasterPasswordDlg.h"
 #include "platform/RegKey.h"
+#include "platform/Resource.h"
 #include "support/FakeKeyState.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenedDialog{"Advisor",
                                    [] {
                                        QtAdvisor advisor(QStringLiteral("HKCU\\Software\\QvTest\\DialogOwner"));
-                                       advisor.Show(40110, 5, 0);
+                                       advisor.Show(IDL_PASSWORDS_LABEL, 5, 0);
                                    }}),
     [](const ::testing::TestParamInfo<OpenedDialog>& info) { return std::string(info.param.name); });
 

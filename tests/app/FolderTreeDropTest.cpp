@@ -3,6 +3,7 @@
 // Windows path, several names only get the message, a name no drive can hold
 // gets its message.
 #include "ProgramFixture.h"
+#include "platform/Resource.h"
 #include "support/FakeProtectionWizard.h"
 #include "views/AdminViewFolders.h"
 
@@ -69,7 +70,7 @@ TEST(FolderTreeDrop, OneFolderOpensTheWizardSeveralGetTheMessage)
     Drop(run.Frame()->GetView(CMainFrame::FolderTreeView), {host + u'/' + QString(300, u'n')});
     EXPECT_EQ(wizard.requests.size(), 1u);
     ASSERT_EQ(run.msgs.Requests().size(), 1u);
-    EXPECT_EQ(run.msgs.Requests()[0].textId, 7191);
+    EXPECT_EQ(run.msgs.Requests()[0].textId, IDS_DROP_NOT_USABLE);
 }
 
 } // namespace

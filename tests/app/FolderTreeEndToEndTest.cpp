@@ -45,7 +45,7 @@
 
 namespace {
 
-constexpr int kRestrict = 32901;
+constexpr int kRestrict = ID_RESTRICT_SELECTED;
 
 // The program over an in-memory C: with the standard folders, C:\Data\Reports
 // and C:\Vault; the advisor and the wizard are scripted.
@@ -172,7 +172,7 @@ TEST(FolderTreeEndToEnd, RestrictThroughTheMenuAndTheWizardThenSaveAndBuild)
     p.wizard.QueueCancel();
     p.Restrict();
     ASSERT_EQ(p.msgs.Requests().size(), 1u);
-    EXPECT_EQ(p.msgs.Requests()[0].textId, 40132);
+    EXPECT_EQ(p.msgs.Requests()[0].textId, IDL_UNRESTRICT_LOCKED_QUESTION);
     EXPECT_EQ(p.wizard.requests.size(), 2u);
     EXPECT_TRUE(vault->Data().HasPasswords());
     EXPECT_FALSE(p.Caption().endsWith(" *"));
@@ -218,7 +218,7 @@ TEST(FolderTreeEndToEnd, HideFromTheShortcutMenuRenameWithF2AndApply)
     tree->scrollTo(idx);
     const QRect r = tree->visualRect(idx);
 
-    menus.QueueChoice(34007);
+    menus.QueueChoice(ID_VISIBILITY_HIDDEN);
     QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
     RunPostedWork();
     RunPostedWork();
@@ -240,7 +240,7 @@ TEST(FolderTreeEndToEnd, HideFromTheShortcutMenuRenameWithF2AndApply)
     QTest::keyClick(editor, Qt::Key_Return);
     RunPostedWork();
     ASSERT_EQ(p.msgs.Requests().size(), 1u);
-    EXPECT_EQ(p.msgs.Requests()[0].textId, 7220);
+    EXPECT_EQ(p.msgs.Requests()[0].textId, IDS_RENAME_WHILE_ON);
     EXPECT_TRUE(p.fs.FolderExists(QStringLiteral("C:\\Data2\\Reports")));
     EXPECT_FALSE(p.fs.Exists(QStringLiteral("C:\\Data")));
     EXPECT_EQ(p.View()->GetSelectedPath(), "C:\\Data2");
@@ -268,7 +268,7 @@ TEST(FolderTreeEndToEnd, NetworkLocationsFromTheRootsMenu)
     FolderNode* root = p.Tree().GetRootItem();
     p.View()->SelectItem(root, false);
 
-    menus.QueueChoice(32950);
+    menus.QueueChoice(ID_ADD_NETWORK_LOCATION);
     browse.folders = {QStringLiteral("C:\\x"), QStringLiteral("\\\\srv\\share")};
     p.View()->OnContextMenu(QPoint(1, 1), true);
     RunPostedWork();
@@ -276,7 +276,7 @@ TEST(FolderTreeEndToEnd, NetworkLocationsFromTheRootsMenu)
     ASSERT_EQ(browse.folderRequests.size(), 2u);
     EXPECT_TRUE(browse.folderRequests[0].networkOnly);
     ASSERT_EQ(p.msgs.Requests().size(), 1u);
-    EXPECT_EQ(p.msgs.Requests()[0].textId, 40137);
+    EXPECT_EQ(p.msgs.Requests()[0].textId, IDL_CHOOSE_NETWORK_LOCATION);
     FolderNode* share = root->Child(root->ChildCount() - 1);
     EXPECT_EQ(share->Data().GetName(), "\\\\srv\\share");
     EXPECT_EQ(p.View()->GetSelectedItem(), root);
@@ -284,27 +284,27 @@ TEST(FolderTreeEndToEnd, NetworkLocationsFromTheRootsMenu)
 
     const int count = root->ChildCount();
     browse.folders = {QStringLiteral("\\\\srv\\share")};
-    EXPECT_EQ(RunCommand(*p.Frame(), 32950), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(*p.Frame(), ID_ADD_NETWORK_LOCATION), CmdResult::Ran);
     EXPECT_EQ(root->ChildCount(), count);
 
     // Every item of the network kind may be removed, a mapped drive too
     // (kept here on No); a fixed drive may not. The added location goes
     // after Yes.
     p.View()->SelectItem(p.Tree().FindItemByPath(QStringLiteral("C:"), false), false);
-    EXPECT_FALSE(IsCommandEnabled(*p.Frame(), 32952));
+    EXPECT_FALSE(IsCommandEnabled(*p.Frame(), ID_REMOVE_NETWORK_LOCATION));
     FolderNode* mapped = p.Tree().FindItemByPath(QStringLiteral("N:"), false);
     p.View()->SelectItem(mapped, false);
-    EXPECT_TRUE(IsCommandEnabled(*p.Frame(), 32952));
+    EXPECT_TRUE(IsCommandEnabled(*p.Frame(), ID_REMOVE_NETWORK_LOCATION));
     p.msgs.QueueAnswer(IDNO);
-    EXPECT_EQ(RunCommand(*p.Frame(), 32952), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(*p.Frame(), ID_REMOVE_NETWORK_LOCATION), CmdResult::Ran);
     EXPECT_EQ(p.msgs.Requests().back().args, QStringList{"N:"});
     EXPECT_EQ(p.Tree().FindItemByPath(QStringLiteral("N:"), false), mapped);
     p.Frame()->SwitchView(0);
     p.View()->SelectItem(share, false);
-    EXPECT_TRUE(IsCommandEnabled(*p.Frame(), 32952));
+    EXPECT_TRUE(IsCommandEnabled(*p.Frame(), ID_REMOVE_NETWORK_LOCATION));
     p.msgs.QueueAnswer(IDYES);
-    EXPECT_EQ(RunCommand(*p.Frame(), 32952), CmdResult::Ran);
-    EXPECT_EQ(p.msgs.Requests().back().textId, 40136);
+    EXPECT_EQ(RunCommand(*p.Frame(), ID_REMOVE_NETWORK_LOCATION), CmdResult::Ran);
+    EXPECT_EQ(p.msgs.Requests().back().textId, IDL_REMOVE_FILE_QUESTION);
     EXPECT_EQ(root->ChildCount(), count - 1);
     EXPECT_EQ(p.Tree().FindChildByName(root, QStringLiteral("\\\\srv\\share")), nullptr);
 }

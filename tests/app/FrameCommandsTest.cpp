@@ -8,6 +8,7 @@
 #include "controls/StatusBar.h"
 #include "controls/WindowHelpers.h"
 #include "model/StealthMode.h"
+#include "platform/Resource.h"
 #include "platform/WinPath.h"
 #include "support/FolderTreeTestAccess.h"
 #include "views/AdminViewLocked.h"
@@ -141,10 +142,10 @@ TEST(FrameCommands, RemovePasswordsAndUnrestrictAskThenResetTheItem)
         bool reset;
     };
     const Case cases[] = {
-        {ID_REMOVE_PASSWORDS, true, 40128, IDOK, true},
-        {ID_REMOVE_PASSWORDS, true, 40128, IDCANCEL, false},
-        {ID_UNRESTRICT, false, 40129, IDOK, true},
-        {ID_UNRESTRICT, false, 40129, IDCANCEL, false},
+        {ID_REMOVE_PASSWORDS, true, IDL_REMOVE_PASSWORDS_QUESTION, IDOK, true},
+        {ID_REMOVE_PASSWORDS, true, IDL_REMOVE_PASSWORDS_QUESTION, IDCANCEL, false},
+        {ID_UNRESTRICT, false, IDL_UNRESTRICT_QUESTION, IDOK, true},
+        {ID_UNRESTRICT, false, IDL_UNRESTRICT_QUESTION, IDCANCEL, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command * 10 + c.answer);
@@ -357,7 +358,7 @@ TEST(FrameCommands, DroppedNames)
     run.msgs.QueueAnswer(IDOK);
     EXPECT_EQ(run.Frame()->OnDropFile({QUrl::fromLocalFile(run.fs.HostPath(deep))}), IDOK);
     EXPECT_EQ(run.Frame()->OnDropFile({QUrl("https://example.com/Data")}), IDOK);
-    EXPECT_EQ(run.MsgIds(), (std::vector<int>{7191, 7191}));
+    EXPECT_EQ(run.MsgIds(), (std::vector<int>{IDS_DROP_NOT_USABLE, IDS_DROP_NOT_USABLE}));
     EXPECT_EQ(run.wizard.requests.size(), 1u);
     EXPECT_EQ(run.Frame()->OnDropFile({}), 0);
 }

@@ -3,6 +3,7 @@
 #include "app/MainFrameHost.h"
 #include "model/AdminSettings.h"
 #include "platform/MemWinFs.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TEST(FrameUserList, MembersAnswerFromTheSettingsUserList)
     EXPECT_FALSE(frame.GetUserNameById(1, name));
     EXPECT_EQ(name, "unchanged");
     EXPECT_TRUE(frame.GetUserNameById(0, name));
-    EXPECT_EQ(name, GetLangString(40107));
+    EXPECT_EQ(name, GetLangString(IDL_DEFAULT_USER));
 
     auto settings = std::make_shared<AdminSettings>(fs, nullptr, QStringLiteral("C:\\Program Files\\Q"));
     settings->m_users.AppendUser(1, QStringLiteral("PC\\alice"));

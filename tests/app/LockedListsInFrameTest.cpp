@@ -200,7 +200,8 @@ TEST(LockedListsInFrame, AddAPasswordFromTheRowSaveThenShowAUsersValue)
     AttrItemData::DescribeAttr(words, 260, false, 0, 3);
     EXPECT_TRUE(run.Text(1, row).startsWith(QStringLiteral("<a>C:\\Work</a><br>bob: %1. ").arg(words)))
         << run.Text(1, row).toStdString();
-    EXPECT_TRUE(run.Text(1, row).endsWith(QStringLiteral("<A1>%1...</A1>").arg(EscapeHTML(GetLangString(40118)))))
+    EXPECT_TRUE(run.Text(1, row).endsWith(
+        QStringLiteral("<A1>%1...</A1>").arg(EscapeHTML(GetLangString(IDL_CHANGE_RESTRICTIONS)))))
         << run.Text(1, row).toStdString();
 
     // The path link shows the folder tree with the folder selected.

@@ -42,7 +42,8 @@ using namespace bartest;
 
 namespace {
 const QString kLayoutValue = QStringLiteral("ToolBar");
-const std::vector<uint16_t> kDefaultLayout = {132, 133, 134, 0, 32907, 34205, 32901, 0, 34103};
+const std::vector<uint16_t> kDefaultLayout = {
+    132, 133, 134, 0, ID_PROTECT_WIZARD, ID_PASSWORD_PROTECT, ID_RESTRICT_SELECTED, 0, ID_SETTINGS};
 
 RegKey RootKey()
 {
@@ -104,7 +105,7 @@ TEST(MainToolbarLayout, StoredValuesTable)
         {"an empty bar", LayoutBytes({0}), {}},
         {"separators kept", LayoutBytes({132, 0, 0, 134}), {132, 0, 0, 134}},
         {"unknown id leaves no gap", LayoutBytes({132, 0, 4711, 0, 134}), {132, 0, 0, 134}},
-        {"any order", LayoutBytes({34103, 132}), {34103, 132}},
+        {"any order", LayoutBytes({ID_SETTINGS, 132}), {ID_SETTINGS, 132}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -131,7 +132,7 @@ TEST(MainToolbarLayout, SavingAnEmptyBarWritesOneSeparator)
     EXPECT_EQ(bar.GetCount(), 0);
     bar.SaveLayout();
     EXPECT_EQ(RootKey().GetBinary(kLayoutValue), QByteArray("\x00\x00", 2));
-    bar.ApplyLayout({34205, 0, 132});
+    bar.ApplyLayout({ID_PASSWORD_PROTECT, 0, 132});
     bar.SaveLayout();
     EXPECT_EQ(RootKey().GetBinary(kLayoutValue), QByteArray("\x9d\x85\x00\x00\x84\x00", 6));
 }
@@ -139,7 +140,7 @@ TEST(MainToolbarLayout, SavingAnEmptyBarWritesOneSeparator)
 TEST(MainToolbarLayout, ImagesFollowTheFullList)
 {
     RegKey::DeleteKey(GetMyProductInfo().GetAppRootKey());
-    RootKey().SetBinary(kLayoutValue, LayoutBytes({34103, 134, 0, 132}));
+    RootKey().SetBinary(kLayoutValue, LayoutBytes({ID_SETTINGS, 134, 0, 132}));
     CMainTB bar;
     CAdminApp::LoadToolbarImages(&bar, 128);
     bar.SetupLayout(kLayoutValue, CAdminApp::GetMainToolbarLayout(), 0);
@@ -176,7 +177,7 @@ TEST(MainToolbarLayout, ResetAppliesTheDefaultAndDeletesTheValue)
 TEST(MainToolbarLayout, StoredValueSurvivesAStartAndTheSettingsFile)
 {
     AppFixture f;
-    const std::vector<uint16_t> stored = {34103, 0, 132, 133};
+    const std::vector<uint16_t> stored = {ID_SETTINGS, 0, 132, 133};
     RootKey().SetBinary(kLayoutValue, LayoutBytes(stored));
     // The older values of the same name one key lower go at start-up.
     RegKey(GetMyProductInfo().GetAppRootKey() + QStringLiteral("\\Quorvanta"))
@@ -218,8 +219,13 @@ TEST(MainWindowBars, BarsInOrderWithTextsAndSizes)
         EXPECT_EQ(user->windowTitle(), LoadString(IDS_USER_BAR_TITLE));
 
         // The main toolbar: its labels under the images, 59 by 54.
-        const std::pair<int, int> labels[] = {{132, 40257},   {133, 40259},   {134, 40261},  {32907, 40263},
-                                              {34205, 40265}, {32901, 40267}, {34103, 40269}};
+        const std::pair<int, int> labels[] = {{132, IDL_BAR_RESUME},
+                                              {133, IDL_BAR_PAUSE},
+                                              {134, IDL_BAR_APPLY_CHANGES},
+                                              {ID_PROTECT_WIZARD, IDL_BAR_PROTECT_WIZARD},
+                                              {ID_PASSWORD_PROTECT, IDL_BAR_PASSWORD_PROTECT},
+                                              {ID_RESTRICT_SELECTED, IDL_BAR_RESTRICT_SELECTED},
+                                              {ID_SETTINGS, IDL_BAR_SETTINGS}};
         for (auto [id, text] : labels) {
             const int index = main->CommandToIndex(id);
             ASSERT_GE(index, 0);
@@ -236,7 +242,7 @@ TEST(MainWindowBars, BarsInOrderWithTextsAndSizes)
         // The user bar's texts.
         EXPECT_EQ(qobject_cast<QLabel*>(GetDlgItem(user->Body(), IDC_USER_LABEL))->text(),
                   GetLangString(IDL_USER_LABEL));
-        EXPECT_EQ(user->TrustedLabel()->text(), GetLangString(40109));
+        EXPECT_EQ(user->TrustedLabel()->text(), GetLangString(IDL_TRUSTED_USER_LABEL));
         EXPECT_NE(user->UserCombo(), nullptr);
         EXPECT_NE(user->UserButton(), nullptr);
 
@@ -247,7 +253,10 @@ TEST(MainWindowBars, BarsInOrderWithTextsAndSizes)
             continue;
         EXPECT_EQ(frame->toolBarArea(view), Qt::LeftToolBarArea);
         EXPECT_EQ(view->m_toolbarResourceId, 206);
-        const std::pair<int, int> views[] = {{32919, 40249}, {32937, 40251}, {34501, 40253}, {34502, 40255}};
+        const std::pair<int, int> views[] = {{ID_VIEW_LOCKED, IDL_BAR_VIEW_LOCKED},
+                                             {ID_VIEW_RESTRICTED, IDL_BAR_VIEW_RESTRICTED},
+                                             {ID_VIEW_FOLDER_TREE, IDL_BAR_VIEW_FOLDER_TREE},
+                                             {ID_VIEW_FILTERS, IDL_BAR_VIEW_FILTERS}};
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(view->GetItemID(i), views[i].first);
             EXPECT_EQ(view->GetButtonText(i), GetLangString(views[i].second));
@@ -384,10 +393,10 @@ TEST(MainWindowBars, ShortcutMenusOfTheBars)
         menus.QueueChoice(0x10000 | ID_USER_BAR);
         RightClick(frame->UserBar()->Body());
         ASSERT_EQ(menus.Shown().size(), 2u);
-        std::vector<int> expected = {34202, 0};
+        std::vector<int> expected = {ID_MODIFY_USER_LIST, 0};
         expected.insert(expected.end(), bars.begin(), bars.end());
         EXPECT_EQ(Ids(menus.Shown()[1]), expected);
-        EXPECT_EQ(menus.Shown()[1][0].text, GetLangString(40239));
+        EXPECT_EQ(menus.Shown()[1][0].text, GetLangString(IDL_MENU_MODIFY_USER_LIST));
         EXPECT_EQ(CheckOf(menus.Shown()[1], 59392), false);
         EXPECT_EQ(updates, 1);
         RunPostedWork();
@@ -416,36 +425,39 @@ TEST(MainWindowBars, ToolTipsAndPrompts)
     ASSERT_TRUE(f.StartNormally());
     CMainFrame* frame = CMainFrame::Get();
     CMainTB* main = frame->MainToolBar();
-    EXPECT_EQ(AskToolTip(main, main->ButtonWidget(main->CommandToIndex(132))), GetLangString(40258));
-    EXPECT_EQ(AskToolTip(main, main->ButtonWidget(main->CommandToIndex(133))), GetLangString(40260));
-    EXPECT_EQ(AskToolTip(frame->ViewBar(), frame->ViewBar()->ButtonWidget(2)), GetLangString(40254));
+    EXPECT_EQ(AskToolTip(main, main->ButtonWidget(main->CommandToIndex(132))), GetLangString(IDL_PROMPT_RESUME));
+    EXPECT_EQ(AskToolTip(main, main->ButtonWidget(main->CommandToIndex(133))), GetLangString(IDL_PROMPT_PAUSE));
+    EXPECT_EQ(AskToolTip(frame->ViewBar(), frame->ViewBar()->ButtonWidget(2)),
+              GetLangString(IDL_PROMPT_VIEW_FOLDER_TREE));
     // A command outside the table: the string table's tip.
     NMTTDISPINFO info;
-    info.idFrom = 32874;
+    info.idFrom = ID_NEXT_VIEW;
     EXPECT_TRUE(frame->OnNotify(&info));
     EXPECT_EQ(info.Text(), QStringLiteral("Next view"));
 
     // Over a button its prompt; away from it the idle prompt.
     const QString idle =
-        GetLangString(frame->GetMessageString(AFX_IDS_IDLEMESSAGE) == GetLangString(40271) ? 40271 : 40272);
+        GetLangString(frame->GetMessageString(AFX_IDS_IDLEMESSAGE) == GetLangString(IDL_PROMPT_PROTECTION_ON)
+                          ? IDL_PROMPT_PROTECTION_ON
+                          : IDL_PROMPT_PROTECTION_OFF);
     QToolButton* apply = main->ButtonWidget(main->CommandToIndex(134));
     Hover(apply, true);
-    EXPECT_EQ(frame->GetMessageText(), GetLangString(40262));
+    EXPECT_EQ(frame->GetMessageText(), GetLangString(IDL_PROMPT_APPLY_CHANGES));
     Hover(apply, false);
     EXPECT_EQ(frame->GetMessageText(), idle);
 
     // The protection command's prompt tells the state the Resume and Pause
     // buttons stand for.
-    EXPECT_EQ(frame->GetMessageString(34606), GetLangString(40260));
+    EXPECT_EQ(frame->GetMessageString(ID_TOGGLE_PROTECTION), GetLangString(IDL_PROMPT_PAUSE));
     f.app->m_bProtectionOn = true;
-    EXPECT_EQ(frame->GetMessageString(34606), GetLangString(40258));
+    EXPECT_EQ(frame->GetMessageString(ID_TOGGLE_PROTECTION), GetLangString(IDL_PROMPT_RESUME));
     f.app->m_bProtectionOn = false;
 
     // In the filters view the lock button stands for nothing.
     frame->SwitchView(CMainFrame::FiltersView);
-    Hover(main->ButtonWidget(main->CommandToIndex(34205)), true);
+    Hover(main->ButtonWidget(main->CommandToIndex(ID_PASSWORD_PROTECT)), true);
     EXPECT_EQ(frame->GetMessageText(), idle);
-    EXPECT_TRUE(idle == GetLangString(40271) || idle == GetLangString(40272));
+    EXPECT_TRUE(idle == GetLangString(IDL_PROMPT_PROTECTION_ON) || idle == GetLangString(IDL_PROMPT_PROTECTION_OFF));
 }
 
 // ---------------------------------------------------------------- the menu
@@ -463,13 +475,52 @@ TEST(MainWindowMenu, LocalisedInTokenMode)
     EXPECT_EQ(titles, (QStringList{"<40173>", "<40174>", "<40175>", "<40176>", "<40177>", "<40178>", "<40179>"}));
 
     const std::pair<int, int> items[] = {
-        {32907, 40182}, {134, 40183},   {32930, 40184}, {32921, 40186}, {34103, 40188}, {34104, 40189}, {32925, 40191},
-        {57665, 40194}, {34205, 40196}, {32943, 40197}, {32901, 40199}, {32923, 40200}, {34401, 40203}, {34402, 40205},
-        {34403, 40207}, {34404, 40209}, {34405, 40211}, {34406, 40213}, {34407, 40215}, {32919, 40217}, {32937, 40218},
-        {34501, 40219}, {34502, 40220}, {59392, 40221}, {59393, 40223}, {59402, 40225}, {59396, 40227}, {32950, 40229},
-        {32952, 40231}, {34504, 40233}, {34505, 40235}, {32909, 40237}, {34202, 40239}, {32953, 40241}, {34204, 40243},
-        {32910, 40245}, {34709, 40247}, {34605, 50189}, {34604, 50190}, {34602, 50191}, {34601, 50192}, {57667, 50042},
-        {34701, 50044}, {34707, 50016}, {32918, 50020}, {57664, 50058},
+        {ID_PROTECT_WIZARD, IDL_MENU_PROTECT_WIZARD},
+        {134, IDL_MENU_APPLY_CHANGES},
+        {ID_DISCARD_CHANGES, IDL_MENU_DISCARD_CHANGES},
+        {ID_REMOVE_ALL, IDL_MENU_REMOVE_ALL},
+        {ID_SETTINGS, IDL_MENU_SETTINGS},
+        {ID_MASTER_PASSWORD, IDL_MENU_MASTER_PASSWORD},
+        {ID_DEACTIVATE_EXIT, IDL_MENU_DEACTIVATE_EXIT},
+        {57665, IDL_MENU_APP_EXIT},
+        {ID_PASSWORD_PROTECT, IDL_MENU_PASSWORD_PROTECT},
+        {ID_REMOVE_PASSWORDS, IDL_MENU_REMOVE_PASSWORDS},
+        {ID_RESTRICT_SELECTED, IDL_MENU_RESTRICT_SELECTED},
+        {ID_UNRESTRICT, IDL_MENU_UNRESTRICT},
+        {ID_FILTER_NEW, IDL_MENU_FILTER_NEW},
+        {ID_FILTER_RENAME, IDL_MENU_FILTER_RENAME},
+        {ID_FILTER_DELETE, IDL_MENU_FILTER_DELETE},
+        {ID_FILTER_PROPERTIES, IDL_MENU_FILTER_PROPERTIES},
+        {ID_FILTER_MOVE_UP, IDL_MENU_FILTER_MOVE_UP},
+        {ID_FILTER_MOVE_DOWN, IDL_MENU_FILTER_MOVE_DOWN},
+        {ID_FILTER_RESET, IDL_MENU_FILTER_RESET},
+        {ID_VIEW_LOCKED, IDL_MENU_VIEW_LOCKED},
+        {ID_VIEW_RESTRICTED, IDL_MENU_VIEW_RESTRICTED},
+        {ID_VIEW_FOLDER_TREE, IDL_MENU_VIEW_FOLDER_TREE},
+        {ID_VIEW_FILTERS, IDL_MENU_VIEW_FILTERS},
+        {59392, IDL_MENU_VIEW_TOOLBAR},
+        {59393, IDL_MENU_VIEW_STATUS_BAR},
+        {59402, IDL_MENU_VIEW_BAR},
+        {59396, IDL_MENU_USER_BAR},
+        {ID_ADD_NETWORK_LOCATION, IDL_MENU_ADD_NETWORK_LOCATION},
+        {ID_REMOVE_NETWORK_LOCATION, IDL_MENU_REMOVE_NETWORK_LOCATION},
+        {ID_EXPAND_COMPACT, IDL_MENU_EXPAND_COMPACT},
+        {ID_REFRESH_ALL, IDL_MENU_REFRESH_ALL},
+        {ID_EMERGENCY_RECOVERY, IDL_MENU_EMERGENCY_RECOVERY},
+        {ID_MODIFY_USER_LIST, IDL_MENU_MODIFY_USER_LIST},
+        {ID_TRUSTED_USERS, IDL_MENU_TRUSTED_USERS},
+        {ID_TRUSTED_PROGRAMS, IDL_MENU_TRUSTED_PROGRAMS},
+        {ID_STEALTH_MODE, IDL_MENU_STEALTH_MODE},
+        {ID_GO_TO_SPECIAL_FOLDER, IDL_MENU_GO_TO_SPECIAL_FOLDER},
+        {ID_TOOL_EXPLORER, IDL_MENU_TOOL_EXPLORER},
+        {ID_TOOL_CONTROL_PANEL, IDL_MENU_TOOL_CONTROL_PANEL},
+        {ID_TOOL_REGISTRY_EDITOR, IDL_MENU_TOOL_REGISTRY_EDITOR},
+        {ID_TOOL_POLICY_EDITOR, IDL_MENU_TOOL_POLICY_EDITOR},
+        {57667, IDL_MENU_HELP_FINDER},
+        {ID_RESTORE_MESSAGES, IDL_MENU_RESTORE_MESSAGES},
+        {ID_SUPPORT, IDL_MENU_SUPPORT},
+        {ID_CHECK_UPDATES, IDL_MENU_CHECK_UPDATES},
+        {57664, IDL_MENU_APP_ABOUT},
     };
     for (auto [id, text] : items) {
         SCOPED_TRACE(id);
@@ -477,8 +528,8 @@ TEST(MainWindowMenu, LocalisedInTokenMode)
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(), QStringLiteral("<%1>").arg(text));
     }
-    EXPECT_EQ(FindCommandAction(frame->GetMenu(), 32955), nullptr);
-    EXPECT_EQ(FindCommandAction(frame->GetMenu(), 34702)->text(), QStringLiteral("&www.arkenvalle.com"));
+    EXPECT_EQ(FindCommandAction(frame->GetMenu(), ID_IMPROVE_TRANSLATION), nullptr);
+    EXPECT_EQ(FindCommandAction(frame->GetMenu(), ID_WEB_SITE)->text(), QStringLiteral("&www.arkenvalle.com"));
     QMenu* tools = frame->GetMenu()->actions()[5]->menu();
     EXPECT_EQ(tools->actions().last()->text(), QStringLiteral("<50188>"));
 }
@@ -547,9 +598,13 @@ TEST(MainWindowMenu, ResourceTextsNameTheirCommands)
 {
     // What shows where a language text is missing.
     const std::pair<int, const char*> rows[] = {
-        {32909, "&Emergency recovery..."},   {32910, "S&tealth mode..."},  {32950, "&Add network location..."},
-        {32952, "Re&move network location"}, {32953, "Trusted &users..."}, {34204, "Trusted &programs..."},
-        {34709, "&Go to special folder..."},
+        {ID_EMERGENCY_RECOVERY, "&Emergency recovery..."},
+        {ID_STEALTH_MODE, "S&tealth mode..."},
+        {ID_ADD_NETWORK_LOCATION, "&Add network location..."},
+        {ID_REMOVE_NETWORK_LOCATION, "Re&move network location"},
+        {ID_TRUSTED_USERS, "Trusted &users..."},
+        {ID_TRUSTED_PROGRAMS, "Trusted &programs..."},
+        {ID_GO_TO_SPECIAL_FOLDER, "&Go to special folder..."},
     };
     std::map<int, QString> texts;
     std::function<void(const std::vector<MenuItemDef>&)> walk = [&](const std::vector<MenuItemDef>& items) {

@@ -223,12 +223,12 @@ TEST(MainFrame, MenuTextsAreTheLanguageTexts)
     f.frame->SwitchView(3);
     const QStringList titles = f.MenuTitles();
     for (int pos = 0; pos < 7; ++pos)
-        EXPECT_EQ(titles.at(pos), GetLangString(40173 + pos));
+        EXPECT_EQ(titles.at(pos), GetLangString(IDL_MENU_POPUP_FIRST + pos));
     // The translation item is taken off the Help menu; a posted command
     // could still reach it.
     QMenu* help = f.frame->GetMenu()->actions().at(6)->menu();
     EXPECT_EQ(FindCommandAction(help, ID_IMPROVE_TRANSLATION), nullptr);
-    EXPECT_EQ(FindCommandAction(help, 57664)->text(), GetLangString(50058));
+    EXPECT_EQ(FindCommandAction(help, 57664)->text(), GetLangString(IDL_MENU_APP_ABOUT));
 }
 
 TEST(MainFrame, ViewAcceleratorsComeBeforeTheFrameAndTheEditTableReplacesTheFrame)
@@ -237,14 +237,14 @@ TEST(MainFrame, ViewAcceleratorsComeBeforeTheFrameAndTheEditTableReplacesTheFram
     // Commands of the views' tables that the views leave to the application,
     // so that the application sees which table the key went through.
     std::vector<int> ran;
-    for (int id : {57637, ID_PROTECT_WIZARD, 34505})
+    for (int id : {57637, ID_PROTECT_WIZARD, ID_REFRESH_ALL})
         f.app->AddCommand(id, [&ran, id] { ran.push_back(id); });
     f.frame->SwitchView(3); // the filters view: table 130
     f.Key(Qt::Key_Insert, Qt::ShiftModifier);
     f.frame->SwitchView(2); // the folder tree view: table 131
     f.Key(Qt::Key_Return);
     f.Key(Qt::Key_F5);
-    EXPECT_EQ(ran, (std::vector<int>{57637, ID_PROTECT_WIZARD, 34505}));
+    EXPECT_EQ(ran, (std::vector<int>{57637, ID_PROTECT_WIZARD, ID_REFRESH_ALL}));
 
     ran.clear();
     f.frame->UseEditAccelerators(true);
@@ -264,15 +264,16 @@ TEST(MainFrame, StatusPromptsFollowTheViewAndTheProtectionState)
     Fixture f;
     for (bool on : {false, true}) {
         f.app->protectionOn = on;
-        const QString idle = GetLangString(on ? 40271 : 40272);
+        const QString idle = GetLangString(on ? IDL_PROMPT_PROTECTION_ON : IDL_PROMPT_PROTECTION_OFF);
         EXPECT_EQ(f.frame->GetMessageString(AFX_IDS_IDLEMESSAGE), idle);
         f.frame->SwitchView(3);
-        EXPECT_EQ(f.frame->GetMessageString(34021), idle);
+        EXPECT_EQ(f.frame->GetMessageString(ID_TOGGLE_HIDDEN), idle);
         f.frame->SwitchView(0);
-        EXPECT_NE(f.frame->GetMessageString(34021), idle);
-        EXPECT_EQ(f.frame->GetMessageString(ID_TOGGLE_PROTECTION), GetLangString(on ? 40258 : 40260));
+        EXPECT_NE(f.frame->GetMessageString(ID_TOGGLE_HIDDEN), idle);
+        EXPECT_EQ(f.frame->GetMessageString(ID_TOGGLE_PROTECTION),
+                  GetLangString(on ? IDL_PROMPT_RESUME : IDL_PROMPT_PAUSE));
     }
-    EXPECT_EQ(f.frame->GetMessageString(ID_VIEW_FILTERS), GetLangString(40256));
+    EXPECT_EQ(f.frame->GetMessageString(ID_VIEW_FILTERS), GetLangString(IDL_PROMPT_VIEW_FILTERS));
 }
 
 TEST(MainFrame, RegisteredMessageGoesToTheApplication)

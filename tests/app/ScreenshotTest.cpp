@@ -11,6 +11,7 @@
 #include "dialogs/DlgTrusted.h"
 #include "dialogs/DlgUserMgr.h"
 #include "platform/HostWinFs.h"
+#include "platform/Resource.h"
 #include "support/DlgItem.h"
 #include "support/ScriptedModalRunner.h"
 
@@ -79,7 +80,7 @@ TEST(Screenshots, UsersAndTrustedLists)
     trusted.DoModal();
 
     DlgCopyUser copy;
-    copy.m_users = {GetLangString(40107), "OFFICE\\clerk", "backup"};
+    copy.m_users = {GetLangString(IDL_DEFAULT_USER), "OFFICE\\clerk", "backup"};
     copy.m_source = 1;
     copy.m_target = 2;
     shoot("users-copy-user");
@@ -123,7 +124,7 @@ TEST(Screenshots, DialogsWithLongNames)
     };
 
     DlgCopyUser copy;
-    copy.m_users = {GetLangString(40107), longUser, "backup"};
+    copy.m_users = {GetLangString(IDL_DEFAULT_USER), longUser, "backup"};
     copy.m_source = 1;
     copy.m_target = 2;
     shoot("dialogs-copy-user");
@@ -149,9 +150,9 @@ TEST(Screenshots, DialogsWithLongNames)
     HostWinFs hostFs(mapping);
     QtBrowseService browse(hostFs);
     shoot("dialogs-folder-browser");
-    browse.BrowseForFolder(nullptr, {GetLangString(50023), "C:\\Program Files\\Backup Tools", false});
+    browse.BrowseForFolder(nullptr, {GetLangString(IDL_BROWSE_FOLDER), "C:\\Program Files\\Backup Tools", false});
     shoot("dialogs-network-location");
-    browse.BrowseForFolder(nullptr, {GetLangString(40229), {}, true});
+    browse.BrowseForFolder(nullptr, {GetLangString(IDL_MENU_ADD_NETWORK_LOCATION), {}, true});
 
     DlgFindFolder find(run.fs);
     find.m_path = "C:\\Projects\\Old reports";

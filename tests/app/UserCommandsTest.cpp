@@ -14,6 +14,7 @@
 #include "views/AdminViewLocked.h"
 
 #include "controls/MenuService.h"
+#include "platform/Resource.h"
 #include "support/FakeMenuService.h"
 #include "support/FakeMsgService.h"
 
@@ -29,11 +30,11 @@
 
 namespace {
 
-constexpr int kModifyUsers = 34202;
-constexpr int kTrustedUsers = 32953;
-constexpr int kTrustedPrograms = 34204;
-constexpr int kCopyAll = 34301;
-constexpr int kRemoveAll = 34302;
+constexpr int kModifyUsers = ID_MODIFY_USER_LIST;
+constexpr int kTrustedUsers = ID_TRUSTED_USERS;
+constexpr int kTrustedPrograms = ID_TRUSTED_PROGRAMS;
+constexpr int kCopyAll = ID_COPY_ALL_RESTRICTIONS;
+constexpr int kRemoveAll = ID_REMOVE_ALL_RESTRICTIONS;
 
 void Click(QWidget& dlg, int id)
 {
@@ -117,7 +118,7 @@ TEST(UserBar, ChoosingAUserChangesTheCurrentUserItsValuesAndTheTrustedLabel)
 {
     UsersRun run;
     run.Settings().m_trusted.m_users = QStringList{"BOB", "Default"};
-    EXPECT_EQ(run.ComboTexts(), QStringList({GetLangString(40107), "alice", "bob", "carol"}));
+    EXPECT_EQ(run.ComboTexts(), QStringList({GetLangString(IDL_DEFAULT_USER), "alice", "bob", "carol"}));
     struct Step {
         int key;
         uint16_t user;
@@ -473,7 +474,7 @@ TEST(CopyAll, EqualUsersAreRefusedOtherwiseTheTargetGetsTheSourceValues)
     });
     EXPECT_EQ(RunCommand(*run.Frame(), kCopyAll), CmdResult::Ran);
     ASSERT_EQ(run.msgs.Requests().size(), 1u);
-    EXPECT_EQ(run.msgs.Requests()[0].textId, 40479);
+    EXPECT_EQ(run.msgs.Requests()[0].textId, IDL_COPY_SAME_USER);
     EXPECT_EQ(Entries(run.folder->Data()), "1:20 2:33 3:33");
     EXPECT_EQ(Entries(run.locked->Data()), "1:30 2:22 3:22");
     EXPECT_EQ(Entries(*run.Settings().m_filters.GetRowItemData(0)), "1:20 2:30 3:30");
@@ -500,7 +501,7 @@ TEST(RemoveAll, SameTrueCountInEveryView)
         EXPECT_EQ(RunCommand(*run.Frame(), kRemoveAll), CmdResult::Ran);
         ASSERT_EQ(run.msgs.Requests().size(), 2u);
         EXPECT_EQ(run.msgs.Requests()[0].args, QStringList{"carol"});
-        EXPECT_EQ(run.msgs.Requests()[1].textId, 7026);
+        EXPECT_EQ(run.msgs.Requests()[1].textId, IDS_RESTRICTIONS_REMOVED);
         EXPECT_EQ(run.msgs.Requests()[1].args, QStringList({"2", "carol"}));
         EXPECT_EQ(Entries(run.folder->Data()), "1:20 2:03");
         EXPECT_EQ(Entries(run.locked->Data()), "1:30 3:22");
@@ -528,8 +529,8 @@ TEST(RemoveAll, DefaultIsNamedWithItsText)
     run.msgs.QueueAnswer(IDOK);
     EXPECT_EQ(RunCommand(*run.Frame(), kRemoveAll), CmdResult::Ran);
     ASSERT_EQ(run.msgs.Requests().size(), 2u);
-    EXPECT_EQ(run.msgs.Requests()[0].args, QStringList{GetLangString(40107)});
-    EXPECT_EQ(run.msgs.Requests()[1].args[1], GetLangString(40107));
+    EXPECT_EQ(run.msgs.Requests()[0].args, QStringList{GetLangString(IDL_DEFAULT_USER)});
+    EXPECT_EQ(run.msgs.Requests()[1].args[1], GetLangString(IDL_DEFAULT_USER));
     EXPECT_EQ(run.folder->Data().GetUserAttr(0), AttrPair{});
 }
 

@@ -155,8 +155,8 @@ TEST(CommandRouting, AcceleratorRunsThroughTheSameCheck)
     for (bool enabled : {false, true}) {
         Fixture f({}, 128); // table 128: F5 is 34505
         int runs = 0;
-        f.frame->AddCommand(34505, [&] { ++runs; });
-        f.frame->AddUpdate(34505, [&](CCmdUI& ui) { ui.Enable(enabled); });
+        f.frame->AddCommand(ID_REFRESH_ALL, [&] { ++runs; });
+        f.frame->AddUpdate(ID_REFRESH_ALL, [&](CCmdUI& ui) { ui.Enable(enabled); });
         f.view->setFocus();
         QTest::keyClick(f.view, Qt::Key_F5);
         EXPECT_EQ(runs, enabled ? 1 : 0);

@@ -188,8 +188,8 @@ TEST(ControlBar, FlybyPromptsAndToolTips)
     TestFrame frame;
     // 32874 and 32875 have prompts and tips in the string table; 34999 has
     // no string.
-    CToolBar2* flyby = MakeBar(frame, {32874, 34999}, CBRS_TOP | CBRS_FLYBY | CBRS_TOOLTIPS);
-    CToolBar2* quiet = MakeBar(frame, {32875}, CBRS_TOP, 59400);
+    CToolBar2* flyby = MakeBar(frame, {ID_NEXT_VIEW, 34999}, CBRS_TOP | CBRS_FLYBY | CBRS_TOOLTIPS);
+    CToolBar2* quiet = MakeBar(frame, {ID_PREV_VIEW}, CBRS_TOP, 59400);
     frame.show();
     frame.SetMessageText(AFX_IDS_IDLEMESSAGE);
     const QString idle = frame.GetMessageText();
@@ -212,7 +212,7 @@ TEST(ControlBar, FrameToolTipIsTheSecondPartOfTheString)
 {
     TestFrame frame;
     NMTTDISPINFO info;
-    info.idFrom = 32876; // "...\nSwitch focus"
+    info.idFrom = ID_SWITCH_FOCUS; // "...\nSwitch focus"
     EXPECT_TRUE(frame.OnNotify(&info));
     EXPECT_EQ(info.Text(), QStringLiteral("Switch focus"));
     info.idFrom = 0;

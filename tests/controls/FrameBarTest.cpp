@@ -9,6 +9,7 @@
 #include "controls/ToolbarResource.h"
 #include "platform/ProductInfo.h"
 #include "platform/RegKey.h"
+#include "platform/Resource.h"
 #include "support/BarTesting.h"
 #include "support/DlgItem.h"
 #include "support/FakeHelpService.h"
@@ -24,8 +25,9 @@
 using namespace bartest;
 
 namespace {
-const uint16_t kFull[] = {132, 133, 134, 32907, 34205, 32901, 34103, 0};
-const uint16_t kDefault[] = {132, 133, 134, 0, 32907, 34205, 32901, 0, 34103, 0xFFFF};
+const uint16_t kFull[] = {132, 133, 134, ID_PROTECT_WIZARD, ID_PASSWORD_PROTECT, ID_RESTRICT_SELECTED, ID_SETTINGS, 0};
+const uint16_t kDefault[] = {132, 133,         134,   0, ID_PROTECT_WIZARD, ID_PASSWORD_PROTECT, ID_RESTRICT_SELECTED,
+                             0,   ID_SETTINGS, 0xFFFF};
 const QString kValue = QStringLiteral("ToolBar");
 
 QByteArray Stored()
@@ -161,7 +163,8 @@ TEST(CustomizeDialog, RemoveAddMoveUpAndClose)
     f.bar->codes.clear();
     f.bar->Customize();
     EXPECT_EQ(f.runner.Runs(), std::vector<QString>{QStringLiteral("Dlg2100")});
-    const std::vector<uint16_t> expected = {132, 133, 134, 0, 32907, 32901, 0, 34205, 34103};
+    const std::vector<uint16_t> expected = {
+        132, 133, 134, 0, ID_PROTECT_WIZARD, ID_RESTRICT_SELECTED, 0, ID_PASSWORD_PROTECT, ID_SETTINGS};
     EXPECT_EQ(f.bar->CurrentLayout(), expected);
     EXPECT_EQ(Stored(), LayoutBytes(expected));
 
@@ -200,7 +203,8 @@ TEST(CustomizeDialog, HelpAndReset)
     EXPECT_NE(std::find(f.bar->codes.begin(), f.bar->codes.end(), TBN_RESET), f.bar->codes.end());
     EXPECT_EQ(f.bar->codes.back(), TBN_ENDADJUST);
     // Closing saves what the bar shows: the default now.
-    EXPECT_EQ(f.bar->CurrentLayout(), (std::vector<uint16_t>{132, 133, 134, 0, 32907, 34205, 32901, 0, 34103}));
+    EXPECT_EQ(f.bar->CurrentLayout(), (std::vector<uint16_t>{132, 133, 134, 0, ID_PROTECT_WIZARD, ID_PASSWORD_PROTECT,
+                                                             ID_RESTRICT_SELECTED, 0, ID_SETTINGS}));
     EXPECT_EQ(Stored(), LayoutBytes(f.bar->CurrentLayout()));
 }
 

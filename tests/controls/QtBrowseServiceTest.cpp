@@ -98,7 +98,7 @@ TEST_F(QtBrowseServiceTest, ChoicesNoDriveHoldsOrTooLongAreACancelWithAMessage)
         EXPECT_EQ(QtBrowseService::MapChoice(nullptr, mapping, c.host), c.path) << c.host.toStdString();
         EXPECT_EQ(m_msgs.Requests().size(), c.path ? 0u : 1u);
         if (!c.path) {
-            EXPECT_EQ(m_msgs.Requests()[0].textId, 7175);
+            EXPECT_EQ(m_msgs.Requests()[0].textId, IDS_BROWSE_OUTSIDE);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "controls/MenuData.h"
 #include "controls/TitleBar.h"
 #include "platform/AccelTable.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 #include <gtest/gtest.h>
@@ -205,19 +206,19 @@ TEST(AccelTable, KeysAndModifiersMatchExactly)
         int expected;
     };
     const Case cases[] = {
-        {Qt::Key_Tab, Qt::NoModifier, 32876},
-        {Qt::Key_Tab, Qt::ControlModifier, 32874},
-        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 32875},
-        {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, 32875},
+        {Qt::Key_Tab, Qt::NoModifier, ID_SWITCH_FOCUS},
+        {Qt::Key_Tab, Qt::ControlModifier, ID_NEXT_VIEW},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, ID_PREV_VIEW},
+        {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, ID_PREV_VIEW},
         {Qt::Key_F4, Qt::ControlModifier | Qt::AltModifier, 57665},
         {Qt::Key_F4, Qt::AltModifier, 0},
         {Qt::Key_F6, Qt::ShiftModifier, 57680},
-        {Qt::Key_F5, Qt::KeypadModifier, 34505},
+        {Qt::Key_F5, Qt::KeypadModifier, ID_REFRESH_ALL},
         {Qt::Key_O, Qt::ControlModifier, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TranslateAccelerator(t128, c.key, c.mods), c.expected) << c.key;
-    EXPECT_EQ(TranslateAccelerator(LoadAccelTable(130), Qt::Key_Enter, Qt::NoModifier), 34404);
+    EXPECT_EQ(TranslateAccelerator(LoadAccelTable(130), Qt::Key_Enter, Qt::NoModifier), ID_FILTER_PROPERTIES);
     EXPECT_EQ(TranslateAccelerator(LoadAccelTable(132), Qt::Key_Tab, Qt::ControlModifier), 0);
     EXPECT_EQ(LoadAccelTable(132).size(), 1u);
     EXPECT_TRUE(LoadAccelTable(999).empty());

@@ -152,7 +152,7 @@ TEST(DlgSettings, HotKeyWithoutModifierIsRefusedAndCtrlAltKIsTaken)
     EXPECT_EQ(s.dlg.DoModal(), IDOK);
     EXPECT_EQ(stayedOn, 1);
     ASSERT_GE(s.msgs.Requests().size(), 1u);
-    EXPECT_EQ(s.msgs.Requests()[0].textId, 40481);
+    EXPECT_EQ(s.msgs.Requests()[0].textId, IDL_SETTINGS_NO_HOT_KEY);
     EXPECT_TRUE(s.hot.m_bUseHotKey);
     EXPECT_EQ(s.hot.m_wVirtualKey, 0x4B);
     EXPECT_EQ(s.hot.m_wModifiers, HOTKEYF_CONTROL | HOTKEYF_ALT);

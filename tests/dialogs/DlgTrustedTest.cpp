@@ -3,6 +3,7 @@
 #include "dialogs/DlgTrusted.h"
 #include "model/TrustedLists.h"
 #include "platform/MemWinFs.h"
+#include "platform/Resource.h"
 #include "support/FakeAdvisor.h"
 #include "support/FakeMsgService.h"
 
@@ -85,7 +86,7 @@ TEST_F(DlgTrustedTest, EdgeCases)
          abc,
          2,
          true,
-         {40475}},
+         {IDL_TRUSTED_ALREADY_LISTED}},
         {"a cancelled browser adds nothing",
          abc,
          0,
@@ -136,7 +137,7 @@ TEST_F(DlgTrustedTest, EdgeCases)
          {"C:\\a.exe", "C:\\b.exe"},
          1,
          true,
-         {40474}},
+         {IDL_TRUSTED_REMOVE_QUESTION}},
         {"remove answered No keeps it",
          abc,
          2,
@@ -147,7 +148,7 @@ TEST_F(DlgTrustedTest, EdgeCases)
          abc,
          2,
          true,
-         {40474}},
+         {IDL_TRUSTED_REMOVE_QUESTION}},
         {"removing the only entry disables remove and the spin",
          {"C:\\a.exe"},
          0,
@@ -158,7 +159,7 @@ TEST_F(DlgTrustedTest, EdgeCases)
          {},
          -1,
          false,
-         {40474}},
+         {IDL_TRUSTED_REMOVE_QUESTION}},
         {"restore defaults",
          abc,
          0,
@@ -169,7 +170,7 @@ TEST_F(DlgTrustedTest, EdgeCases)
          QStringList(),
          -2,
          true,
-         {40476}},
+         {IDL_TRUSTED_RESTORE_QUESTION}},
     };
     QStringList defaults;
     ResetTrustedProgramsToDefaults(defaults, fs);

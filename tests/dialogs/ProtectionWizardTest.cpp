@@ -9,6 +9,7 @@
 #include "platform/Crypto.h"
 #include "platform/HistList.h"
 #include "platform/RegKey.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 #include "support/FakeBrowseService.h"
 #include "support/FakeHelpService.h"
@@ -859,7 +860,7 @@ TEST_F(ProtectionWizardTest, RestrictingALockedFolderAsksOnceAndAppliesBoth)
     });
     EXPECT_TRUE(m_checks.RestrictItem(m_vault, nullptr, kCurrentUser));
     EXPECT_TRUE(applied);
-    EXPECT_EQ(MsgIds(), std::vector<int>{40132});
+    EXPECT_EQ(MsgIds(), std::vector<int>{IDL_UNRESTRICT_LOCKED_QUESTION});
     EXPECT_FALSE(m_vault->Data().HasPasswords());
     EXPECT_EQ(m_vault->Data().GetLegacyLock(), 0u);
     EXPECT_EQ(m_vault->Data().GetUserAttr(0), (AttrPair{3, 3}));
@@ -909,7 +910,7 @@ TEST_F(ProtectionWizardTest, TheValuePagesShowWhatTheAgreedResetLeaves)
             applied = m_checks.RestrictItem(m_vault, nullptr, kCurrentUser);
         }
         EXPECT_TRUE(applied);
-        EXPECT_EQ(MsgIds(), std::vector<int>{40132});
+        EXPECT_EQ(MsgIds(), std::vector<int>{IDL_UNRESTRICT_LOCKED_QUESTION});
         EXPECT_FALSE(m_vault->Data().HasPasswords());
         EXPECT_EQ(m_vault->Data().GetUserAttr(0), (AttrPair{0, 0}));
         EXPECT_EQ(m_vault->Data().GetUserAttr(1), (AttrPair{0, 0}));
@@ -933,7 +934,7 @@ TEST_F(ProtectionWizardTest, ASelectionTheChecksRefuseIsAskedForOnThePathPage)
     };
     const Case cases[] = {
         // Restricting a locked folder asks first; No keeps the page.
-        {"a locked folder restricted", "C:\\Vault", 29, IDNO, {40132}, {}},
+        {"a locked folder restricted", "C:\\Vault", 29, IDNO, {IDL_UNRESTRICT_LOCKED_QUESTION}, {}},
         // A folder inside a locked one gets no passwords of its own.
         {"below a locked folder", "C:\\Vault\\Inner", 193, IDOK, {40133}, {}},
         // The system folder's advice, answered No both times.

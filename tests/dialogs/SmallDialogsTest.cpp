@@ -8,6 +8,7 @@
 #include "dialogs/DlgFilterProp.h"
 #include "dialogs/DlgFindFolder.h"
 #include "platform/MemWinFs.h"
+#include "platform/Resource.h"
 #include "support/FakeMsgService.h"
 
 #include <QComboBox>
@@ -39,7 +40,7 @@ TEST_F(DlgCopyUserTest, EqualUsersAreRefusedAndTheDialogStays)
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(MsgIds(), std::vector<int>{40479});
+    EXPECT_EQ(MsgIds(), std::vector<int>{IDL_COPY_SAME_USER});
     EXPECT_EQ(dlg.m_source, 1);
     EXPECT_EQ(dlg.m_target, 2);
 }
@@ -54,7 +55,7 @@ TEST_F(DlgCopyUserTest, DefaultAloneCannotBeConfirmed)
         Click(d, IDHELP);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_EQ(MsgIds(), std::vector<int>{40479});
+    EXPECT_EQ(MsgIds(), std::vector<int>{IDL_COPY_SAME_USER});
     EXPECT_EQ(m_help.DialogIds(), std::vector<int>{513});
 }
 
@@ -168,7 +169,7 @@ TEST_F(DlgFilterPropTest, WarnNetworkFolders)
         EXPECT_EQ(dlg.WarnNetworkFolders(QString::fromUtf8(c.list)), QString::fromUtf8(c.drives));
         if (*c.drives) {
             ASSERT_EQ(m_msgs.Requests().size(), 1u);
-            EXPECT_EQ(m_msgs.Requests()[0].textId, 40467);
+            EXPECT_EQ(m_msgs.Requests()[0].textId, IDL_FILTER_NETWORK_DRIVES);
             EXPECT_EQ(m_msgs.Requests()[0].args, QStringList{QString::fromUtf8(c.drives)});
         } else {
             EXPECT_TRUE(m_msgs.Requests().empty());

@@ -25,6 +25,7 @@
 #include "support/FakeMsgService.h"
 
 #include "TestEnv.h"
+#include "platform/Resource.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -121,7 +122,7 @@ TEST_F(WindowFitTest, EveryWindowHasItsTitleWithoutAccessKeys)
         {"copy user",
          [] {
              DlgCopyUser d;
-             d.m_users = {GetLangString(40107)};
+             d.m_users = {GetLangString(IDL_DEFAULT_USER)};
              d.DoModal();
          }},
         {"filter", [&] { DlgFilterProp(m_fs, placement).DoModal(); }},
@@ -150,22 +151,23 @@ TEST_F(WindowFitTest, EveryWindowHasItsTitleWithoutAccessKeys)
          }},
         {"filter text",
          [] {
-             FilterTextEditor d(nullptr, GetLangString(40416), {}, 8);
+             FilterTextEditor d(nullptr, GetLangString(IDL_FILTER_FILES), {}, 8);
              RunModal(d);
          }},
         {"folder browser",
          [&] {
-             browse.BrowseForFolder(nullptr, {GetLangString(50023), {}, false});
+             browse.BrowseForFolder(nullptr, {GetLangString(IDL_BROWSE_FOLDER), {}, false});
          }},
         {"folder browser untitled", [&] { browse.BrowseForFolder(nullptr, {}); }},
         {"network location",
          [&] {
-             browse.BrowseForFolder(nullptr, {GetLangString(40229), {}, true});
+             browse.BrowseForFolder(nullptr, {GetLangString(IDL_MENU_ADD_NETWORK_LOCATION), {}, true});
          }},
         {"running programs", [&] { browse.BrowseForRunningModule(nullptr, "QV64"); }},
         {"file browser",
          [&] {
-             browse.BrowseForFile(nullptr, {false, {}, {}, "Programs|*.exe", {}, GetLangString(40124)});
+             browse.BrowseForFile(nullptr,
+                                  {false, {}, {}, "Programs|*.exe", {}, GetLangString(IDL_TRUSTED_BROWSE_TITLE)});
          }},
     };
     for (const LookingRunner::Look& look : LookAt(windows)) {
@@ -187,7 +189,7 @@ TEST_F(WindowFitTest, LongNamesAreElidedNotMadeRoomFor)
     const std::vector<Window> windows = {
         {"copy user",
          [&] {
-             copy.m_users = {GetLangString(40107), longUser, "bob"};
+             copy.m_users = {GetLangString(IDL_DEFAULT_USER), longUser, "bob"};
              copy.m_source = 1;
              copy.m_target = 2;
              copy.DoModal();
@@ -214,7 +216,7 @@ TEST_F(WindowFitTest, LongNamesAreElidedNotMadeRoomFor)
          }},
         {"network location",
          [&] {
-             browse.BrowseForFolder(nullptr, {GetLangString(40229), {}, true});
+             browse.BrowseForFolder(nullptr, {GetLangString(IDL_MENU_ADD_NETWORK_LOCATION), {}, true});
          }},
     };
     const std::vector<LookingRunner::Look> looks = LookAt(windows);

@@ -13,6 +13,7 @@
 #include "platform/AppOpts.h"
 #include "platform/MemWinFs.h"
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 #include "support/FakeAdminPasswordService.h"
 #include "support/FakeDocHost.h"
@@ -240,7 +241,7 @@ TEST_F(AdminDocTest, BlockUnderAnotherMasterPasswordAnsweredNoLoadsWithoutTexts)
     Program b(m_fs, m_host, "new master", nullptr, &verifier);
     m_msg.QueueAnswer(IDNO);
     ASSERT_TRUE(b.doc->OnOpenDocument(kDocPath));
-    EXPECT_EQ(Messages(), std::vector<int>{40466});
+    EXPECT_EQ(Messages(), std::vector<int>{IDL_ASK_OTHER_MASTER_PASSWORD});
     const FolderPwList* set = b.Item("C:\\Data\\Locked")->Data().GetPwList();
     const FolderPwList* orig = a.Item("C:\\Data\\Locked")->Data().GetPwList();
     ASSERT_EQ(set->GetCount(), 4u);
@@ -316,7 +317,8 @@ TEST_F(AdminDocTest, SavingKeepsThePreviousFileAsTheBackup)
     a.users.AppendUser(2, "bob");
     ASSERT_TRUE(a.doc->OnSaveDocument(kDocPath));
     EXPECT_EQ(File(kBackupPath), second) << "the older backup is replaced";
-    EXPECT_EQ(m_host.m_postedCommands, (std::vector<int>{34102, 34102, 34102}));
+    EXPECT_EQ(m_host.m_postedCommands,
+              (std::vector<int>{ID_BUILD_DATA_FILES, ID_BUILD_DATA_FILES, ID_BUILD_DATA_FILES}));
     EXPECT_EQ(m_host.m_docPath, kDocPath);
     EXPECT_EQ(CAdminDoc::GetBackupPath("C:\\x.y\\name"), "C:\\x.y\\name-prev.QV");
 }
@@ -377,9 +379,9 @@ TEST_F(AdminDocTest, DamagedDocumentFallsBackToTheBackup)
         std::vector<int> messages;
     };
     const Case cases[] = {
-        {"no", IDNO, true, false, {40463}},
-        {"yes, backup damaged too", IDYES, false, false, {40463, IDS_BACKUP_FAILED_KEPT}},
-        {"yes", IDYES, true, true, {40463, 40465}},
+        {"no", IDNO, true, false, {IDL_LOAD_BACKUP}},
+        {"yes, backup damaged too", IDYES, false, false, {IDL_LOAD_BACKUP, IDS_BACKUP_FAILED_KEPT}},
+        {"yes", IDYES, true, true, {IDL_LOAD_BACKUP, IDL_BACKUP_RESTORED}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -468,7 +470,7 @@ TEST_F(AdminDocTest, ApplyChangesPumpsAndAppliesOnlyWhileProtected)
     a.doc->SetModifiedFlag(true);
     ASSERT_EQ(RunCommand(*a.doc, ID_FILE_SAVE), CmdResult::Ran);
     EXPECT_TRUE(m_host.m_log.empty());
-    EXPECT_EQ(m_host.m_postedCommands, std::vector<int>{34102});
+    EXPECT_EQ(m_host.m_postedCommands, std::vector<int>{ID_BUILD_DATA_FILES});
     EXPECT_EQ(a.doc->GetPathName(), kDocPath);
     EXPECT_FALSE(a.doc->IsModified());
 
@@ -505,7 +507,7 @@ TEST_F(AdminDocTest, ApplyAndSaveAsSaveOnlyWhatTheViewsLetThrough)
         ASSERT_EQ(RunCommand(*a.doc, id), CmdResult::Ran);
     EXPECT_TRUE(m_fs.FileExists(kDocPath));
     EXPECT_TRUE(m_fs.FileExists("C:\\Data\\copy.QV"));
-    EXPECT_EQ(m_host.m_postedCommands, (std::vector<int>{34102, 34102}));
+    EXPECT_EQ(m_host.m_postedCommands, (std::vector<int>{ID_BUILD_DATA_FILES, ID_BUILD_DATA_FILES}));
 }
 
 TEST_F(AdminDocTest, ClosingPausesSavesAndChecksInOrder)

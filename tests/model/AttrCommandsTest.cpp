@@ -3,6 +3,7 @@
 #include "CheckFixture.h"
 
 #include "platform/CmdTarget.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 using namespace checktest;
@@ -21,8 +22,11 @@ TEST(AttrCommandOf, SetAndToggleCommands)
     };
     constexpr AttrHalf V = AttrHalf::Visibility, A = AttrHalf::Access;
     constexpr AttrChange S = AttrChange::Set, T = AttrChange::Toggle;
-    const Case cases[] = {{34001, V, 0, S}, {34003, V, 1, S}, {34005, V, 2, S}, {34007, V, 3, S}, {34009, A, 0, S},
-                          {34015, A, 3, S}, {34017, V, 1, T}, {34021, V, 3, T}, {34023, A, 1, T}, {34027, A, 3, T}};
+    const Case cases[] = {{ID_VISIBILITY_DEFAULT, V, 0, S}, {ID_VISIBILITY_VISIBLE, V, 1, S},
+                          {ID_VISIBILITY_EMPTY, V, 2, S},   {ID_VISIBILITY_HIDDEN, V, 3, S},
+                          {ID_ACCESS_DEFAULT, A, 0, S},     {ID_ACCESS_NONE, A, 3, S},
+                          {ID_TOGGLE_VISIBLE, V, 1, T},     {ID_TOGGLE_HIDDEN, V, 3, T},
+                          {ID_TOGGLE_FULL_ACCESS, A, 1, T}, {ID_TOGGLE_NO_ACCESS, A, 3, T}};
     for (const Case& c : cases) {
         const auto args = AttrCommandOf(c.id);
         ASSERT_TRUE(args) << c.id;
@@ -31,7 +35,7 @@ TEST(AttrCommandOf, SetAndToggleCommands)
         EXPECT_EQ(args->change, c.change) << c.id;
     }
     EXPECT_FALSE(AttrCommandOf(34002));
-    EXPECT_FALSE(AttrCommandOf(34016));
+    EXPECT_FALSE(AttrCommandOf(ID_ACCESS_NONE_FILTER));
     EXPECT_FALSE(AttrCommandOf(34029));
 }
 
@@ -84,7 +88,7 @@ TEST_F(AttrCommandsTest, CommandStatesCheckTheOwnValueAndDisableAboveTheCap)
         const AttrCmdState state = m_attrs.GetAttrCmdState(&d, c.half, c.value);
         EXPECT_EQ(state.enable, c.enable) << int(c.half) << int(c.value);
         EXPECT_EQ(state.check, c.check) << int(c.half) << int(c.value);
-        CCmdUI ui(34001);
+        CCmdUI ui(ID_VISIBILITY_DEFAULT);
         m_attrs.UpdateAttrCmdUI(&ui, &d, c.half, c.value);
         EXPECT_EQ(ui.IsEnabled(), c.enable);
         EXPECT_EQ(ui.Check(), c.check ? 1 : 0);
@@ -219,7 +223,7 @@ TEST_F(AttrCommandsTest, ALockedFolderLosesItsPasswordsOnlyWhenEveryGuardPassed)
     // Yes to 40132, then No to the advisor: the passwords stay.
     m_msgs.QueueAnswer(IDYES);
     EXPECT_FALSE(m_attrs.SetAttr(m_vault, 0, &m_vault->Data(), {AttrHalf::Visibility, 3}));
-    EXPECT_EQ(MsgIds(), std::vector<int>{40132});
+    EXPECT_EQ(MsgIds(), std::vector<int>{IDL_UNRESTRICT_LOCKED_QUESTION});
     EXPECT_EQ(AdviceIds(), std::vector<unsigned>{40336});
     EXPECT_TRUE(m_vault->Data().HasPasswords());
     EXPECT_FALSE(m_host.m_modified);
@@ -273,16 +277,16 @@ TEST_F(AttrCommandsTest, LockPresetIsNoAccessAndEmptyWithoutGuards)
 
 TEST_F(AttrCommandsTest, CaptionsWithOneAndTwoUsers)
 {
-    EXPECT_EQ(m_attrs.GetAttrCaption(AttrHalf::Visibility, QString(), 1), GetLangString(40349));
-    EXPECT_EQ(m_attrs.GetAttrCaption(AttrHalf::Access, QStringLiteral("PC\\bob"), 1), GetLangString(40351));
-    const QString defaultName = GetLangString(40107);
+    EXPECT_EQ(m_attrs.GetAttrCaption(AttrHalf::Visibility, QString(), 1), GetLangString(IDL_VISIBILITY_MENU));
+    EXPECT_EQ(m_attrs.GetAttrCaption(AttrHalf::Access, QStringLiteral("PC\\bob"), 1), GetLangString(IDL_ACCESS_MENU));
+    const QString defaultName = GetLangString(IDL_DEFAULT_USER);
     EXPECT_EQ(m_attrs.GetAttrCaption(AttrHalf::Visibility, QString(), 2),
-              GetLangString(40350).replace("%s", defaultName));
+              GetLangString(IDL_VISIBILITY_MENU_OF_USER).replace("%s", defaultName));
     EXPECT_EQ(m_attrs.GetAttrCaption(AttrHalf::Access, QStringLiteral("PC\\bob"), 3),
-              GetLangString(40352).replace("%s", "PC\\bob"));
+              GetLangString(IDL_ACCESS_MENU_OF_USER).replace("%s", "PC\\bob"));
     // A name is inserted as it stands, never read as a format.
     EXPECT_EQ(m_attrs.GetAttrCaption(AttrHalf::Visibility, QStringLiteral("%s %1"), 2),
-              GetLangString(40350).replace("%s", "%s %1"));
+              GetLangString(IDL_VISIBILITY_MENU_OF_USER).replace("%s", "%s %1"));
     EXPECT_EQ(m_attrs.GetAttrCaption(AttrHalf::Visibility, QStringLiteral("PC\\bob"), 2, 5).size(), 4);
 }
 

@@ -2,6 +2,7 @@
 // the wizard entry points.
 #include "CheckFixture.h"
 
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 
 using namespace checktest;
@@ -28,7 +29,7 @@ TEST_F(FolderChecksTest, RestrictingALockedFolderAsksAndDefersTheResetToTheWizar
 
     m_msgs.QueueAnswer(IDNO);
     EXPECT_FALSE(m_checks.RestrictItem(m_vault, nullptr, kCurrentUser));
-    EXPECT_EQ(MsgIds(), std::vector<int>{40132});
+    EXPECT_EQ(MsgIds(), std::vector<int>{IDL_UNRESTRICT_LOCKED_QUESTION});
     EXPECT_EQ(m_msgs.Requests()[0].style, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
     EXPECT_TRUE(m_wizard.requests.empty());
 
@@ -238,7 +239,7 @@ TEST_F(FolderChecksTest, EachAdviceRowGivesItsAdviceKindAndName)
     const AdviceCase cases[] = {
         {"C:\\Data\\Sys", 2, false, 40342, 5, QStringLiteral("System")},
         {"C:\\Data\\Sys", 1, false, 0, 0, {}},
-        {"C:", 2, false, 40344, 4, GetLangString(50030)},
+        {"C:", 2, false, 40344, 4, GetLangString(IDL_WINDOWS_DRIVE)},
         {"C:\\Users\\Admin", 3, true, 40344, 4, QStringLiteral("Users")},
         {"C:\\Users", 2, false, 40344, 4, QStringLiteral("Users")},
         {"C:\\Program Files\\Quorvanta", 3, false, 40340, 5, QString()},
@@ -247,12 +248,12 @@ TEST_F(FolderChecksTest, EachAdviceRowGivesItsAdviceKindAndName)
         {"C:\\Windows", 2, false, 40342, 5, QStringLiteral("Windows")},
         {"C:\\Windows\\System32", 3, false, 40342, 5, QStringLiteral("System")},
         {"C:\\Windows\\System32", 2, false, 0, 0, {}},
-        {"C:\\Users\\Admin\\Documents", 3, true, 40343, 5, GetLangString(50029)},
+        {"C:\\Users\\Admin\\Documents", 3, true, 40343, 5, GetLangString(IDL_DOCUMENTS)},
         {"C:\\Users\\Admin\\Documents", 2, true, 0, 0, {}},
-        {"C:\\Users\\Admin\\Desktop", 2, true, 40343, 5, GetLangString(50028)},
-        {"C:\\Program Files", 3, false, 40342, 5, GetLangString(40123)},
-        {"C:\\Program Files (x86)", 2, true, 40342, 5, GetLangString(40123)},
-        {"C:\\Users\\Public\\Desktop", 3, false, 40343, 5, GetLangString(50028)},
+        {"C:\\Users\\Admin\\Desktop", 2, true, 40343, 5, GetLangString(IDL_DESKTOP)},
+        {"C:\\Program Files", 3, false, 40342, 5, GetLangString(IDL_PROGRAM_FILES_FILTER)},
+        {"C:\\Program Files (x86)", 2, true, 40342, 5, GetLangString(IDL_PROGRAM_FILES_FILTER)},
+        {"C:\\Users\\Public\\Desktop", 3, false, 40343, 5, GetLangString(IDL_DESKTOP)},
         {"C:\\Data", 3, true, 0, 0, {}},
     };
     for (const AdviceCase& c : cases) {

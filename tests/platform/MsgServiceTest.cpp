@@ -1,4 +1,5 @@
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 #include "support/FakeMsgService.h"
 
@@ -54,8 +55,8 @@ TEST(MsgServiceTest, FakeRecordsRequestsAndAnswersFromItsQueue)
     fake.QueueAnswer(IDNO);
     fake.SetDefaultAnswer(IDRETRY);
 
-    EXPECT_EQ(Msg(&owner, MB_YESNO | MB_ICONQUESTION, 40472), IDYES);
-    EXPECT_EQ(MsgFmt(&owner, MB_ICONINFORMATION, 7026, {"3", "Bob"}), IDNO);
+    EXPECT_EQ(Msg(&owner, MB_YESNO | MB_ICONQUESTION, IDL_DISCARD_QUESTION), IDYES);
+    EXPECT_EQ(MsgFmt(&owner, MB_ICONINFORMATION, IDS_RESTRICTIONS_REMOVED, {"3", "Bob"}), IDNO);
     EXPECT_EQ(Msg(nullptr, MB_RETRYCANCEL | MB_ICONERROR, QStringLiteral("literal %s")), IDRETRY);
     EXPECT_EQ(MsgFmt(nullptr, MB_OK, QStringLiteral("Path: %s"), {"C:\\%s"}), IDRETRY);
 
@@ -63,10 +64,10 @@ TEST(MsgServiceTest, FakeRecordsRequestsAndAnswersFromItsQueue)
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0].owner, &owner);
     EXPECT_EQ(r[0].style, MB_YESNO | MB_ICONQUESTION);
-    EXPECT_EQ(r[0].textId, 40472);
-    EXPECT_EQ(r[0].text, GetLangString(40472));
+    EXPECT_EQ(r[0].textId, IDL_DISCARD_QUESTION);
+    EXPECT_EQ(r[0].text, GetLangString(IDL_DISCARD_QUESTION));
     EXPECT_TRUE(r[0].args.isEmpty());
-    EXPECT_EQ(r[1].textId, 7026);
+    EXPECT_EQ(r[1].textId, IDS_RESTRICTIONS_REMOVED);
     EXPECT_EQ(r[1].text, QStringLiteral("Removed 3 restrictions for the user 'Bob'."));
     EXPECT_EQ(r[1].args, QStringList({"3", "Bob"}));
     EXPECT_EQ(r[2].textId, 0);
@@ -81,12 +82,12 @@ TEST(MsgServiceTest, TextIdsPickTheirTable)
 {
     FakeMsgService fake;
     ScopedMsgService scope(&fake);
-    Msg(nullptr, MB_OK, 7043);
-    Msg(nullptr, MB_OK, 50195);
+    Msg(nullptr, MB_OK, IDS_CANNOT_ADD_FILE);
+    Msg(nullptr, MB_OK, IDL_RESTORE_MESSAGES_QUESTION);
     Msg(nullptr, MB_OK, 12345);
     ASSERT_EQ(fake.Requests().size(), 3u);
     EXPECT_EQ(fake.Requests()[0].text, QStringLiteral("Cannot add this file to the list."));
-    EXPECT_EQ(fake.Requests()[1].text, GetLangString(50195));
+    EXPECT_EQ(fake.Requests()[1].text, GetLangString(IDL_RESTORE_MESSAGES_QUESTION));
     EXPECT_FALSE(fake.Requests()[1].text.isEmpty());
     EXPECT_EQ(fake.Requests()[2].text, QString());
 }
@@ -96,7 +97,7 @@ TEST(MsgServiceTest, TokenModeKeepsIdsAndArguments)
     FakeMsgService fake;
     ScopedMsgService scope(&fake);
     SetTextTokenMode(true);
-    MsgFmt(nullptr, MB_OKCANCEL, 40473, {"Bob"});
+    MsgFmt(nullptr, MB_OKCANCEL, IDL_REMOVE_USER_RESTRICTIONS_QUESTION, {"Bob"});
     SetTextTokenMode(false);
     ASSERT_EQ(fake.Requests().size(), 1u);
     EXPECT_EQ(fake.Requests()[0].text, QStringLiteral("<40473>"));
@@ -109,9 +110,9 @@ TEST(MsgServiceTest, WithoutAServiceBoxesAreCancelledOrAcknowledged)
     {
         ScopedMsgService none(nullptr);
         EXPECT_EQ(GetMsgService(), nullptr);
-        EXPECT_EQ(Msg(nullptr, MB_OK | MB_ICONERROR, 7043), IDOK);
-        EXPECT_EQ(Msg(nullptr, MB_YESNO, 40472), IDCANCEL);
-        EXPECT_EQ(Msg(nullptr, MB_OKCANCEL, 40129), IDCANCEL);
+        EXPECT_EQ(Msg(nullptr, MB_OK | MB_ICONERROR, IDS_CANNOT_ADD_FILE), IDOK);
+        EXPECT_EQ(Msg(nullptr, MB_YESNO, IDL_DISCARD_QUESTION), IDCANCEL);
+        EXPECT_EQ(Msg(nullptr, MB_OKCANCEL, IDL_UNRESTRICT_QUESTION), IDCANCEL);
         ScopedMsgService inner(&fake);
         EXPECT_EQ(GetMsgService(), &fake);
     }

@@ -431,7 +431,8 @@ TEST_F(AdminViewFiltersTest, AccessCommandsAreCheckedForTheOwnValueAndDisabledAb
         view->SelectRow(c.row);
         for (int id : access) {
             const CCmdUI ui = State(id);
-            const bool toggleOfChecked = id - ID_TOGGLE_FULL_ACCESS == c.checked - ID_ACCESS_FULL && id >= 34023;
+            const bool toggleOfChecked =
+                id - ID_TOGGLE_FULL_ACCESS == c.checked - ID_ACCESS_FULL && id >= ID_TOGGLE_FULL_ACCESS;
             EXPECT_EQ(ui.Check() == 1, id == c.checked || toggleOfChecked) << "row " << c.row << " id " << id;
             const bool off = std::find(c.disabled.begin(), c.disabled.end(), id) != c.disabled.end();
             EXPECT_EQ(ui.IsEnabled(), !off) << "row " << c.row << " id " << id;
@@ -445,7 +446,8 @@ TEST_F(AdminViewFiltersTest, RightClickOnTheStateIconShowsOnlyTheAccessPopup)
     menus.QueueChoice(ID_ACCESS_NONE);
     RightClick(StateIconAt(1));
     ASSERT_EQ(menus.Shown().size(), 1u);
-    EXPECT_EQ(Ids(menus.Shown()[0]), (std::vector<int>{34009, -1, 34011, 34013, 34015}));
+    EXPECT_EQ(Ids(menus.Shown()[0]),
+              (std::vector<int>{ID_ACCESS_DEFAULT, -1, ID_ACCESS_FULL, ID_ACCESS_READ_ONLY, ID_ACCESS_NONE}));
     EXPECT_TRUE(menus.Shown()[0][0].isDefault);
     // The choice went to the view, for alice, on the row clicked.
     EXPECT_EQ(view->GetSelectedRow(), 1);
@@ -468,10 +470,12 @@ TEST_F(AdminViewFiltersTest, RightClickOnTheNameShowsTheFullMenu)
     RightClick(LabelAt(0));
     ASSERT_EQ(menus.Shown().size(), 1u);
     const std::vector<MenuItemState>& full = menus.Shown()[0];
-    EXPECT_EQ(Ids(full), (std::vector<int>{34404, -2, -1, 34405, 34406, -1, 34401, 34402, 34403}));
+    EXPECT_EQ(Ids(full), (std::vector<int>{ID_FILTER_PROPERTIES, -2, -1, ID_FILTER_MOVE_UP, ID_FILTER_MOVE_DOWN, -1,
+                                           ID_FILTER_NEW, ID_FILTER_RENAME, ID_FILTER_DELETE}));
     EXPECT_TRUE(full[0].isDefault);
     EXPECT_EQ(full[1].text, "<40351>");
-    EXPECT_EQ(Ids(full[1].children), (std::vector<int>{34009, -1, 34011, 34013, 34015}));
+    EXPECT_EQ(Ids(full[1].children),
+              (std::vector<int>{ID_ACCESS_DEFAULT, -1, ID_ACCESS_FULL, ID_ACCESS_READ_ONLY, ID_ACCESS_NONE}));
     EXPECT_FALSE(full[3].enabled);
     EXPECT_TRUE(full[4].enabled);
     EXPECT_EQ(full[6].text, "<40203>");
@@ -581,7 +585,7 @@ TEST_F(AdminViewFiltersTest, UnrestrictAsksTheMainWindowFirstAndClearsAllValues)
     msgs.QueueAnswer(IDOK);
     EXPECT_EQ(RunCommand(frame, ID_UNRESTRICT), CmdResult::Ran);
     ASSERT_EQ(msgs.Requests().size(), 1u);
-    EXPECT_EQ(msgs.Requests()[0].textId, 40129);
+    EXPECT_EQ(msgs.Requests()[0].textId, IDL_UNRESTRICT_QUESTION);
     EXPECT_EQ(msgs.Requests()[0].style, MB_OKCANCEL | MB_ICONEXCLAMATION);
     EXPECT_EQ(msgs.Requests()[0].owner, &frame);
     EXPECT_TRUE(host.modified.empty());

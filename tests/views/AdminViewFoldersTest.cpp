@@ -6,6 +6,7 @@
 #include "model/FolderTree.h"
 #include "platform/AppOpts.h"
 #include "platform/MemWinFs.h"
+#include "platform/Resource.h"
 #include "views/FolderTreeModel.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ protected:
 TEST_F(AdminViewFoldersTest, InitialUpdateHidesMakesTheOtherViewsAndPostsTheCompact)
 {
     EXPECT_EQ(m_host.m_createViews, 1);
-    EXPECT_EQ(m_host.m_posted, std::vector<int>{34504});
+    EXPECT_EQ(m_host.m_posted, std::vector<int>{ID_EXPAND_COMPACT});
     EXPECT_EQ(Tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_TRUE(Tree()->rootIsDecorated());
 }

@@ -415,7 +415,7 @@ TEST_F(AdminViewLockedTest, RightClickShowsTheTreeMenuForItemRowsOnly)
     EXPECT_EQ(host->Take(),
               (QStringList{QStringLiteral("SelectItem C:\\Data 0"), QStringLiteral("SelectItem C:\\Data 0"),
                            QStringLiteral("TrackItemMenu C:\\Data"), QStringLiteral("PostToFolderView 1234")}));
-    host->menuAnswer = 32943;
+    host->menuAnswer = ID_REMOVE_PASSWORDS;
     QTest::mouseClick(locked->List()->viewport(), Qt::RightButton, {}, QPoint(400, 20));
     EXPECT_EQ(host->Take().last(), QStringLiteral("PostToFrame 32943"));
     host->menuAnswer = 0;
@@ -427,22 +427,22 @@ TEST_F(AdminViewLockedTest, CommandsOfTheSelectedRow)
 {
     FillLocked(); // the summary row is selected
     host->Take();
-    EXPECT_EQ(RunCommand(*locked, 32901), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(*locked, ID_RESTRICT_SELECTED), CmdResult::Ran);
     ASSERT_EQ(wizard.requests.size(), 1u);
     EXPECT_EQ(wizard.requests[0].mask, 29u);
-    EXPECT_FALSE(IsCommandEnabled(*locked, 32923));
-    EXPECT_FALSE(IsCommandEnabled(*locked, 34007));
+    EXPECT_FALSE(IsCommandEnabled(*locked, ID_UNRESTRICT));
+    EXPECT_FALSE(IsCommandEnabled(*locked, ID_VISIBILITY_HIDDEN));
 
     locked->List()->SetCurSel(0);
     host->Take();
-    EXPECT_EQ(RunCommand(*locked, 32901), CmdResult::Ran);
-    EXPECT_EQ(RunCommand(*locked, 32923), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(*locked, ID_RESTRICT_SELECTED), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(*locked, ID_UNRESTRICT), CmdResult::Ran);
     // The attribute commands stay off in the locked-folders list.
-    CCmdUI ui(34007);
+    CCmdUI ui(ID_VISIBILITY_HIDDEN);
     ui.DoUpdate(locked, true);
     EXPECT_FALSE(ui.IsEnabled());
     EXPECT_EQ(ui.Check(), 0);
-    EXPECT_EQ(RunCommand(*locked, 34007), CmdResult::Disabled);
+    EXPECT_EQ(RunCommand(*locked, ID_VISIBILITY_HIDDEN), CmdResult::Disabled);
     EXPECT_EQ(host->Take(),
               (QStringList{QStringLiteral("RestrictItem C:\\Data current"), QStringLiteral("OnRemovePasswords")}));
 
@@ -450,10 +450,10 @@ TEST_F(AdminViewLockedTest, CommandsOfTheSelectedRow)
     FillRestricted();
     restricted->List()->SetCurSel(0);
     host->Take();
-    EXPECT_EQ(RunCommand(*restricted, 32923), CmdResult::Ran);
-    EXPECT_EQ(RunCommand(*restricted, 34007), CmdResult::Ran);
-    EXPECT_EQ(RunCommand(*restricted, 34025), CmdResult::Ran);
-    EXPECT_EQ(RunCommand(*restricted, 34009), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(*restricted, ID_UNRESTRICT), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(*restricted, ID_VISIBILITY_HIDDEN), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(*restricted, ID_TOGGLE_READ_ONLY), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(*restricted, ID_ACCESS_DEFAULT), CmdResult::Ran);
     EXPECT_EQ(host->Take(), (QStringList{QStringLiteral("OnUnrestrict"), QStringLiteral("SetAttribute 1 3 0"),
                                          QStringLiteral("SetAttribute 0 2 1"), QStringLiteral("SetAttribute 0 0 0")}));
     EXPECT_FALSE(locked->TranslateViewAccelerator(nullptr));

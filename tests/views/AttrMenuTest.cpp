@@ -2,6 +2,7 @@
 #include "controls/IconMenu.h"
 #include "controls/MenuService.h"
 #include "model/FolderItemData.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 #include "support/FakeMenuService.h"
 
@@ -46,13 +47,13 @@ TEST(AttrMenu, VisibilityOfAFolderWithACapAndAnOwnValue)
     EXPECT_EQ(folder.GetUserAttr(3).m_visibility, 2);
     IconMenu menu;
     BuildAttrMenu(&folder, 3, &menu, AttrHalf::Visibility);
-    ExpectItems(menu, {{34001, true, false, false},
+    ExpectItems(menu, {{ID_VISIBILITY_DEFAULT, true, false, false},
                        {-1, true, false, false},
-                       {34003, true, true, false},
-                       {34005, true, true, true},
-                       {34007, false, true, false}});
-    EXPECT_EQ(SnapshotMenu(*menu.GetMenu())[0].text, GetLangString(40100));
-    EXPECT_EQ(SnapshotMenu(*menu.GetMenu())[4].text, GetLangString(40103));
+                       {ID_VISIBILITY_VISIBLE, true, true, false},
+                       {ID_VISIBILITY_EMPTY, true, true, true},
+                       {ID_VISIBILITY_HIDDEN, false, true, false}});
+    EXPECT_EQ(SnapshotMenu(*menu.GetMenu())[0].text, GetLangString(IDL_VALUE_DEFAULT));
+    EXPECT_EQ(SnapshotMenu(*menu.GetMenu())[4].text, GetLangString(IDL_VALUE_HIDDEN));
 }
 
 TEST(AttrMenu, AFileHasNoEmptyAndAccessFollowsItsOwnValue)
@@ -62,16 +63,17 @@ TEST(AttrMenu, AFileHasNoEmptyAndAccessFollowsItsOwnValue)
     file.SetUserAttr(0, 2, 0);
     IconMenu vis;
     BuildAttrMenu(&file, 0, &vis, AttrHalf::Visibility);
-    ExpectItems(
-        vis,
-        {{34001, true, false, true}, {-1, true, false, false}, {34003, true, true, false}, {34007, true, true, false}});
+    ExpectItems(vis, {{ID_VISIBILITY_DEFAULT, true, false, true},
+                      {-1, true, false, false},
+                      {ID_VISIBILITY_VISIBLE, true, true, false},
+                      {ID_VISIBILITY_HIDDEN, true, true, false}});
     IconMenu acc;
     BuildAttrMenu(&file, 0, &acc, AttrHalf::Access);
-    ExpectItems(acc, {{34009, true, false, false},
+    ExpectItems(acc, {{ID_ACCESS_DEFAULT, true, false, false},
                       {-1, true, false, false},
-                      {34011, true, true, false},
-                      {34013, true, true, true},
-                      {34015, true, true, false}});
+                      {ID_ACCESS_FULL, true, true, false},
+                      {ID_ACCESS_READ_ONLY, true, true, true},
+                      {ID_ACCESS_NONE, true, true, false}});
     EXPECT_EQ(acc.GetCount(), 5);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/MemWinFs.h"
 #include "platform/MessagePump.h"
 #include "platform/MsgService.h"
+#include "platform/Resource.h"
 #include "platform/Texts.h"
 #include "support/FakeAdvisor.h"
 #include "support/FakeBrowseService.h"
@@ -36,10 +37,10 @@ namespace {
 
 constexpr int kOpen = 1234;
 constexpr int kRename = 1231;
-constexpr int kAddFiles = 34206;
-constexpr int kRemoveFile = 34207;
-constexpr int kExpandCompact = 34504;
-constexpr int kSpecialFolder = 34709;
+constexpr int kAddFiles = ID_ADD_FILES;
+constexpr int kRemoveFile = ID_REMOVE_FILE;
+constexpr int kExpandCompact = ID_EXPAND_COMPACT;
+constexpr int kSpecialFolder = ID_GO_TO_SPECIAL_FOLDER;
 
 void RunPostedWork()
 {
@@ -225,8 +226,8 @@ protected:
 
 TEST_F(FolderTreeCommandsTest, ShortcutMenuByItemKind)
 {
-    const QString vis = GetLangString(40349);
-    const QString acc = GetLangString(40351);
+    const QString vis = GetLangString(IDL_VISIBILITY_MENU);
+    const QString acc = GetLangString(IDL_ACCESS_MENU);
     m_tree.SetUserAttr(Item("C:\\Data"), 0, 0, 3);
     EditData(Item("C:\\Vault")).EnsurePwList().SetEntry(0, FOLDER_PW_ANY_LOCAL_USER, FolderPwHash{}, QStringView());
     ASSERT_TRUE(AddFileItems(m_tree, {QStringLiteral("C:\\Data\\a.txt")}).ok);
@@ -260,12 +261,12 @@ TEST_F(FolderTreeCommandsTest, ShortcutMenuByItemKind)
         EXPECT_EQ(MenuOf(c.item), c.menu) << c.what;
     }
     // The open item names what it opens; the file has no "empty".
-    EXPECT_EQ(m_menus.Shown()[4][0].text, GetLangString(40353));
-    EXPECT_EQ(m_menus.Shown()[3][0].text, GetLangString(40354));
+    EXPECT_EQ(m_menus.Shown()[4][0].text, GetLangString(IDL_CONTEXT_OPEN_FILE));
+    EXPECT_EQ(m_menus.Shown()[3][0].text, GetLangString(IDL_CONTEXT_OPEN_FOLDER));
     for (const MenuItemState& s : m_menus.Shown()[4]) {
         if (s.submenu && s.text == vis) {
             for (const MenuItemState& v : s.children)
-                EXPECT_NE(v.id, 34005);
+                EXPECT_NE(v.id, ID_VISIBILITY_EMPTY);
         }
     }
 }
@@ -275,19 +276,20 @@ TEST_F(FolderTreeCommandsTest, CaptionsNameTheCurrentUserWhenThereAreSeveral)
     m_users.AppendUser(1, QStringLiteral("bob"));
     m_users.SetCurrentUser(1);
     const QString menu = MenuOf(Item("C:\\Data\\Reports"));
-    EXPECT_TRUE(menu.contains(u'[' + FormatMsg(GetLangString(40352), {QStringLiteral("bob")}) + u']'))
+    EXPECT_TRUE(menu.contains(u'[' + FormatMsg(GetLangString(IDL_ACCESS_MENU_OF_USER), {QStringLiteral("bob")}) + u']'))
         << menu.toStdString();
-    EXPECT_TRUE(menu.contains(u'[' + FormatMsg(GetLangString(40350), {QStringLiteral("bob")}) + u']'));
+    EXPECT_TRUE(
+        menu.contains(u'[' + FormatMsg(GetLangString(IDL_VISIBILITY_MENU_OF_USER), {QStringLiteral("bob")}) + u']'));
     // bob's own value is the default item of the visibility menu.
     m_tree.SetUserAttr(Item("C:\\Data\\Reports"), 1, 0, 3);
     MenuOf(Item("C:\\Data\\Reports"));
     const MenuItemState* visibility = nullptr;
     for (const MenuItemState& s : m_menus.Shown().back())
-        if (s.submenu && s.text == FormatMsg(GetLangString(40350), {QStringLiteral("bob")}))
+        if (s.submenu && s.text == FormatMsg(GetLangString(IDL_VISIBILITY_MENU_OF_USER), {QStringLiteral("bob")}))
             visibility = &s;
     ASSERT_NE(visibility, nullptr);
     for (const MenuItemState& v : visibility->children)
-        EXPECT_EQ(v.isDefault, v.id == 34007) << v.id;
+        EXPECT_EQ(v.isDefault, v.id == ID_VISIBILITY_HIDDEN) << v.id;
 }
 
 TEST_F(FolderTreeCommandsTest, ARightClickSelectsAndTheMenuComesPosted)
@@ -356,7 +358,7 @@ TEST_F(FolderTreeCommandsTest, APostedChoiceThatItsUpdateDisablesDoesNotRun)
     m_view.OnContextMenu(QPoint(1, 1), true);
     RunPostedWork();
     ASSERT_EQ(m_msgs.Requests().size(), 1u);
-    EXPECT_EQ(m_msgs.Requests()[0].textId, 40135);
+    EXPECT_EQ(m_msgs.Requests()[0].textId, IDL_ONLY_ADDED_FILES_REMOVED);
 }
 
 // ---------------------------------------------------------------- rename
@@ -379,13 +381,14 @@ TEST_F(FolderTreeCommandsTest, RenameWithTheKeyboard)
         {"case change", "C:\\Data\\Reports", "REPORTS", Qt::Key_Return, 0, "C:\\Data\\REPORTS", "C:\\Data\\REPORTS",
          true},
         {"new name", "C:\\Data\\Reports", "Year", Qt::Key_Enter, 0, "C:\\Data\\Year", "C:\\Data\\Year", true},
-        {"invalid", "C:\\Data\\Reports", "a|b", Qt::Key_Return, 50037, "C:\\Data\\Reports", "C:\\Data\\Reports", false},
-        {"a sibling's name", "C:\\Data\\Reports", "Other", Qt::Key_Return, 40127, "C:\\Data\\Reports",
-         "C:\\Data\\Other", false},
-        {"over 259 characters", "C:\\Data\\Reports", QString(252, u'x'), Qt::Key_Return, 40127, "C:\\Data\\Reports",
+        {"invalid", "C:\\Data\\Reports", "a|b", Qt::Key_Return, IDL_INVALID_NAME, "C:\\Data\\Reports",
          "C:\\Data\\Reports", false},
-        {"network location", "\\\\srv\\share", "other", Qt::Key_Return, 40127, "\\\\srv\\share", "\\\\srv\\share",
-         false},
+        {"a sibling's name", "C:\\Data\\Reports", "Other", Qt::Key_Return, IDL_CANNOT_RENAME, "C:\\Data\\Reports",
+         "C:\\Data\\Other", false},
+        {"over 259 characters", "C:\\Data\\Reports", QString(252, u'x'), Qt::Key_Return, IDL_CANNOT_RENAME,
+         "C:\\Data\\Reports", "C:\\Data\\Reports", false},
+        {"network location", "\\\\srv\\share", "other", Qt::Key_Return, IDL_CANNOT_RENAME, "\\\\srv\\share",
+         "\\\\srv\\share", false},
         {"escape", "C:\\Data\\Reports", "Gone", Qt::Key_Escape, 0, "C:\\Data\\Reports", "C:\\Data\\Reports", false},
     };
     for (const Case& c : cases) {
@@ -471,7 +474,7 @@ TEST_F(FolderTreeCommandsTest, RenamingAProtectedFolderWhileOnAsksFirst)
     m_msgs.QueueAnswer(IDNO);
     RenameWithKeys(data, QStringLiteral("Data2"), Qt::Key_Return);
     ASSERT_EQ(m_msgs.Requests().size(), 1u);
-    EXPECT_EQ(m_msgs.Requests()[0].textId, 7220);
+    EXPECT_EQ(m_msgs.Requests()[0].textId, IDS_RENAME_WHILE_ON);
     EXPECT_EQ(m_tree.GetItemPath(data), "C:\\Data");
     EXPECT_TRUE(m_fs.FolderExists(QStringLiteral("C:\\Data")));
     EXPECT_FALSE(m_host.m_modified);
@@ -491,20 +494,20 @@ TEST_F(FolderTreeCommandsTest, ValueCommandsActOnTheSelectionAndEmptyIsOffForFil
     FolderNode* reports = Item("C:\\Data\\Reports");
     Select(reports);
     m_advisor.answers.push_back(1);
-    EXPECT_EQ(RunCommand(m_view, 34007), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(m_view, ID_VISIBILITY_HIDDEN), CmdResult::Ran);
     EXPECT_EQ(reports->Data().GetUserAttr(0), (AttrPair{0, 3}));
     EXPECT_EQ(IconOf(reports), ICON_FOLDER_HIDDEN);
     // The toggle of the value the user has sets it back.
-    EXPECT_EQ(RunCommand(m_view, 34021), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(m_view, ID_TOGGLE_HIDDEN), CmdResult::Ran);
     EXPECT_EQ(reports->Data().GetUserAttr(0), (AttrPair{0, 0}));
 
     ASSERT_TRUE(AddFileItems(m_tree, {QStringLiteral("C:\\Data\\a.txt")}).ok);
     Select(m_tree.FindChildByName(Item("C:\\Data"), QStringLiteral("a.txt")));
-    EXPECT_FALSE(IsCommandEnabled(m_view, 34005));
-    EXPECT_TRUE(IsCommandEnabled(m_view, 34007));
+    EXPECT_FALSE(IsCommandEnabled(m_view, ID_VISIBILITY_EMPTY));
+    EXPECT_TRUE(IsCommandEnabled(m_view, ID_VISIBILITY_HIDDEN));
     // The root is no selection for them.
     Select(m_tree.GetRootItem());
-    EXPECT_EQ(RunCommand(m_view, 34013), CmdResult::Ran);
+    EXPECT_EQ(RunCommand(m_view, ID_ACCESS_READ_ONLY), CmdResult::Ran);
     EXPECT_TRUE(m_tree.GetRootItem()->Data().IsEmpty());
 }
 
@@ -541,7 +544,7 @@ TEST_F(FolderTreeCommandsTest, InsertAddsTheChosenFiles)
     m_browse.multi.push_back(QStringList{"C:\\Missing\\c.txt"});
     QTest::keyClick(Tree(), Qt::Key_Insert);
     ASSERT_EQ(m_msgs.Requests().size(), 1u);
-    EXPECT_EQ(m_msgs.Requests()[0].textId, 7043);
+    EXPECT_EQ(m_msgs.Requests()[0].textId, IDS_CANNOT_ADD_FILE);
 
     // The root starts at the desktop; a cancel does nothing.
     Select(m_tree.GetRootItem());
@@ -567,7 +570,7 @@ TEST_F(FolderTreeCommandsTest, ANamePastThePathLimitIsLeftOutAndToldOnceAfterThe
     for (FolderNode* child : data->Children())
         EXPECT_LT(child->Data().GetName().size(), 252) << child->Data().GetName().toStdString();
     ASSERT_EQ(m_msgs.Requests().size(), 1u);
-    EXPECT_EQ(m_msgs.Requests()[0].textId, 7043);
+    EXPECT_EQ(m_msgs.Requests()[0].textId, IDS_CANNOT_ADD_FILE);
 }
 
 TEST_F(FolderTreeCommandsTest, DeleteRemovesAFileAfterTheQuestion)
@@ -588,7 +591,7 @@ TEST_F(FolderTreeCommandsTest, DeleteRemovesAFileAfterTheQuestion)
         Tree()->setFocus();
         m_msgs.QueueAnswer(c.answer);
         QTest::keyClick(Tree(), Qt::Key_Delete);
-        EXPECT_EQ(m_msgs.Requests().back().textId, 40136);
+        EXPECT_EQ(m_msgs.Requests().back().textId, IDL_REMOVE_FILE_QUESTION);
         EXPECT_EQ(m_msgs.Requests().back().args, QStringList{QString::fromLatin1(c.remove)});
         EXPECT_EQ(m_view.GetSelectedItem(), c.selectedAfter ? file(c.selectedAfter) : reports) << c.remove;
         EXPECT_EQ(m_host.m_modified, c.answer == IDYES);
@@ -599,7 +602,7 @@ TEST_F(FolderTreeCommandsTest, DeleteRemovesAFileAfterTheQuestion)
     QTest::keyClick(Tree(), Qt::Key_Delete);
     EXPECT_EQ(m_msgs.Requests().size(), asked);
     m_view.OnRemoveFile();
-    EXPECT_EQ(m_msgs.Requests().back().textId, 40135);
+    EXPECT_EQ(m_msgs.Requests().back().textId, IDL_ONLY_ADDED_FILES_REMOVED);
 }
 
 // ---------------------------------------------------------------- expand and compact
