@@ -5,11 +5,12 @@
 #include "platform/RegKey.h"
 #include "platform/WinFs.h"
 
-// The log is the first base, made before the services that write to it.
+// The log is the first base, made before the services that write to it. The
+// services are handed that base itself: no member of this class may be called
+// before all its bases are made.
 StartupServices::StartupServices(WinFs& fs)
-    : StartupCallLog(fs), ProcessServices(Calls()), RunningCopies(Calls()), SetupAccount(Calls()),
-      InstallFolders(Calls()), UpdateCheck(Calls()), ShellRegistration(Calls()), SplashService(Calls()),
-      HostShell(Calls())
+    : StartupCallLog(fs), ProcessServices(*this), RunningCopies(*this), SetupAccount(*this), InstallFolders(*this),
+      UpdateCheck(*this), ShellRegistration(*this), SplashService(*this), HostShell(*this)
 {
 }
 

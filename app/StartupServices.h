@@ -222,7 +222,4 @@ public:
     ~StartupServices() override;
 
     using StartupCallLog::Record;
-
-private:
-    StartupCallLog& Calls() { return *this; }
 };
