@@ -5,12 +5,15 @@
 #include "platform/RegKey.h"
 #include "platform/WinFs.h"
 
-// The log is the first base, made before the services that write to it. The
-// services are handed that base itself: no member of this class may be called
+// The log is the first base, made before the services that write to it; each
+// service is handed that base itself. No member of this class may be called
 // before all its bases are made.
 StartupServices::StartupServices(WinFs& fs)
-    : StartupCallLog(fs), ProcessServices(*this), RunningCopies(*this), SetupAccount(*this), InstallFolders(*this),
-      UpdateCheck(*this), ShellRegistration(*this), SplashService(*this), HostShell(*this)
+    : StartupCallLog(fs), ProcessServices(static_cast<StartupCallLog&>(*this)),
+      RunningCopies(static_cast<StartupCallLog&>(*this)), SetupAccount(static_cast<StartupCallLog&>(*this)),
+      InstallFolders(static_cast<StartupCallLog&>(*this)), UpdateCheck(static_cast<StartupCallLog&>(*this)),
+      ShellRegistration(static_cast<StartupCallLog&>(*this)), SplashService(static_cast<StartupCallLog&>(*this)),
+      HostShell(static_cast<StartupCallLog&>(*this))
 {
 }
 
