@@ -581,10 +581,10 @@ CDocument* CAdminApp::GetDocument() const
     return GetDocTemplate() ? GetDocTemplate()->GetDocument() : nullptr;
 }
 
-CView* CAdminApp::GetFoldersView() const
+CAdminViewFolders* CAdminApp::GetFoldersView() const
 {
     CMainFrame* frame = MainFrame();
-    return frame ? frame->GetView(CMainFrame::FolderTreeView) : nullptr;
+    return frame ? frame->GetFolderTreeView() : nullptr;
 }
 
 int CAdminApp::ShowAdvisorMessage(unsigned textId, int kind, int option, const QString& arg)

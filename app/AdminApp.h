@@ -24,11 +24,11 @@
 #include <functional>
 #include <memory>
 
+class CAdminViewFolders;
 class CDocument;
 class CFrameWnd;
 class CMainFrame;
 class CSingleDocTemplate;
-class CView;
 class DriverSim;
 class FrameBar;
 class FileDialogService;
@@ -173,7 +173,7 @@ public:
     // frame exists).
     CDocument* GetDocument() const;
     // The folder-tree view, once the frame made it.
-    CView* GetFoldersView() const;
+    CAdminViewFolders* GetFoldersView() const;
 
     // --- advice and notices
     // The advisor (its text id, kind 4 information or 5 question, option 1

@@ -159,7 +159,7 @@ bool CAdminApp::ReadDocumentAnew(const QString& path)
     const ViewMode savedMode = frame ? frame->ViewMode() : FolderTreeView;
     if (frame)
         frame->SwitchView(CMainFrame::FolderTreeView);
-    auto* tree = qobject_cast<CAdminViewFolders*>(GetFoldersView());
+    CAdminViewFolders* tree = GetFoldersView();
     const QString selected = tree ? tree->GetSelectedPath() : QString();
     // The framework's new document replaces the changes without saving them,
     // then the file is read.
@@ -167,7 +167,7 @@ bool CAdminApp::ReadDocumentAnew(const QString& path)
     CWinApp::OnFileNew();
     SkipNextSave();
     const bool opened = OpenDocumentFile(path) != nullptr;
-    tree = qobject_cast<CAdminViewFolders*>(GetFoldersView());
+    tree = GetFoldersView();
     if (tree && !selected.isEmpty())
         tree->SelectPath(selected, false);
     if (frame && frame->ViewMode() != savedMode)
@@ -321,7 +321,7 @@ void CAdminApp::OnProtectWithWizard(bool selectedFolder)
     request.parent = frame;
     request.mask = 255;
     if (selectedFolder) {
-        if (auto* tree = qobject_cast<CAdminViewFolders*>(GetFoldersView()))
+        if (CAdminViewFolders* tree = GetFoldersView())
             request.item = tree->GetSelectedItem();
     } else if (frame && frame->Settings()) {
         request.item = frame->Settings()->m_tree.GetRootItem();

@@ -215,7 +215,7 @@ QString AdminDocHost::PromptSaveAsName(const CDocument& doc)
 
 bool AdminDocHost::ValidateBeforeSave()
 {
-    auto* tree = qobject_cast<CAdminViewFolders*>(m_app.GetFoldersView());
+    CAdminViewFolders* tree = m_app.GetFoldersView();
     return !tree || tree->ValidateBeforeSave();
 }
 

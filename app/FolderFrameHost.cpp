@@ -12,14 +12,9 @@
 #include <QUrl>
 
 namespace {
-CAdminViewFolders* FoldersView(const CMainFrame& frame)
-{
-    return qobject_cast<CAdminViewFolders*>(frame.GetView(CMainFrame::FolderTreeView));
-}
-
 void SelectInFolderTree(CMainFrame& frame, FolderNode* item, bool switchToTree)
 {
-    if (CAdminViewFolders* view = FoldersView(frame))
+    if (CAdminViewFolders* view = frame.GetFolderTreeView())
         view->SelectItem(item, switchToTree);
     else if (switchToTree)
         frame.SwitchView(CMainFrame::FolderTreeView);
@@ -167,13 +162,13 @@ int ListStateFrameHost::GetUserCount() const
 
 QSize ListTreeFrameHost::GetFolderViewSize() const
 {
-    const CAdminViewFolders* view = FoldersView(m_frame);
+    const CAdminViewFolders* view = m_frame.GetFolderTreeView();
     return view ? view->size() : QSize();
 }
 
 FolderNode* ListTreeFrameHost::GetSelectedItem() const
 {
-    const CAdminViewFolders* view = FoldersView(m_frame);
+    const CAdminViewFolders* view = m_frame.GetFolderTreeView();
     return view ? view->GetSelectedItem() : nullptr;
 }
 
@@ -184,7 +179,7 @@ void ListTreeFrameHost::SelectItem(FolderNode* item, bool switchToTree)
 
 void ListTreeFrameHost::SelectFirstTopItem()
 {
-    if (CAdminViewFolders* view = FoldersView(m_frame))
+    if (CAdminViewFolders* view = m_frame.GetFolderTreeView())
         view->SelectFirstTopItem();
 }
 
@@ -202,7 +197,7 @@ void ListTreeFrameHost::RestrictItem(FolderNode* item, uint16_t user)
 
 int ListTreeFrameHost::TrackItemMenu(QWidget* owner, const QPoint& globalPos)
 {
-    CAdminViewFolders* view = FoldersView(m_frame);
+    CAdminViewFolders* view = m_frame.GetFolderTreeView();
     return view ? view->TrackItemMenu(owner, globalPos) : 0;
 }
 
@@ -211,7 +206,7 @@ int ListTreeFrameHost::TrackItemMenu(QWidget* owner, const QPoint& globalPos)
 void ListTreeFrameHost::UpdateAttributeCommand(CCmdUI& ui)
 {
     const std::optional<AttrCommandArgs> args = AttrCommandOf(ui.m_nID);
-    CAdminViewFolders* view = FoldersView(m_frame);
+    CAdminViewFolders* view = m_frame.GetFolderTreeView();
     if (args && view)
         view->UpdateAttributeCommand(&ui, args->half, args->value);
     else
@@ -220,7 +215,7 @@ void ListTreeFrameHost::UpdateAttributeCommand(CCmdUI& ui)
 
 void ListTreeFrameHost::SetAttribute(AttrCommandArgs args)
 {
-    if (CAdminViewFolders* view = FoldersView(m_frame))
+    if (CAdminViewFolders* view = m_frame.GetFolderTreeView())
         view->SetAttribute(args);
 }
 
@@ -231,7 +226,7 @@ CCmdTarget& ListCommandsFrameHost::FrameCommands()
 
 void ListCommandsFrameHost::PostToFolderView(int command)
 {
-    if (CAdminViewFolders* view = FoldersView(m_frame))
+    if (CAdminViewFolders* view = m_frame.GetFolderTreeView())
         ::PostCommand(view, command);
 }
 

@@ -372,7 +372,7 @@ void CMainFrame::PrepareClose()
             list->ClearRows();
     if (CAdminViewFilters* filters = GetFiltersView())
         filters->SaveColumnWidths();
-    if (auto* tree = qobject_cast<CAdminViewFolders*>(GetView(FolderTreeView)))
+    if (CAdminViewFolders* tree = GetFolderTreeView())
         tree->SaveViewState();
 }
 
@@ -412,6 +412,11 @@ CView* CMainFrame::MakeFolderTreeView()
     view->SetChecks(Checks());
     view->SetAttrs(this);
     return view;
+}
+
+CAdminViewFolders* CMainFrame::GetFolderTreeView() const
+{
+    return qobject_cast<CAdminViewFolders*>(GetView(FolderTreeView));
 }
 
 const FolderItemData* CMainFrame::GetSelectedItem(FolderNode** item) const

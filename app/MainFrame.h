@@ -33,6 +33,7 @@ class FrameBar;
 class DataFilesBuild;
 class AttrCommands;
 class CAdminViewFilters;
+class CAdminViewFolders;
 class FiltersFrameHost;
 struct FiltersViewState;
 class AttrItemData;
@@ -148,6 +149,8 @@ public:
     // The folder tree view over the settings' tree: the frame's first view,
     // made by the document template.
     CView* MakeFolderTreeView();
+    // The folder tree view, when it is made.
+    CAdminViewFolders* GetFolderTreeView() const;
     // The list of mode LockedView or RestrictedView over the settings' tree.
     CView* MakeListView(::ViewMode mode);
 

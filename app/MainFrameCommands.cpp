@@ -196,7 +196,7 @@ void CMainFrame::OnStealthMode()
     // The folder tree and the Default user, and they stay so.
     SwitchView(FolderTreeView);
     SelectUser(0);
-    auto* view = qobject_cast<CAdminViewFolders*>(GetView(FolderTreeView));
+    CAdminViewFolders* view = GetFolderTreeView();
     ApplyStealth(m_settings->m_tree, *this, fs, traces, hide, [view](FolderNode* item) {
         if (view)
             view->SelectItem(item, false);

@@ -15,7 +15,7 @@ CMainFrame* WizardFrameHost::Frame() const
 CAdminViewFolders* WizardFrameHost::FolderView() const
 {
     CMainFrame* frame = Frame();
-    return frame ? qobject_cast<CAdminViewFolders*>(frame->GetView(CMainFrame::FolderTreeView)) : nullptr;
+    return frame ? frame->GetFolderTreeView() : nullptr;
 }
 
 bool WizardFrameHost::IsReady() const
