@@ -6,6 +6,10 @@
 // in turn in the same round, the side that goes first alternating.
 // Goal: "ns_per_value" flat from 20 to 800 users (and "ratio_to_bare_read"
 // with it).
+// BM_LoadedTexts reads the texts of a loaded configuration the same way,
+// each into an item with no values yet: a bare pair ("2,1", nine items in
+// ten of a dense configuration) or a pair and 20 users in ascending order
+// (what an item with values holds); "ns_per_text" is the cost per text.
 #include "model/FolderItemData.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +29,7 @@ struct Texts {
 
     explicit Texts(int users)
     {
+        // Each text names one user in three.
         texts.reserve(kItems);
         for (int i = 0; i < kItems; ++i) {
             QString t = QStringLiteral("%1,%2").arg(i % 4).arg((i / 4) % 4);
@@ -36,6 +41,19 @@ struct Texts {
             }
             texts.push_back(t);
         }
+    }
+
+    // Texts as a configuration holds them: a pair, then users 1 to users.
+    static Texts Loaded(int users)
+    {
+        Texts out(0);
+        for (int i = 0; i < kItems; ++i) {
+            QString& t = out.texts[size_t(i)];
+            for (int u = 1; u <= users; ++u)
+                t += QStringLiteral(";%1:%2,%3").arg(u).arg(1 + (u + i) % 3).arg(1 + (u * i) % 3);
+            out.values += users;
+        }
+        return out;
     }
 };
 
@@ -67,9 +85,9 @@ size_t BareRead(QStringView text, std::vector<AttrUserEntry>& out)
     }
 }
 
-void BM_UserValues(benchmark::State& state)
+// Applies t's texts to fresh items, ours and the peer in turn.
+void ReadRounds(benchmark::State& state, const Texts& t)
 {
-    const Texts t(int(state.range(0)));
     using Clock = std::chrono::steady_clock;
     double oursSeconds = 0, bareSeconds = 0;
     bool oursFirst = true;
@@ -100,11 +118,25 @@ void BM_UserValues(benchmark::State& state)
     }
     const double rounds = double(state.iterations());
     state.counters["values"] = double(t.values);
-    state.counters["ns_per_value"] = 1e9 * oursSeconds / rounds / double(t.values);
-    state.counters["bare_ns_per_value"] = 1e9 * bareSeconds / rounds / double(t.values);
+    if (t.values > 0) {
+        state.counters["ns_per_value"] = 1e9 * oursSeconds / rounds / double(t.values);
+        state.counters["bare_ns_per_value"] = 1e9 * bareSeconds / rounds / double(t.values);
+    }
+    state.counters["ns_per_text"] = 1e9 * oursSeconds / rounds / kItems;
     state.counters["ratio_to_bare_read"] = oursSeconds / bareSeconds;
 }
+
+void BM_UserValues(benchmark::State& state)
+{
+    ReadRounds(state, Texts(int(state.range(0))));
+}
 BENCHMARK(BM_UserValues)->Arg(20)->Arg(200)->Arg(800)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_LoadedTexts(benchmark::State& state)
+{
+    ReadRounds(state, Texts::Loaded(int(state.range(0))));
+}
+BENCHMARK(BM_LoadedTexts)->Arg(0)->Arg(20)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 } // namespace
 

@@ -326,19 +326,21 @@ bool ReadPairValue(const char16_t* text, qsizetype start, qsizetype end, uint8_t
     return true;
 }
 
-// A user id part: digits only (none reads as 0), at most 65535.
-bool ReadUserId(const char16_t* text, qsizetype start, qsizetype end, uint16_t& out)
+// A user id part from start: digits only (none reads as 0), at most 65535,
+// ended by a colon. The position after the colon, or -1.
+qsizetype ReadUserId(const char16_t* text, qsizetype start, qsizetype n, uint16_t& out)
 {
     uint32_t value = 0;
-    for (qsizetype i = start; i < end; ++i) {
-        if (!IsDigit(text[i]))
-            return false;
+    qsizetype i = start;
+    for (; i < n && IsDigit(text[i]); ++i) {
         value = value * 10 + uint32_t(text[i] - u'0');
         if (value > std::numeric_limits<uint16_t>::max())
-            return false;
+            return -1;
     }
+    if (i == n || text[i] != u':')
+        return -1;
     out = uint16_t(value);
-    return true;
+    return i + 1;
 }
 
 } // namespace
@@ -347,6 +349,8 @@ bool AttrItemData::ParseAttrText(QStringView view)
 {
     const char16_t* text = view.utf16();
     const qsizetype n = view.size();
+    if (std::optional<bool> ok = ApplyTextToFreshItem(text, n))
+        return *ok;
     // Room for every entry the text may add, taken at once rather than grown
     // entry by entry; an entry list left empty goes again at the end.
     if (!UsersIfAny()) {
@@ -398,7 +402,8 @@ private:
 };
 
 // Reads the pieces of an attribute text in turn, calling apply(user, access,
-// visibility, end of the piece) for each; false at a malformed one.
+// visibility, end of the piece) for each; false at a malformed one or where
+// apply returns false.
 template <typename Apply> bool ApplyPieces(const char16_t* text, qsizetype n, Apply&& apply)
 {
     uint16_t user = 0;
@@ -426,19 +431,58 @@ template <typename Apply> bool ApplyPieces(const char16_t* text, qsizetype n, Ap
             if (!ReadPairValue(text, comma + 1, visEnd, visibility))
                 return false;
         }
-        apply(user, access, visibility, semi < 0 ? n : semi);
+        if (!apply(user, access, visibility, semi < 0 ? n : semi))
+            return false;
         if (semi < 0 || semi == n - 1)
             return true;
-        const qsizetype colon = FindUnit(text, semi + 1, n, u':');
-        if (colon < 0)
+        pos = ReadUserId(text, semi + 1, n, user);
+        if (pos < 0)
             return false;
-        if (!ReadUserId(text, semi + 1, colon, user))
-            return false;
-        pos = colon + 1;
     }
 }
 
 } // namespace
+
+std::optional<bool> AttrItemData::ApplyTextToFreshItem(const char16_t* text, qsizetype n)
+{
+    // An item being loaded has no entries and no caps, and its text names
+    // its users in ascending order, as they were saved: every entry is new
+    // and is appended. The entries gather here and are stored at once. A
+    // text longer than room for 64 entries of six characters (";1:1,1")
+    // goes to the general reading at once.
+    constexpr qsizetype kRoom = 64;
+    if (UsersIfAny() || m_accessCap != 0 || m_visibilityCap != 0 || n > 3 + 6 * kRoom)
+        return std::nullopt;
+    // Left unset: only the entries gathered are read.
+    union Room {
+        Room() {}
+        AttrUserEntry entries[kRoom];
+    } room;
+    AttrUserEntry* const entries = room.entries;
+    qsizetype count = 0;
+    uint16_t last = 0;
+    bool ascending = true; // and within the room
+    const bool ok = ApplyPieces(text, n, [&](uint16_t user, uint8_t access, uint8_t visibility, qsizetype) {
+        if (user == 0) {
+            m_default.m_access = access;
+            m_default.m_visibility = visibility;
+        } else if (user > last && count < kRoom) {
+            last = user;
+            if (access != 0 || visibility != 0)
+                entries[count++] = {user, access, visibility};
+        } else {
+            ascending = false;
+        }
+        return ascending;
+    });
+    // Otherwise the general reading starts over; its first piece sets the
+    // Default pair again.
+    if (!ascending)
+        return std::nullopt;
+    if (count > 0)
+        Users().assign(entries, entries + count);
+    return ok;
+}
 
 bool AttrItemData::ApplyAttrText(const char16_t* text, qsizetype n)
 {
@@ -476,18 +520,18 @@ bool AttrItemData::ApplyAttrText(const char16_t* text, qsizetype n)
     auto apply = [&](uint16_t user, uint8_t access, uint8_t visibility, qsizetype rest) {
         if (user == 0 || searchEach) {
             SetUserAttr(user, access, visibility);
-            return;
+            return true;
         }
         if (!index) {
             if (!(present & bit(user))) {
                 AddNewUser(user, access, visibility);
                 present |= bit(user);
-                return;
+                return true;
             }
             buildIndex(rest);
             if (searchEach) {
                 SetUserAttr(user, access, visibility);
-                return;
+                return true;
             }
         }
         ApplyCaps(access, visibility);
@@ -498,14 +542,15 @@ bool AttrItemData::ApplyAttrText(const char16_t* text, qsizetype n)
                 e.m_access = access;
                 e.m_visibility = visibility;
                 marked = marked || (access == 0 && visibility == 0);
-                return;
+                return true;
             }
         }
         if (access == 0 && visibility == 0)
-            return;
+            return true;
         std::vector<AttrUserEntry>& users = Users();
         users.push_back({user, access, visibility});
         position = uint32_t(users.size());
+        return true;
     };
     const bool ok = ApplyPieces(text, n, apply);
     if (marked)

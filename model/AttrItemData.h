@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -193,6 +194,10 @@ protected:
 
 private:
     bool ApplyAttrText(const char16_t* text, qsizetype n);
+    // ParseAttrText's result for an item with no entries and no caps and a
+    // text whose users ascend; nothing (and only the Default pair changed)
+    // otherwise.
+    std::optional<bool> ApplyTextToFreshItem(const char16_t* text, qsizetype n);
     // Lowers the pair to the non-zero caps.
     void ApplyCaps(uint8_t& access, uint8_t& visibility) const;
     // SetUserAttr for a user (not 0) that has no entry.

@@ -126,13 +126,31 @@ TEST(AttrItemDataTest, ParserAcceptsExactlyTheAttributeText)
         {"1,2;65536:1,1", false, "1,2"},
         {"1,2;65537:3,3", false, "1,2"},
         {"1,2;99999999999999999999:1,1", false, "1,2"},
+        {"1,2;3;1,1", false, "1,2"},
+        {"1,2;3x1,1", false, "1,2"},
+        // Ids in ascending order, and texts that leave that order part way:
+        // a repeated or lower id, a Default pair among the pieces, a
+        // malformed piece.
+        {"1,2;3:1,1;5:2,0;9:0,3", true, "1,2;3:1,1;5:2,0;9:0,3"},
+        {"1,2;3:1,1;5:2,0;4:1,1", true, "1,2;3:1,1;5:2,0;4:1,1"},
+        {"1,2;3:1,1;5:2,0;3:0,0;5:3,3", true, "1,2;5:3,3"},
+        {"1,2;3:1,1;5:2,0;5:1,1;9:1,1", true, "1,2;3:1,1;5:1,1;9:1,1"},
+        {"1,2;3:0,0;5:1,1;3:2,2", true, "1,2;5:1,1;3:2,2"},
+        {"1,2;3:1,1;0:2,2;5:1,3", true, "2,2;3:1,1;5:1,3"},
+        {"1,2;3:1,1;:3,0;2:1,1", true, "3,0;3:1,1;2:1,1"},
+        {"1,2;3:1,1;:3,0;2:1,1;x", false, "3,0;3:1,1;2:1,1"},
+        {"1,2;3:1,1;5:2,0;7:4,1", false, "1,2;3:1,1;5:2,0"},
+        {"1,2;3:1,1;5:2,0;3:2,2;7:1", false, "1,2;3:2,2;5:2,0"},
+        {"1,2;3:1,1;5:0,0;", true, "1,2;3:1,1"},
     };
     for (const ParseCase& c : cases) {
         AttrItemData d;
         EXPECT_EQ(d.ParseAttrText(QString::fromLatin1(c.text)), c.ok) << c.text;
         EXPECT_EQ(d.FormatAttrText(), QString::fromLatin1(c.after)) << c.text;
-        // An item without values is empty, whatever the text held.
+        // An item without values is empty, whatever the text held, and an
+        // item without entries holds no entry list.
         EXPECT_EQ(d.IsEmpty(), QLatin1String(c.after) == QLatin1String("0,0")) << c.text;
+        EXPECT_EQ(d.HasUserEntries(), QLatin1String(c.after).contains(u';')) << c.text;
     }
 }
 
@@ -189,6 +207,10 @@ TEST(AttrItemDataTest, TextsOfManyUsersApplyAsEachPieceInTurn)
     };
     const std::vector<Case> cases = {
         {"800 users in order", {}, range(1, 800, 1, 2, 1)},
+        {"64 users in order", {}, range(1, 64, 1, 3, 1)},
+        {"65 users in order", {}, range(1, 65, 1, 3, 1)},
+        {"65 users of long ids in order", {}, range(60000, 65, 1, 1, 3)},
+        {"a few users, one of them twice", {}, join({range(1, 30, 1, 1, 2), range(20, 2, 1, 3, 3)})},
         {"ids alike in their low bits, each set twice", {}, join({range(3, 200, 64, 1, 1), range(3, 200, 64, 3, 2)})},
         {"cleared then set again: the entry moves to the end",
          {},
