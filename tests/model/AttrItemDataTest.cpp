@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <iterator>
+#include <random>
 #include <vector>
 
 namespace {
@@ -286,6 +288,43 @@ TEST(AttrItemDataTest, ManyUsersThenAMalformedPiece)
     AttrItemData d;
     EXPECT_FALSE(d.ParseAttrText(text + QStringLiteral(";7:4,0;9:0,0")));
     EXPECT_EQ(d.FormatAttrText(), expected);
+}
+
+// An item without values and one that already holds an entry read the same
+// texts, sound and malformed, alike: the same result and the same entries
+// after the one that was there.
+TEST(AttrItemDataTest, ItemWithoutValuesReadsTextsAsAnItemWithAnEntry)
+{
+    const char* const pairs[] = {"1,1", "0,0", "3,2", "2,0", "0,3", "1,3"};
+    const char* const oddPairs[] = {"4,1", "1,", "03,1", "1,2x", ",1", "1,1;"};
+    const char* const ids[] = {"1", "2", "3", "5", "9", "64", "65", "67", "130"};
+    const char* const oddIds[] = {"0", "", "007", "x", "70000"};
+    std::mt19937 random(31);
+    // Now and then (one in oddOneIn) an odd piece instead of a usual one.
+    auto piece = [&random](const auto& usual, const auto& odd, unsigned oddOneIn) {
+        const bool isOdd = random() % oddOneIn == 0;
+        const size_t count = isOdd ? std::size(odd) : std::size(usual);
+        const size_t i = std::uniform_int_distribution<size_t>(0, count - 1)(random);
+        return QLatin1String(isOdd ? odd[i] : usual[i]);
+    };
+    for (int round = 0; round < 4000; ++round) {
+        // Every other text names its users in ascending order, as saved.
+        const bool ascending = round % 2 == 0;
+        int last = 0;
+        QString text = piece(pairs, oddPairs, 16);
+        for (int pieces = int(random() % 12); pieces > 0; --pieces) {
+            const QString id = ascending && random() % 8 != 0 ? QString::number(last += 1 + int(random() % 70))
+                                                              : QString(piece(ids, oddIds, 4));
+            text += u';' + id + u':' + piece(pairs, oddPairs, 10);
+        }
+        AttrItemData fresh;
+        AttrItemData held;
+        held.SetUserAttr(65534, 2, 2);
+        EXPECT_EQ(fresh.ParseAttrText(text), held.ParseAttrText(text)) << text.toStdString();
+        EXPECT_EQ(fresh.FormatAttrText(), held.FormatAttrText().remove(QStringLiteral(";65534:2,2")))
+            << text.toStdString();
+        EXPECT_EQ(fresh.HasUserEntries(), held.GetUserEntries().size() > 1) << text.toStdString();
+    }
 }
 
 TEST(AttrItemDataTest, ByteFormSizesAndRoundTrip)
