@@ -445,11 +445,12 @@ template <typename Apply> bool ApplyPieces(const char16_t* text, qsizetype n, Ap
 
 std::optional<bool> AttrItemData::ApplyTextToFreshItem(const char16_t* text, qsizetype n)
 {
-    // An item being loaded has no entries and no caps, and its text names
-    // its users in ascending order, as they were saved: every entry is new
-    // and is appended. The entries gather here and are stored at once. A
-    // text longer than room for 64 entries of six characters (";1:1,1")
-    // goes to the general reading at once.
+    // An item being loaded has no entries and no caps, and its text mostly
+    // names each user once, in ascending order: then every entry is new and
+    // is appended. The entries gather here and are stored at once. A user
+    // named again or out of order, or more users than there is room for,
+    // leave the text to the general reading, and so does at once a text
+    // longer than room for 64 entries of six characters (";1:1,1").
     constexpr qsizetype kRoom = 64;
     if (UsersIfAny() || m_accessCap != 0 || m_visibilityCap != 0 || n > 3 + 6 * kRoom)
         return std::nullopt;
@@ -461,7 +462,7 @@ std::optional<bool> AttrItemData::ApplyTextToFreshItem(const char16_t* text, qsi
     AttrUserEntry* const entries = room.entries;
     qsizetype count = 0;
     uint16_t last = 0;
-    bool ascending = true; // and within the room
+    bool usual = true;
     const bool ok = ApplyPieces(text, n, [&](uint16_t user, uint8_t access, uint8_t visibility, qsizetype) {
         if (user == 0) {
             m_default.m_access = access;
@@ -471,13 +472,13 @@ std::optional<bool> AttrItemData::ApplyTextToFreshItem(const char16_t* text, qsi
             if (access != 0 || visibility != 0)
                 entries[count++] = {user, access, visibility};
         } else {
-            ascending = false;
+            usual = false;
         }
-        return ascending;
+        return usual;
     });
     // Otherwise the general reading starts over; its first piece sets the
     // Default pair again.
-    if (!ascending)
+    if (!usual)
         return std::nullopt;
     if (count > 0)
         Users().assign(entries, entries + count);

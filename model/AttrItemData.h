@@ -195,8 +195,8 @@ protected:
 private:
     bool ApplyAttrText(const char16_t* text, qsizetype n);
     // ParseAttrText's result for an item with no entries and no caps and a
-    // text whose users ascend; nothing (and only the Default pair changed)
-    // otherwise.
+    // text that names its users in ascending order; otherwise nothing, and
+    // at most the Default pair changed.
     std::optional<bool> ApplyTextToFreshItem(const char16_t* text, qsizetype n);
     // Lowers the pair to the non-zero caps.
     void ApplyCaps(uint8_t& access, uint8_t& visibility) const;
