@@ -697,6 +697,8 @@ void FolderTree::ExpandItemAt(FolderNode* item, const QString* itemPath)
 
 void FolderTree::ComputeExpanded(FolderNode* item)
 {
+    if (m_quietDepth > 0)
+        return;
     const FolderItemData& d = item->m_data;
     ComputeEffectiveAttributes(item, m_computedUser, d.GetEffectiveAccess(),
                                PassedDownVisibility(d.GetEffectiveVisibility()));

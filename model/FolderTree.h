@@ -304,7 +304,9 @@ public:
 
     // While a configuration is read into the tree, its fills let no waiting
     // message through: a command run then (a save, a build) would see a
-    // half-read configuration. Fills of a browsing user still do.
+    // half-read configuration. Fills of a browsing user still do. Nor do its
+    // expansions compute the effective values of what they add: the reader
+    // computes the whole tree once it is done.
     class QuietFills {
     public:
         explicit QuietFills(FolderTree& tree) : m_tree(tree) { ++m_tree.m_quietDepth; }
