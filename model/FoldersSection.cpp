@@ -378,7 +378,11 @@ private:
             if (order > 0)
                 return false;
             if (order == 0 && EqualsAsciiNoCase(component, name)) {
-                for (int before = at - 1; before >= 0; --before) {
+                // The children passed on the way do not have the name, and
+                // in a sorted level those before the start sort no later
+                // than they do: an earlier child of the name is looked for
+                // back from the start.
+                for (int before = std::min(at, int(m_next)) - 1; before >= 0; --before) {
                     const QStringView earlier = m_tree.ItemPathComponent(m_parent->Child(before), m_scratch);
                     if (FolderTree::CompareSiblingNames(earlier, name) != 0)
                         break;
