@@ -309,6 +309,16 @@ std::unique_ptr<FolderNode> FolderTree::NewNode(const QString& name) const
     return std::unique_ptr<FolderNode>(new (m_pool) FolderNode(name));
 }
 
+namespace {
+
+// Kept out of line, so that the comparison of ASCII names calls nothing.
+[[gnu::noinline]] int PathCompareViews(QStringView a, QStringView b)
+{
+    return PathCompare(a.toString(), b.toString());
+}
+
+} // namespace
+
 int FolderTree::CompareSiblingNames(QStringView a, QStringView b)
 {
     // Case folding leaves ASCII as it is but for A-Z, which become a-z; any
@@ -332,13 +342,13 @@ int FolderTree::CompareSiblingNames(QStringView a, QStringView b)
         for (; i < n && x[i] == y[i]; ++i)
             passed |= x[i];
         if (passed & kAboveAscii)
-            return PathCompare(a.toString(), b.toString());
+            return PathCompareViews(a, b);
         if (i == n)
             break;
         char16_t cx = x[i];
         char16_t cy = y[i];
         if ((cx | cy) >= 0x80)
-            return PathCompare(a.toString(), b.toString());
+            return PathCompareViews(a, b);
         if (cx >= u'A' && cx <= u'Z')
             cx = char16_t(cx + (u'a' - u'A'));
         if (cy >= u'A' && cy <= u'Z')
