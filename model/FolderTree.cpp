@@ -195,16 +195,26 @@ uint32_t FolderChildren::CapacityFor(uint32_t size)
     return size == p ? p : size <= p + p / 2 ? p + p / 2 : 2 * p;
 }
 
-void FolderChildren::Insert(int pos, std::unique_ptr<FolderNode> node)
+void FolderChildren::Resize(uint32_t capacity)
 {
-    if (m_size == CapacityFor(m_size)) {
-        const uint32_t capacity = CapacityFor(m_size + 1);
-        auto* items = static_cast<FolderNode**>(std::realloc(m_items, capacity * sizeof(FolderNode*)));
-        if (!items)
-            throw std::bad_alloc();
-        m_items = items;
-    }
-    std::memmove(m_items + pos + 1, m_items + pos, (m_size - uint32_t(pos)) * sizeof(FolderNode*));
+    auto* items = static_cast<FolderNode**>(std::realloc(m_items, capacity * sizeof(FolderNode*)));
+    if (!items)
+        throw std::bad_alloc();
+    m_items = items;
+}
+
+void FolderChildren::BeginFill()
+{
+    if (m_items)
+        Resize(FillCapacityFor(m_size));
+}
+
+void FolderChildren::Insert(int pos, std::unique_ptr<FolderNode> node, bool filling)
+{
+    if (!m_items || m_size == (filling ? FillCapacityFor(m_size) : CapacityFor(m_size)))
+        Resize(filling ? FillCapacityFor(m_size + 1) : CapacityFor(m_size + 1));
+    if (uint32_t(pos) < m_size) // a fill mostly appends
+        std::memmove(m_items + pos + 1, m_items + pos, (m_size - uint32_t(pos)) * sizeof(FolderNode*));
     m_items[pos] = node.release();
     ++m_size;
     Renumber(pos);
@@ -299,26 +309,53 @@ std::unique_ptr<FolderNode> FolderTree::NewNode(const QString& name) const
     return std::unique_ptr<FolderNode>(new (m_pool) FolderNode(name));
 }
 
+namespace {
+
+// Kept out of line, so that the comparison of ASCII names calls nothing.
+[[gnu::noinline]] int PathCompareViews(QStringView a, QStringView b)
+{
+    return PathCompare(a.toString(), b.toString());
+}
+
+} // namespace
+
 int FolderTree::CompareSiblingNames(QStringView a, QStringView b)
 {
     // Case folding leaves ASCII as it is but for A-Z, which become a-z; any
-    // other unit, whatever it folds to, leaves the decision to PathCompare.
+    // other unit up to the one that decides, whatever it folds to, leaves the
+    // decision to PathCompare. Siblings share long runs of equal units: those
+    // are passed four at a time.
+    constexpr uint64_t kAboveAscii = 0xFF80FF80FF80FF80ull;
     const qsizetype n = std::min(a.size(), b.size());
-    const QChar* x = a.data();
-    const QChar* y = b.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t cx = x[i].unicode();
-        char16_t cy = y[i].unicode();
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    uint64_t passed = 0;
+    qsizetype i = 0;
+    for (;;) {
+        for (uint64_t wx, wy; i + 4 <= n; i += 4) {
+            std::memcpy(&wx, x + i, sizeof wx);
+            std::memcpy(&wy, y + i, sizeof wy);
+            if (wx != wy)
+                break;
+            passed |= wx;
+        }
+        for (; i < n && x[i] == y[i]; ++i)
+            passed |= x[i];
+        if (passed & kAboveAscii)
+            return PathCompareViews(a, b);
+        if (i == n)
+            break;
+        char16_t cx = x[i];
+        char16_t cy = y[i];
         if ((cx | cy) >= 0x80)
-            return PathCompare(a.toString(), b.toString());
-        if (cx == cy)
-            continue;
+            return PathCompareViews(a, b);
         if (cx >= u'A' && cx <= u'Z')
             cx = char16_t(cx + (u'a' - u'A'));
         if (cy >= u'A' && cy <= u'Z')
             cy = char16_t(cy + (u'a' - u'A'));
         if (cx != cy)
             return cx < cy ? -1 : 1;
+        ++i;
     }
     if (a.size() == b.size())
         return 0;
@@ -389,7 +426,7 @@ FolderNode* FolderTree::InsertNode(FolderNode* parent, FolderInsertPos pos, std:
     node->m_parent = parent;
     FolderNode* raw = node.get();
     Notify([parent, row](FolderTreeObserver* o) { o->BeginInsertItems(parent, row, row); });
-    parent->m_children.Insert(row, std::move(node));
+    parent->m_children.Insert(row, std::move(node), parent->m_flags & FolderNode::kFilling);
     Notify([](FolderTreeObserver* o) { o->EndInsertItems(); });
     return raw;
 }
@@ -636,6 +673,7 @@ FolderNode* FolderTree::FillChildrenAt(FolderNode* item, const QString& path, co
     if (item->m_flags & FolderNode::kFilling)
         return nullptr; // reached again from within its own fill
     item->m_flags |= FolderNode::kFilling;
+    item->m_children.BeginFill();
     ++m_fillDepth;
     bool noSubfolder = true;
     bool found = false;
@@ -697,6 +735,8 @@ void FolderTree::ExpandItemAt(FolderNode* item, const QString* itemPath)
 
 void FolderTree::ComputeExpanded(FolderNode* item)
 {
+    if (m_quietDepth > 0)
+        return;
     const FolderItemData& d = item->m_data;
     ComputeEffectiveAttributes(item, m_computedUser, d.GetEffectiveAccess(),
                                PassedDownVisibility(d.GetEffectiveVisibility()));

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -57,15 +58,22 @@ public:
 
 private:
     friend class FolderTree;
-    void Insert(int pos, std::unique_ptr<FolderNode> node);
+    // filling: the node is being filled from the disk (see BeginFill).
+    void Insert(int pos, std::unique_ptr<FolderNode> node, bool filling = false);
     std::unique_ptr<FolderNode> Take(int pos);
     void Clear();
     void ShrinkToFit();
+    // A fill lists a whole folder at once: until ShrinkToFit ends it, the
+    // array grows in larger steps, from room for kFillRoom items.
+    void BeginFill();
     void Renumber(int from);
     // The room the array has for size items: a size rounded up to a step of
     // growth (2, 3, 4, 6, 8, 12, 16, ...), so that it need not be stored.
     // The array may be larger after items were taken out, never smaller.
     static uint32_t CapacityFor(uint32_t size);
+    static constexpr uint32_t kFillRoom = 64;
+    static uint32_t FillCapacityFor(uint32_t size) { return std::max(CapacityFor(size), kFillRoom); }
+    void Resize(uint32_t capacity);
     FolderNode** m_items = nullptr;
     uint32_t m_size = 0;
 };
@@ -304,7 +312,9 @@ public:
 
     // While a configuration is read into the tree, its fills let no waiting
     // message through: a command run then (a save, a build) would see a
-    // half-read configuration. Fills of a browsing user still do.
+    // half-read configuration. Fills of a browsing user still do. Nor do its
+    // expansions compute the effective values of what they add: the reader
+    // computes the whole tree once it is done.
     class QuietFills {
     public:
         explicit QuietFills(FolderTree& tree) : m_tree(tree) { ++m_tree.m_quietDepth; }

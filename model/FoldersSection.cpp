@@ -57,7 +57,7 @@ bool IsDotName(QStringView name)
 
 bool HasSep(QStringView name)
 {
-    return std::any_of(name.begin(), name.end(), [](QChar c) { return IsSep(c); });
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return c == u'\\' || c == u'/'; });
 }
 
 // "C:".
@@ -182,6 +182,26 @@ public:
     QStringView attr;
     uint32_t flags = 0;
 
+    enum class Kind : uint8_t { Other, Item, Password };
+    // Which of the level's elements this is, by its name.
+    Kind KindOf(const XmlTreeItem& element)
+    {
+        const QString* elementName = &element.Name();
+        if (elementName == m_itemName)
+            return Kind::Item;
+        if (elementName == m_passwordName)
+            return Kind::Password;
+        if (IsPasswordNode(element)) {
+            m_passwordName = elementName;
+            return Kind::Password;
+        }
+        if (IsItemNode(element)) {
+            m_itemName = elementName;
+            return Kind::Item;
+        }
+        return Kind::Other;
+    }
+
     void Read(const XmlTreeItem& item)
     {
         bool haveName = false;
@@ -236,6 +256,8 @@ private:
     // Names live as long as their tree, and one reader serves one tree.
     std::array<Known, 4> m_known{};
     size_t m_nextKnown = 0;
+    const QString* m_itemName = nullptr;
+    const QString* m_passwordName = nullptr;
 };
 
 XmlTreeItem* AddLegacyPassword(XmlTree& tree, uint32_t value)
@@ -350,8 +372,17 @@ private:
         const int count = m_parent->ChildCount();
         for (int at = int(m_next); at < count; ++at) {
             const QStringView component = m_tree.ItemPathComponent(m_parent->Child(at), m_scratch);
-            if (EqualsAsciiNoCase(component, name)) {
-                for (int before = at - 1; before >= 0; --before) {
+            // One comparison orders the child and tells a match: names equal
+            // but for the case of A-Z compare equal (others may too).
+            const int order = FolderTree::CompareSiblingNames(component, name);
+            if (order > 0)
+                return false;
+            if (order == 0 && EqualsAsciiNoCase(component, name)) {
+                // The children passed on the way do not have the name, and
+                // in a sorted level those before the start sort no later
+                // than they do: an earlier child of the name is looked for
+                // back from the start.
+                for (int before = std::min(at, int(m_next)) - 1; before >= 0; --before) {
                     const QStringView earlier = m_tree.ItemPathComponent(m_parent->Child(before), m_scratch);
                     if (FolderTree::CompareSiblingNames(earlier, name) != 0)
                         break;
@@ -361,8 +392,6 @@ private:
                 m_next = size_t(at);
                 return true;
             }
-            if (FolderTree::CompareSiblingNames(component, name) > 0)
-                return false;
         }
         return false;
     }
@@ -700,11 +729,18 @@ void FoldersSection::LoadFolders(QVTree& tree)
     ThrowBadIndexIfFalse(rootItem != nullptr, "the folder tree has no root");
     m_tree.ExpandItem(rootItem);
 
-    if (section)
-        LoadFolderNodes(*section, rootItem);
-
+    // The fills of the read leave the effective values to one pass over the
+    // whole tree, which a damaged section that stops the read gets as well.
+    auto computeAll = [this] { m_tree.ComputeEffectiveAttributes(nullptr, m_tree.GetCurrentUser(), 1, 1); };
+    try {
+        if (section)
+            LoadFolderNodes(*section, rootItem);
+    } catch (...) {
+        computeAll();
+        throw;
+    }
     StoreAlwaysAnswers();
-    m_tree.ComputeEffectiveAttributes(nullptr, m_tree.GetCurrentUser(), 1, 1);
+    computeAll();
 }
 
 void FoldersSection::LoadFolderNodes(const XmlTree& elements, FolderNode* parent)
@@ -753,9 +789,10 @@ void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent, cons
     Level level(m_tree, parent, paths, parentMissing, m_indexBuilds, fields);
     uint32_t counter = 0;
     for (const auto& element : elements) {
-        if (IsPasswordNode(*element)) {
+        const ItemFields::Kind kind = fields.KindOf(*element);
+        if (kind == ItemFields::Kind::Password) {
             ReadPassword(*element, parent, counter);
-        } else if (IsItemNode(*element)) {
+        } else if (kind == ItemFields::Kind::Item) {
             bool missing = false;
             FolderNode* item = ReadItem(*element, level, missing);
             const XmlTree* children = element->SubTree();

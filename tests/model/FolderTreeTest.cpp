@@ -489,6 +489,14 @@ TEST(FolderTreeCompareTest, SiblingNameOrderAgreesWithPathCompare)
         u"A\U00010428"_qs,
         u"\uFFFF"_qs,
     };
+    // Longer names with runs of equal units, letters of another case or
+    // units above ASCII before, at and after the unit that decides.
+    for (const QString& name :
+         {u"Leaf 00"_qs, u"leaf 01"_qs, u"LEAF 0"_qs, u"Leaf 00x"_qs, u"Part\u00e9 01"_qs, u"Part\u00c9 01"_qs,
+          u"Parts 01"_qs, u"abcd\u00e9fgh"_qs, u"ABCD\u00c9FGH"_qs, u"abcdefgh"_qs, u"abcdefgH"_qs, u"abcdefghi"_qs,
+          u"abc\u00dfdefg"_qs, u"abcssdefg"_qs, u"abcdefg\u212a"_qs, u"abcdefgk"_qs, u"ABCDEFGK"_qs,
+          u"abcdefgh\u00e9"_qs, u"abcdefgh_"_qs})
+        names.append(name);
     // Lone surrogates.
     names.append(QString(QChar(char16_t(0xD801))));
     names.append(QString(QChar(char16_t(0xDC00))));

@@ -473,6 +473,40 @@ TEST_F(FoldersSectionTest, AChainPastTheLongestPathKeepsTheLevelsBeyondItAsMissi
     EXPECT_EQ(lastOnDisk->ChildCount(), 1);
 }
 
+// As the document reads a configuration: its fills compute nothing, and the
+// values passed down are there once the read ends, also when a damaged item
+// stops it half way.
+TEST_F(FoldersSectionTest, AQuietReadComputesTheWholeTreeAtItsEndAlsoWhenADamagedItemStopsIt)
+{
+    const QString good =
+        QStringLiteral(R"(<Item Name="A" Flags="0" Attr="3,3"><Item Name="Deep" Flags="0" Attr="0,0"/></Item>)");
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        m_tree.ResetTree(nullptr);
+        FolderTree::QuietFills quiet(m_tree);
+        const QString items = good + (damaged ? QStringLiteral(R"(<Item Name="B" Flags="0" Attr="9,9"/>)") : QString());
+        const QString text =
+            Xml(R"(<Item Name="C:" Flags="3" Attr="0,0"><Item Name="Data" Flags="0" Attr="2,1">%1</Item></Item>)")
+                .arg(items);
+        if (damaged)
+            EXPECT_THROW(Load(text), CArchiveException);
+        else
+            Load(text);
+        const struct {
+            const char* path;
+            uint8_t access;
+            uint8_t visibility;
+        } expected[] = {{"C:\\Data", 2, 1}, {"C:\\Data\\A", 3, 3}, {"C:\\Data\\A\\Deep", 3, 3}, {"C:\\Data\\B", 2, 1}};
+        for (const auto& e : expected) {
+            SCOPED_TRACE(e.path);
+            const FolderNode* item = Item(QString::fromUtf8(e.path));
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->Data().GetEffectiveAccess(), e.access);
+            EXPECT_EQ(item->Data().GetEffectiveVisibility(), e.visibility);
+        }
+    }
+}
+
 // A stored path through a link (a host symbolic link, a junction) names
 // nothing the tree shows: it is a missing item, asked about by its path,
 // kept as missing or skipped as the answer says, and never a place to
