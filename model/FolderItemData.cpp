@@ -4,8 +4,8 @@ namespace {
 constexpr qsizetype kFolderReservedMin = 8;
 }
 
-FolderItemData::FolderItemData(const QString& name)
-    : m_name(name.size() > FOLDER_NAME_MAX ? name.left(FOLDER_NAME_MAX) : name)
+FolderItemData::FolderItemData(QString name)
+    : m_name(name.size() > FOLDER_NAME_MAX ? name.left(FOLDER_NAME_MAX) : std::move(name))
 {
     SetEffectiveAttr(0, 1, 1);
 }

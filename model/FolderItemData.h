@@ -20,7 +20,7 @@ constexpr int FOLDER_NAME_MAX = 259;
 class FolderItemData : public AttrItemData {
 public:
     // The name is cut at 259 characters; the effective pair starts at 1,1.
-    explicit FolderItemData(const QString& name = QString());
+    explicit FolderItemData(QString name = QString());
     ~FolderItemData() override;
 
     bool IsFolderItem() const override { return true; }

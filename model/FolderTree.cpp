@@ -304,9 +304,9 @@ void FolderTree::EndRefresh(FolderNode* item)
 
 // --- inserting and removing
 
-std::unique_ptr<FolderNode> FolderTree::NewNode(const QString& name) const
+std::unique_ptr<FolderNode> FolderTree::NewNode(QString name) const
 {
-    return std::unique_ptr<FolderNode>(new (m_pool) FolderNode(name));
+    return std::unique_ptr<FolderNode>(new (m_pool) FolderNode(std::move(name)));
 }
 
 namespace {
@@ -636,16 +636,17 @@ void FolderTree::FillDrives()
     m_fillingDrives = false;
 }
 
-void FolderTree::EnumSubfolderCallback(FolderNode* parent, const QString& folderPath, const WinFindData& entry,
+void FolderTree::EnumSubfolderCallback(FolderNode* parent, const QString& folderPath, WinFindData& entry,
                                        const QString& wanted, FolderNode*& wantedItem, bool& found)
 {
-    auto node = NewNode(entry.cFileName);
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM)
-        node->m_data.SetPresetAttr(1, 1);
     // The listing may know already; asking the file system lists the folder.
     const bool hasSubfolders = entry.hasSubfolders >= 0
                                    ? entry.hasSubfolders != 0
                                    : m_fs.IsFolderHasSubfolders(MakePath(folderPath, entry.cFileName));
+    // The item takes the listed name: the entry is not needed again.
+    auto node = NewNode(std::move(entry.cFileName));
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM)
+        node->m_data.SetPresetAttr(1, 1);
     if (hasSubfolders)
         node->m_flags |= FolderNode::kHasChildren;
     FolderNode* item = InsertNode(parent, FolderInsertPos::Sorted(), std::move(node));
@@ -680,7 +681,7 @@ FolderNode* FolderTree::FillChildrenAt(FolderNode* item, const QString& path, co
     FolderNode* wantedItem = nullptr;
     LetWaitingMessagesThrough();
     int entries = 0;
-    m_fs.ForEachSubfolder(path, [&](const QString& folderPath, const WinFindData& entry) {
+    m_fs.ForEachSubfolder(path, [&](const QString& folderPath, WinFindData& entry) {
         if (++entries % kEntriesBetweenPumps == 0)
             LetWaitingMessagesThrough();
         // Junctions and other reparse points never become items.

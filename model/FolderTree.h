@@ -140,7 +140,7 @@ private:
     friend class FolderTree;
     friend class FolderChildren;
     friend class FolderTreeTestAccess; // set-up of tests only
-    explicit FolderNode(const QString& name) : m_data(name) {}
+    explicit FolderNode(QString name) : m_data(std::move(name)) {}
 
     static constexpr uint8_t kHasChildren = 1;
     static constexpr uint8_t kExpandedOnce = 2;
@@ -452,7 +452,7 @@ public:
     void EndRefresh(FolderNode* item);
 
 private:
-    std::unique_ptr<FolderNode> NewNode(const QString& name) const;
+    std::unique_ptr<FolderNode> NewNode(QString name) const;
     // Inserts a node; null when the position is not valid for the parent.
     FolderNode* InsertNode(FolderNode* parent, FolderInsertPos pos, std::unique_ptr<FolderNode> node);
     int SortedInsertRow(const FolderNode* parent, const QString& name) const;
@@ -465,8 +465,8 @@ private:
     void ExpandItemAt(FolderNode* item, const QString* itemPath);
     // The effective pairs of an item just expanded and of what lies below it.
     void ComputeExpanded(FolderNode* item);
-    void EnumSubfolderCallback(FolderNode* parent, const QString& folderPath, const WinFindData& entry,
-                               const QString& wanted, FolderNode*& wantedItem, bool& found);
+    void EnumSubfolderCallback(FolderNode* parent, const QString& folderPath, WinFindData& entry, const QString& wanted,
+                               FolderNode*& wantedItem, bool& found);
     bool IsFilling() const { return m_fillDepth > 0; }
     void LetWaitingMessagesThrough() const;
 

@@ -578,8 +578,7 @@ std::optional<WinFindData> HostWinFs::GetFindData(const QString& path) const
     return d;
 }
 
-bool HostWinFs::Enumerate(const QString& folder, bool foldersOnly,
-                          const std::function<bool(const QString&, const WinFindData&)>& cb) const
+bool HostWinFs::Enumerate(const QString& folder, bool foldersOnly, const ListingCallback& cb) const
 {
     const auto r = Resolve(folder);
     if (!r || !r->exists)
@@ -617,14 +616,13 @@ bool HostWinFs::Enumerate(const QString& folder, bool foldersOnly,
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second.cFileName < b.second.cFileName;
     });
-    for (const auto& [key, data] : entries)
+    for (auto& [key, data] : entries)
         if (!cb(r->winPath, data))
             break;
     return true;
 }
 
-bool HostWinFs::ForEachSubfolder(const QString& folder,
-                                 const std::function<bool(const QString&, const WinFindData&)>& cb) const
+bool HostWinFs::ForEachSubfolder(const QString& folder, const ListingCallback& cb) const
 {
     return Enumerate(folder, true, cb);
 }
@@ -658,8 +656,7 @@ bool HostWinFs::IsFolderHasSubfolders(const QString& folder) const
     return r && r->exists && HasSubfolderAt(AT_FDCWD, QFile::encodeName(r->path).constData(), r->path);
 }
 
-bool HostWinFs::ForEachEntry(const QString& folder,
-                             const std::function<bool(const QString&, const WinFindData&)>& cb) const
+bool HostWinFs::ForEachEntry(const QString& folder, const ListingCallback& cb) const
 {
     return Enumerate(folder, false, cb);
 }

@@ -83,10 +83,8 @@ public:
     int GetDriveType(int driveNumber) const override;
     uint32_t GetFileAttributes(const QString& path) const override;
     std::optional<WinFindData> GetFindData(const QString& path) const override;
-    bool ForEachSubfolder(const QString& folder,
-                          const std::function<bool(const QString&, const WinFindData&)>& cb) const override;
-    bool ForEachEntry(const QString& folder,
-                      const std::function<bool(const QString&, const WinFindData&)>& cb) const override;
+    bool ForEachSubfolder(const QString& folder, const ListingCallback& cb) const override;
+    bool ForEachEntry(const QString& folder, const ListingCallback& cb) const override;
     // Stops at the first folder among the entries, without sorting them and
     // without a status call for entries the listing says are folders.
     bool IsFolderHasSubfolders(const QString& folder) const override;
@@ -134,8 +132,7 @@ private:
     // them and without a status call for entries the listing says are
     // folders.
     bool HasSubfolderAt(int dirFd, const char* entry, const QString& hostPath) const;
-    bool Enumerate(const QString& folder, bool foldersOnly,
-                   const std::function<bool(const QString&, const WinFindData&)>& cb) const;
+    bool Enumerate(const QString& folder, bool foldersOnly, const ListingCallback& cb) const;
     // True when a change to the entry itself (its parent folder resolved)
     // stays inside the drive's host folder; with followTarget, also when the
     // entry is a link and the change would reach what it leads to.

@@ -438,8 +438,7 @@ std::optional<WinFindData> MemWinFs::GetFindData(const QString& path) const
     return d;
 }
 
-bool MemWinFs::Enumerate(const QString& folder, bool foldersOnly,
-                         const std::function<bool(const QString&, const WinFindData&)>& cb) const
+bool MemWinFs::Enumerate(const QString& folder, bool foldersOnly, const ListingCallback& cb) const
 {
     QString path;
     bool walked = false;
@@ -481,14 +480,12 @@ bool MemWinFs::Enumerate(const QString& folder, bool foldersOnly,
     return true;
 }
 
-bool MemWinFs::ForEachSubfolder(const QString& folder,
-                                const std::function<bool(const QString&, const WinFindData&)>& cb) const
+bool MemWinFs::ForEachSubfolder(const QString& folder, const ListingCallback& cb) const
 {
     return Enumerate(folder, true, cb);
 }
 
-bool MemWinFs::ForEachEntry(const QString& folder,
-                            const std::function<bool(const QString&, const WinFindData&)>& cb) const
+bool MemWinFs::ForEachEntry(const QString& folder, const ListingCallback& cb) const
 {
     return Enumerate(folder, false, cb);
 }

@@ -52,10 +52,8 @@ public:
     int GetDriveType(int driveNumber) const override;
     uint32_t GetFileAttributes(const QString& path) const override;
     std::optional<WinFindData> GetFindData(const QString& path) const override;
-    bool ForEachSubfolder(const QString& folder,
-                          const std::function<bool(const QString&, const WinFindData&)>& cb) const override;
-    bool ForEachEntry(const QString& folder,
-                      const std::function<bool(const QString&, const WinFindData&)>& cb) const override;
+    bool ForEachSubfolder(const QString& folder, const ListingCallback& cb) const override;
+    bool ForEachEntry(const QString& folder, const ListingCallback& cb) const override;
     bool CreateFolder(const QString& path) override;
     bool DeleteFile(const QString& path, bool force = false) override;
     bool RemoveFolder(const QString& path) override;
@@ -108,8 +106,7 @@ private:
     Node* ParentFolder(const WinPathParts& parts) const;
     // A new empty file, created now.
     Node* AddFileNode(Node& folder, const QString& name);
-    bool Enumerate(const QString& folder, bool foldersOnly,
-                   const std::function<bool(const QString&, const WinFindData&)>& cb) const;
+    bool Enumerate(const QString& folder, bool foldersOnly, const ListingCallback& cb) const;
     WinFindData DataOf(const Node& node) const;
     bool TakeWriteFailure();
     FileTime Now() const { return m_clock(); }

@@ -89,16 +89,16 @@ public:
     bool Exists(const QString& path) const { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
     bool FileExists(const QString& path) const;   // a file, not a folder
     bool FolderExists(const QString& path) const; // a folder (or a drive root)
+    // Called with the listed folder's path and one entry; a listing stops
+    // when it returns false. The entry is the callback's: the listing does
+    // not look at it again, so what the callback keeps of it (its name) it
+    // may take rather than copy.
+    using ListingCallback = std::function<bool(const QString& folderPath, WinFindData& entry)>;
     // Calls back for each direct sub-folder (not files) of folder in name
-    // order, with the folder's path and the entry; stops when cb returns
-    // false. Returns false when the folder cannot be listed.
-    virtual bool
-    ForEachSubfolder(const QString& folder,
-                     const std::function<bool(const QString& folderPath, const WinFindData& entry)>& cb) const = 0;
+    // order. Returns false when the folder cannot be listed.
+    virtual bool ForEachSubfolder(const QString& folder, const ListingCallback& cb) const = 0;
     // Every direct entry, files and folders.
-    virtual bool
-    ForEachEntry(const QString& folder,
-                 const std::function<bool(const QString& folderPath, const WinFindData& entry)>& cb) const = 0;
+    virtual bool ForEachEntry(const QString& folder, const ListingCallback& cb) const = 0;
     // True when the folder holds at least one folder.
     virtual bool IsFolderHasSubfolders(const QString& folder) const;
     // Last write time; nullopt when missing.
