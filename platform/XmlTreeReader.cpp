@@ -62,6 +62,32 @@ QString Located(const char* data, size_t size, const XmlReadFault& fault)
 
 // ---------------------------------------------------------------- counting
 
+// The '<' and '=' bytes of the text.
+qint64 CountMarks(const char* data, size_t size)
+{
+    qint64 marks = 0;
+    size_t i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time, counted in byte lanes that are summed before
+    // any of them can pass 255.
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i eq = _mm_set1_epi8('=');
+    const __m128i zero = _mm_setzero_si128();
+    while (size - i >= 16) {
+        __m128i lanes = zero;
+        for (int round = 0; round < 255 && size - i >= 16; ++round, i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            lanes = _mm_sub_epi8(lanes, _mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, eq)));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        marks += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+#endif
+    for (; i < size; ++i)
+        marks += (data[i] == '<') + (data[i] == '=');
+    return marks;
+}
+
 // The place of the element or attribute past limit, counted without reading
 // the text, or SIZE_MAX when there are not that many: a document over the
 // bound is refused before any of it is built. A start tag counts one, and
@@ -76,10 +102,7 @@ size_t PastNodeLimit(const char* data, size_t size, qint64 limit)
 {
     if (static_cast<qint64>(size / 4) <= limit)
         return SIZE_MAX;
-    qint64 marks = 0;
-    for (size_t i = 0; i < size; ++i)
-        marks += (data[i] == '<') + (data[i] == '=');
-    if (marks <= limit)
+    if (CountMarks(data, size) <= limit)
         return SIZE_MAX;
     const char* p = data;
     const char* const end = data + size;
