@@ -197,30 +197,39 @@ size_t DecodeText(const char* s, size_t n, const char* readable, int stop, bool 
     while (i < n) {
 #ifdef __SSE2__
         // Sixteen plain bytes at a time: printable ASCII other than '&', '<'
-        // and the stop. The last ones of the text too, where sixteen can be
-        // read: the bytes past it are not taken, and every unit stored past
-        // it lies within the slack (every byte gives at most one unit).
-        while (i < n && readable - (s + i) >= 16) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+        // and the stop. The mask has a bit for each, and all sixteen units
+        // are stored (every byte gives at most one unit).
+        auto plain = [&](size_t at) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + at));
             // 0x20 to 0x7E are the bytes that one more leaves above 0x20 as signed bytes.
             const __m128i printable = _mm_cmpgt_epi8(_mm_add_epi8(x, _mm_set1_epi8(1)), _mm_set1_epi8(0x20));
             const __m128i special =
                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')), _mm_cmpeq_epi8(x, _mm_set1_epi8('<'))),
                              _mm_cmpeq_epi8(x, stopByte));
-            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(special, printable)));
             const __m128i zero = _mm_setzero_si128();
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_unpacklo_epi8(x, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 8), _mm_unpackhi_epi8(x, zero));
-            const size_t left = std::min<size_t>(n - i, 16);
-            const unsigned wanted = (1u << left) - 1;
-            if ((mask & wanted) != wanted) {
-                const auto k = static_cast<size_t>(__builtin_ctz(~mask));
-                i += k;
-                o += k;
-                break;
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(special, printable)));
+        };
+        unsigned mask = 0xFFFF;
+        while (n - i >= 16 && (mask = plain(i)) == 0xFFFF) {
+            i += 16;
+            o += 16;
+        }
+        if (mask == 0xFFFF && i < n && readable - (s + i) >= 16) {
+            // The last bytes of the text, where sixteen can be read: those
+            // past it count as plain, and the units stored for them lie
+            // within the slack.
+            mask = (plain(i) | ~((1u << (n - i)) - 1)) & 0xFFFF;
+            if (mask == 0xFFFF) {
+                o += n - i;
+                i = n;
             }
-            i += left;
-            o += left;
+        }
+        if (mask != 0xFFFF) {
+            const auto k = static_cast<size_t>(__builtin_ctz(~mask));
+            i += k;
+            o += k;
         }
 #endif
         while (i < n && kTextPlain.plain[u[i]])
@@ -804,8 +813,8 @@ Q_ALWAYS_INLINE const char16_t* XmlTreeIo::Reader::Value(const Byte* raw, const 
         } else {
             std::memcpy(key, raw, length);
         }
-        const uint64_t h =
-            ((key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full) ^ length) * 0x9E3779B97F4A7C15ull;
+        // One product: its top bits hear every bit of both words.
+        const uint64_t h = (key[0] ^ std::rotl(key[1], 29)) * 0x9E3779B97F4A7C15ull;
         slot = &m_values[h >> (64 - kValueSlotBits)];
         if (slot->length == length && slot->raw[0] == key[0] && slot->raw[1] == key[1])
             return slot->text;
