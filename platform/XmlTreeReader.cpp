@@ -425,7 +425,7 @@ private:
     };
     // Values repeat (flags, attribute texts): the last decoded value of each
     // short spelling, by hash. Only short spellings are kept (two words each,
-    // padded with zeros, in a table that stays in the first-level cache):
+    // padded with zeros, in a table of 32 kB that stays near in the caches):
     // longer values (names) are mostly unique, and hashing them only costs.
     static constexpr size_t kLongestCachedValue = 16;
     struct ValueSlot {
@@ -433,7 +433,7 @@ private:
         size_t length = 0;
         const char16_t* text = nullptr;
     };
-    static constexpr size_t kValueSlotBits = 9;
+    static constexpr size_t kValueSlotBits = 10;
     // A held name, and where its spelling is kept (in m_nameBytes): the end
     // tag of an element is matched against it, as the text of the start tag
     // may have been handed back by then.
