@@ -585,7 +585,7 @@ private:
     const char16_t* LongValue(const Byte* value, Byte quote, const Byte*& close);
     static constexpr size_t kLongestReadValue = 512;
     const char16_t* Value(const Byte* raw, const Byte* rawEnd);
-    const char16_t* NewValue(const Byte* raw, size_t length, ValueSlot* slot, const uint64_t* key);
+    const char16_t* NewValue(const Byte* raw, size_t length);
     bool AppendText(const Byte* raw, const Byte* rawEnd, bool refs);
 
     bool StartTag(const Byte*& s);
@@ -803,23 +803,29 @@ Q_ALWAYS_INLINE const char16_t* XmlTreeIo::Reader::Value(const Byte* raw, const 
     const auto length = static_cast<size_t>(rawEnd - raw);
     if (length == 0)
         return kNoText + 2;
-    ValueSlot* slot = nullptr;
-    uint64_t key[2] = {0, 0};
-    if (length <= kLongestCachedValue) {
-        // The bytes past the value are cleared.
-        if (m_end - raw >= 16) {
-            key[0] = Load8(raw) & kKeyMasks.of[length][0];
-            key[1] = Load8(raw + 8) & kKeyMasks.of[length][1];
-        } else {
-            std::memcpy(key, raw, length);
-        }
-        // One product: its top bits hear every bit of both words.
-        const uint64_t h = (key[0] ^ std::rotl(key[1], 29)) * 0x9E3779B97F4A7C15ull;
-        slot = &m_values[h >> (64 - kValueSlotBits)];
-        if (slot->length == length && slot->raw[0] == key[0] && slot->raw[1] == key[1])
-            return slot->text;
+    if (length > kLongestCachedValue)
+        return NewValue(raw, length);
+    // The bytes past the value are cleared. The key is kept in registers:
+    // its words are never stored before the value is found.
+    uint64_t key0;
+    uint64_t key1;
+    if (m_end - raw >= 16) {
+        key0 = Load8(raw) & kKeyMasks.of[length][0];
+        key1 = Load8(raw + 8) & kKeyMasks.of[length][1];
+    } else {
+        uint64_t key[2] = {0, 0};
+        std::memcpy(key, raw, length);
+        key0 = key[0];
+        key1 = key[1];
     }
-    return NewValue(raw, length, slot, key);
+    // One product: its top bits hear every bit of both words.
+    ValueSlot& slot = m_values[((key0 ^ std::rotl(key1, 29)) * 0x9E3779B97F4A7C15ull) >> (64 - kValueSlotBits)];
+    if (slot.length == length && slot.raw[0] == key0 && slot.raw[1] == key1)
+        return slot.text;
+    const char16_t* text = NewValue(raw, length);
+    if (text)
+        slot = {{key0, key1}, length, text};
+    return text;
 }
 
 // The value that starts at value, decoded, and its closing quote in close;
@@ -841,9 +847,8 @@ const char16_t* XmlTreeIo::Reader::LongValue(const Byte* value, Byte quote, cons
     return m_store.CommitText(text, units);
 }
 
-// A value not met lately: decoded into the store, and remembered in slot
-// (when given) under its spelling key.
-const char16_t* XmlTreeIo::Reader::NewValue(const Byte* raw, size_t length, ValueSlot* slot, const uint64_t* key)
+// A value not met lately: decoded into the store.
+const char16_t* XmlTreeIo::Reader::NewValue(const Byte* raw, size_t length)
 {
     char16_t* text = m_store.BeginText(length + kDecodeSlack);
     DecodeFault fault;
@@ -855,14 +860,7 @@ const char16_t* XmlTreeIo::Reader::NewValue(const Byte* raw, size_t length, Valu
         Fail(raw + fault.at, fault.what);
         return nullptr;
     }
-    const char16_t* value = m_store.CommitText(text, units);
-    if (slot) {
-        slot->raw[0] = key[0];
-        slot->raw[1] = key[1];
-        slot->length = length;
-        slot->text = value;
-    }
-    return value;
+    return m_store.CommitText(text, units);
 }
 
 // Appends a piece of element text (a run of text or a CDATA section) to the
