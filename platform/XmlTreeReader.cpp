@@ -1021,14 +1021,11 @@ bool XmlTreeIo::Reader::EndTag(const Byte*& s)
     const Open& open = m_open.back();
     const Byte* openName = m_nameBytes.data() + open.nameAt;
     const Byte* p = s + 2;
-    size_t i = 0;
-    for (; p < m_end && (kBytes.of[*p] & kNameByte); ++p, ++i) {
-        if (i == open.nameLength || *p != openName[i])
-            return Fail(s, "the end tag does not match the start tag");
-    }
-    if (i != open.nameLength)
+    const size_t length = open.nameLength;
+    const auto left = static_cast<size_t>(m_end - p);
+    if (left < length || !SameBytes(openName, p, length) || (left > length && (kBytes.of[p[length]] & kNameByte)))
         return Fail(s, "the end tag does not match the start tag");
-    p = SkipBlanks(p);
+    p = SkipBlanks(p + length);
     if (p == m_end || *p != '>')
         return Fail(p, "an end tag is not closed");
     Close();

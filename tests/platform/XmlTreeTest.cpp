@@ -901,6 +901,12 @@ TEST(XmlTree, ErrorPlaceIsLineAndColumn)
         {"<a/>\r\n  z", "line 2, column 3:"},
         {"<a>\n  <!DOCTYPE a>", "line 2, column 3:"},
         {"<a b='1' b='2'/>", "line 1, column 10:"},
+        // End tags shorter, longer or cut off by the end of the text.
+        {"<ab></a>", "line 1, column 5: the end tag does not match"},
+        {"<a></ab>", "line 1, column 4: the end tag does not match"},
+        {"<abc></ab", "line 1, column 6: the end tag does not match"},
+        {"<a></a", "line 1, column 7: an end tag is not closed"},
+        {"<a></a x>", "line 1, column 8: an end tag is not closed"},
     };
     for (const Case& c : cases) {
         XmlTree tree;
