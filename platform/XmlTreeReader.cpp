@@ -559,7 +559,7 @@ private:
     Name NewName(NameSlot& slot, const Byte* raw);
     bool CheckName(const Byte* p, const Byte* end);
     // The closing quote of a value that starts at p, where it comes within
-    // its first sixteen bytes and after any '<'; null otherwise.
+    // its first sixteen bytes with no '<' before it; null otherwise.
     const Byte* ShortValueEnd(const Byte* p, Byte quote) const
     {
 #ifdef __SSE2__
