@@ -65,6 +65,10 @@ public:
 private:
     friend struct XmlTreeIo;
 
+    // An item read from a text, its name held by the store already, without
+    // a body (defined in XmlTreeStore.h).
+    inline XmlTreeItem(XmlTreeStore& store, const QString* name);
+
     // The value is a text of the store: UTF-16 units after their count.
     struct Attr {
         const QString* name;

@@ -62,6 +62,32 @@ QString Located(const char* data, size_t size, const XmlReadFault& fault)
 
 // ---------------------------------------------------------------- counting
 
+// The '<' and '=' bytes of the text.
+qint64 CountMarks(const char* data, size_t size)
+{
+    qint64 marks = 0;
+    size_t i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time, counted in byte lanes that are summed before
+    // any of them can pass 255.
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i eq = _mm_set1_epi8('=');
+    const __m128i zero = _mm_setzero_si128();
+    while (size - i >= 16) {
+        __m128i lanes = zero;
+        for (int round = 0; round < 255 && size - i >= 16; ++round, i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            lanes = _mm_sub_epi8(lanes, _mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, eq)));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        marks += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+#endif
+    for (; i < size; ++i)
+        marks += (data[i] == '<') + (data[i] == '=');
+    return marks;
+}
+
 // The place of the element or attribute past limit, counted without reading
 // the text, or SIZE_MAX when there are not that many: a document over the
 // bound is refused before any of it is built. A start tag counts one, and
@@ -76,10 +102,7 @@ size_t PastNodeLimit(const char* data, size_t size, qint64 limit)
 {
     if (static_cast<qint64>(size / 4) <= limit)
         return SIZE_MAX;
-    qint64 marks = 0;
-    for (size_t i = 0; i < size; ++i)
-        marks += (data[i] == '<') + (data[i] == '=');
-    if (marks <= limit)
+    if (CountMarks(data, size) <= limit)
         return SIZE_MAX;
     const char* p = data;
     const char* const end = data + size;
@@ -125,28 +148,35 @@ size_t PastNodeLimit(const char* data, size_t size, qint64 limit)
 
 // ---------------------------------------------------------------- reading
 
-// Decodes one raw text of n bytes (a value or a piece of element text as it
-// stands in the input) into out, which has room for n units, and returns the
-// number of units. References are decoded where refs is set (not in CDATA).
-// On a fault it returns SIZE_MAX with the fault's byte offset in bad and its
-// reason in what.
+// Decodes one raw text (a value or a piece of element text as it stands in
+// the input) of n bytes, or up to the first byte stop (a value's closing
+// quote; none when -1), into out, which has room for n + kDecodeSlack units,
+// and returns the number of units; used gets the bytes taken. The input may
+// be read up to readable (past its n bytes, never before them). References
+// are decoded where refs is set (not in CDATA). A '<' ends a text with a stop
+// as a fault. On a fault it returns SIZE_MAX with the fault's byte offset and
+// its reason in fault.
 struct DecodeFault {
     size_t at = 0;
     const char* what = nullptr;
 };
 
-// Printable ASCII that stands for itself in any text.
+// Printable ASCII that stands for itself in any text, but for the bytes that
+// may end a value.
 struct TextPlainTable {
     bool plain[256] = {};
     constexpr TextPlainTable()
     {
         for (int c = 0x20; c < 0x7F; ++c)
-            plain[c] = c != '&';
+            plain[c] = c != '&' && c != '<' && c != '"' && c != '\'';
     }
 };
 constexpr TextPlainTable kTextPlain;
 
-size_t DecodeText(const char* s, size_t n, bool refs, char16_t* out, DecodeFault& fault)
+constexpr size_t kDecodeSlack = 15;
+
+size_t DecodeText(const char* s, size_t n, const char* readable, int stop, bool refs, char16_t* out, size_t& used,
+                  DecodeFault& fault)
 {
     const auto* u = reinterpret_cast<const unsigned char*>(s);
     size_t i = 0;
@@ -161,27 +191,45 @@ size_t DecodeText(const char* s, size_t n, bool refs, char16_t* out, DecodeFault
             escapes = escapes || cp == kEsc;
         }
     };
+#ifdef __SSE2__
+    const __m128i stopByte = _mm_set1_epi8(static_cast<char>(stop < 0 ? '&' : stop));
+#endif
     while (i < n) {
 #ifdef __SSE2__
-        // Sixteen plain bytes at a time: printable ASCII other than '&'.
-        while (n - i >= 16) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
-            const __m128i plain = _mm_andnot_si128(
-                _mm_cmpeq_epi8(x, _mm_set1_epi8('&')),
-                _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x7F))));
-            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(plain));
-            // Every byte gives at most one unit, so out has room for all 16.
+        // Sixteen plain bytes at a time: printable ASCII other than '&', '<'
+        // and the stop. The mask has a bit for each, and all sixteen units
+        // are stored (every byte gives at most one unit).
+        auto plain = [&](size_t at) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + at));
+            // 0x20 to 0x7E are the bytes that one more leaves above 0x20 as signed bytes.
+            const __m128i printable = _mm_cmpgt_epi8(_mm_add_epi8(x, _mm_set1_epi8(1)), _mm_set1_epi8(0x20));
+            const __m128i special =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')), _mm_cmpeq_epi8(x, _mm_set1_epi8('<'))),
+                             _mm_cmpeq_epi8(x, stopByte));
             const __m128i zero = _mm_setzero_si128();
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_unpacklo_epi8(x, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 8), _mm_unpackhi_epi8(x, zero));
-            if (mask != 0xFFFF) {
-                const auto k = static_cast<size_t>(__builtin_ctz(~mask));
-                i += k;
-                o += k;
-                break;
-            }
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(special, printable)));
+        };
+        unsigned mask = 0xFFFF;
+        while (n - i >= 16 && (mask = plain(i)) == 0xFFFF) {
             i += 16;
             o += 16;
+        }
+        if (mask == 0xFFFF && i < n && readable - (s + i) >= 16) {
+            // The last bytes of the text, where sixteen can be read: those
+            // past it count as plain, and the units stored for them lie
+            // within the slack.
+            mask = (plain(i) | ~((1u << (n - i)) - 1)) & 0xFFFF;
+            if (mask == 0xFFFF) {
+                o += n - i;
+                i = n;
+            }
+        }
+        if (mask != 0xFFFF) {
+            const auto k = static_cast<size_t>(__builtin_ctz(~mask));
+            i += k;
+            o += k;
         }
 #endif
         while (i < n && kTextPlain.plain[u[i]])
@@ -189,6 +237,8 @@ size_t DecodeText(const char* s, size_t n, bool refs, char16_t* out, DecodeFault
         if (i == n)
             break;
         const unsigned c = u[i];
+        if (static_cast<int>(c) == stop)
+            break;
         if (c >= 0x80) {
             const size_t len = Utf8CharLength(u + i, n - i);
             if (len == 0) {
@@ -206,7 +256,10 @@ size_t DecodeText(const char* s, size_t n, bool refs, char16_t* out, DecodeFault
             }
             put(cp);
             i += len;
-        } else if (c == '&' || c == '\t' || c == '\n' || c == '\r' || c == 0x7F) {
+        } else if (c == '<' && stop >= 0) {
+            fault = {i, "a '<' in an attribute value"};
+            return SIZE_MAX;
+        } else if (c == '&' || c == '<' || c == '"' || c == '\'' || c == '\t' || c == '\n' || c == '\r' || c == 0x7F) {
             out[o++] = static_cast<char16_t>(c);
             ++i;
         } else {
@@ -214,6 +267,7 @@ size_t DecodeText(const char* s, size_t n, bool refs, char16_t* out, DecodeFault
             return SIZE_MAX;
         }
     }
+    used = i;
     return escapes ? xmlchars::UndoEscapes(out, o) : o;
 }
 
@@ -259,6 +313,20 @@ constexpr uint64_t FirstBytesMask(size_t n)
     else
         return n == 0 ? 0 : ~(~uint64_t{0} >> (8 * n));
 }
+
+// The masks of two words loaded from memory that keep their first n bytes
+// together (n up to 16).
+struct KeyMasks {
+    uint64_t of[17][2] = {};
+    constexpr KeyMasks()
+    {
+        for (size_t n = 0; n <= 16; ++n) {
+            of[n][0] = n >= 8 ? ~uint64_t{0} : FirstBytesMask(n);
+            of[n][1] = n >= 16 ? ~uint64_t{0} : n <= 8 ? 0 : FirstBytesMask(n - 8);
+        }
+    }
+};
+constexpr KeyMasks kKeyMasks;
 
 // A hash of every byte of the slice.
 uint32_t HashBytes(const unsigned char* p, size_t n)
@@ -327,6 +395,7 @@ public:
         if (handBack) {
             m_page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
             m_handedBackTo = PageBelow(m_begin + m_page - 1);
+            m_handBackFrom = reinterpret_cast<uintptr_t>(m_handedBackTo) + kHandBackStep;
         }
     }
 
@@ -338,7 +407,7 @@ private:
     using Byte = unsigned char;
 
     struct Open {
-        size_t nameAt; // in m_openNames
+        size_t nameAt; // its spelling, in m_nameBytes
         size_t nameLength;
         XmlTreeItem* item;
         size_t firstChild; // in m_children
@@ -356,7 +425,7 @@ private:
     };
     // Values repeat (flags, attribute texts): the last decoded value of each
     // short spelling, by hash. Only short spellings are kept (two words each,
-    // padded with zeros, in a table that stays in the first-level cache):
+    // padded with zeros, in a table of 32 kB that stays near in the caches):
     // longer values (names) are mostly unique, and hashing them only costs.
     static constexpr size_t kLongestCachedValue = 16;
     struct ValueSlot {
@@ -364,12 +433,19 @@ private:
         size_t length = 0;
         const char16_t* text = nullptr;
     };
-    static constexpr size_t kValueSlotBits = 9;
+    static constexpr size_t kValueSlotBits = 10;
+    // A held name, and where its spelling is kept (in m_nameBytes): the end
+    // tag of an element is matched against it, as the text of the start tag
+    // may have been handed back by then.
+    struct Name {
+        const QString* held = nullptr;
+        size_t at = 0;
+    };
     // A short spelling met lately, and its held name.
     struct RecentName {
         Byte raw[16];
         size_t length = SIZE_MAX;
-        const QString* name = nullptr;
+        Name name;
     };
     static constexpr size_t kRecentNames = 4;
 
@@ -387,12 +463,8 @@ private:
     }
     // One more element or attribute: within the bounds of their number and
     // of the tree's memory (looked at now and then).
-    bool CountNode(const Byte* at)
-    {
-        if (++m_nodes > XMLTREE_MAX_NODES || ((m_nodes & kBudgetEvery) == 0 && Memory(at) > m_budget))
-            return Fail(at, "too many elements and attributes");
-        return true;
-    }
+    bool CountNode(const Byte* at) { return ++m_nodes < m_nextNodeCheck || CheckNodes(at); }
+    bool CheckNodes(const Byte* at);
     size_t Memory(const Byte* at) const;
     static constexpr qint64 kBudgetEvery = 1023;
 
@@ -403,11 +475,11 @@ private:
     // Hands the pages of the text before p back, a step at a time.
     void HandBack(const Byte* p)
     {
-        if (m_page && p - m_handedBackTo >= kHandBackStep)
+        if (reinterpret_cast<uintptr_t>(p) >= m_handBackFrom)
             HandBackNow(p);
     }
     void HandBackNow(const Byte* p);
-    static constexpr ptrdiff_t kHandBackStep = 1024 * 1024;
+    static constexpr size_t kHandBackStep = 1024 * 1024;
     bool FailCharacter(const Byte* at);
 
     const Byte* SkipBlanks(const Byte* p) const
@@ -416,6 +488,8 @@ private:
             ++p;
         return p;
     }
+    // The same where the markup mostly spells no blanks before c.
+    const Byte* SkipBlanksBefore(const Byte* p, Byte c) const { return p < m_end && *p == c ? p : SkipBlanks(p); }
     // The same for runs that may be long (line breaks and indentation).
     const Byte* SkipBlankRun(const Byte* p) const
     {
@@ -477,14 +551,41 @@ private:
         }
         return nullptr;
     }
-    const QString* Intern(const Byte* raw, const Byte* rawEnd);
-    // Intern, trying the name recent stands for first.
-    const QString* InternRecent(RecentName& recent, const Byte* raw, const Byte* rawEnd);
-    const QString* InternAndRemember(RecentName& recent, const Byte* raw, const Byte* rawEnd);
-    const QString* NewName(NameSlot& slot, const Byte* raw);
+    Name Intern(const Byte* raw, const Byte* rawEnd);
+    // The name that starts at p, which goes past it: the spelling recent
+    // stands for is tried first, without looking for the name's end.
+    Name ReadName(RecentName& recent, const Byte*& p);
+    Name InternAndRemember(RecentName& recent, const Byte* raw, const Byte* rawEnd);
+    Name NewName(NameSlot& slot, const Byte* raw);
     bool CheckName(const Byte* p, const Byte* end);
+    // The closing quote of a value that starts at p, where it comes within
+    // its first sixteen bytes with no '<' before it; null otherwise.
+    const Byte* ShortValueEnd(const Byte* p, Byte quote) const
+    {
+#ifdef __SSE2__
+        if (m_end - p < 16)
+            return nullptr;
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto quotes =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(quote)))));
+        const auto angles = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('<'))));
+        // Bits up to the first quote's, and that of the quote itself.
+        const unsigned upTo = quotes ^ (quotes - 1);
+        if (!quotes || (angles & upTo))
+            return nullptr;
+        return p + __builtin_ctz(quotes);
+#else
+        for (const Byte* end = p + std::min<ptrdiff_t>(m_end - p, 16); p < end && *p != '<'; ++p) {
+            if (*p == quote)
+                return p;
+        }
+        return nullptr;
+#endif
+    }
+    const char16_t* LongValue(const Byte* value, Byte quote, const Byte*& close);
+    static constexpr size_t kLongestReadValue = 512;
     const char16_t* Value(const Byte* raw, const Byte* rawEnd);
-    const char16_t* NewValue(const Byte* raw, size_t length, ValueSlot* slot, const uint64_t* key);
+    const char16_t* NewValue(const Byte* raw, size_t length);
     bool AppendText(const Byte* raw, const Byte* rawEnd, bool refs);
 
     bool StartTag(const Byte*& s);
@@ -502,11 +603,12 @@ private:
     const Byte* const m_end;
     const Byte* m_start = nullptr; // after a byte-order mark: where a declaration may stand
     qint64 m_nodes = 0;
+    qint64 m_nextNodeCheck = 1; // the count at which CheckNodes looks again
     const size_t m_budget;
     size_t m_page = 0; // when the text is handed back
     const Byte* m_handedBackTo = nullptr;
+    uintptr_t m_handBackFrom = UINTPTR_MAX; // where the next step is handed back
     std::vector<Open> m_open;
-    std::vector<Byte> m_openNames;
     std::vector<XmlTreeItem*> m_children;
     std::vector<char16_t> m_body;
     std::vector<XmlTreeItem::Attr> m_attrs;
@@ -536,14 +638,23 @@ bool XmlTreeIo::Reader::FailCharacter(const Byte* at)
 size_t XmlTreeIo::Reader::Memory(const Byte* at) const
 {
     constexpr size_t kHeldName = 48; // a key, its name and the table's share
-    const size_t tables = m_children.capacity() * sizeof(XmlTreeItem*) + m_body.capacity() * sizeof(char16_t) +
-                          m_slots.capacity() * sizeof(NameSlot) + m_nameBytes.capacity() +
-                          static_cast<size_t>(m_heldNames.size()) * kHeldName +
-                          m_attrs.capacity() * sizeof(XmlTreeItem::Attr) +
-                          static_cast<size_t>(m_attrNames.capacity()) * sizeof(void*) * 2 +
-                          m_open.capacity() * sizeof(Open) + m_openNames.capacity();
+    const size_t tables =
+        m_children.capacity() * sizeof(XmlTreeItem*) + m_body.capacity() * sizeof(char16_t) +
+        m_slots.capacity() * sizeof(NameSlot) + m_nameBytes.capacity() +
+        static_cast<size_t>(m_heldNames.size()) * kHeldName + m_attrs.capacity() * sizeof(XmlTreeItem::Attr) +
+        static_cast<size_t>(m_attrNames.capacity()) * sizeof(void*) * 2 + m_open.capacity() * sizeof(Open);
     const size_t text = m_page ? static_cast<size_t>(m_end - std::min(at, m_handedBackTo)) : 0;
     return m_store.Bytes() + 2 * tables + text;
+}
+
+// The count of elements and attributes within its bound, and the tree's
+// memory within its own at every kBudgetEvery + 1 of them.
+bool XmlTreeIo::Reader::CheckNodes(const Byte* at)
+{
+    if (m_nodes > XMLTREE_MAX_NODES || ((m_nodes & kBudgetEvery) == 0 && Memory(at) > m_budget))
+        return Fail(at, "too many elements and attributes");
+    m_nextNodeCheck = std::min((m_nodes | kBudgetEvery) + 1, XMLTREE_MAX_NODES + 1);
+    return true;
 }
 
 void XmlTreeIo::Reader::HandBackNow(const Byte* p)
@@ -562,6 +673,7 @@ void XmlTreeIo::Reader::HandBackNow(const Byte* p)
     m_fault.counted = static_cast<size_t>(to - m_begin);
     madvise(const_cast<Byte*>(m_handedBackTo), static_cast<size_t>(to - m_handedBackTo), MADV_DONTNEED);
     m_handedBackTo = to;
+    m_handBackFrom = reinterpret_cast<uintptr_t>(to) + kHandBackStep;
 }
 
 // The first place from p on where end starts; every character before it must
@@ -595,19 +707,24 @@ const unsigned char* XmlTreeIo::Reader::FindChecked(const Byte* p, const char* e
 }
 
 // Every tag calls these few: they are kept in line.
-Q_ALWAYS_INLINE const QString* XmlTreeIo::Reader::InternRecent(RecentName& recent, const Byte* raw, const Byte* rawEnd)
+Q_ALWAYS_INLINE XmlTreeIo::Reader::Name XmlTreeIo::Reader::ReadName(RecentName& recent, const Byte*& p)
 {
-    const auto length = static_cast<size_t>(rawEnd - raw);
-    if (recent.length == length && SameBytes(recent.raw, raw, length))
+    const Byte* raw = p;
+    const size_t length = recent.length;
+    if (static_cast<size_t>(m_end - raw) > length && SameBytes(recent.raw, raw, length) &&
+        !(kBytes.of[raw[length]] & kNameByte)) {
+        p = raw + length;
         return recent.name;
-    return InternAndRemember(recent, raw, rawEnd);
+    }
+    p = NameEnd(raw);
+    return InternAndRemember(recent, raw, p);
 }
 
-const QString* XmlTreeIo::Reader::InternAndRemember(RecentName& recent, const Byte* raw, const Byte* rawEnd)
+XmlTreeIo::Reader::Name XmlTreeIo::Reader::InternAndRemember(RecentName& recent, const Byte* raw, const Byte* rawEnd)
 {
     const auto length = static_cast<size_t>(rawEnd - raw);
-    const QString* name = Intern(raw, rawEnd);
-    if (name && length <= sizeof recent.raw) {
+    const Name name = Intern(raw, rawEnd);
+    if (name.held && length <= sizeof recent.raw) {
         std::memcpy(recent.raw, raw, length);
         recent.length = length;
         recent.name = name;
@@ -615,7 +732,7 @@ const QString* XmlTreeIo::Reader::InternAndRemember(RecentName& recent, const By
     return name;
 }
 
-const QString* XmlTreeIo::Reader::Intern(const Byte* raw, const Byte* rawEnd)
+XmlTreeIo::Reader::Name XmlTreeIo::Reader::Intern(const Byte* raw, const Byte* rawEnd)
 {
     const auto length = static_cast<size_t>(rawEnd - raw);
     const uint32_t hash = HashBytes(raw, length);
@@ -625,7 +742,7 @@ const QString* XmlTreeIo::Reader::Intern(const Byte* raw, const Byte* rawEnd)
         if (!slot.name)
             return NewName(slot = {0, length, hash, nullptr}, raw);
         if (slot.hash == hash && slot.length == length && SameBytes(m_nameBytes.data() + slot.at, raw, length))
-            return slot.name;
+            return {slot.name, slot.at};
     }
 }
 
@@ -651,18 +768,18 @@ bool XmlTreeIo::Reader::CheckName(const Byte* p, const Byte* end)
 }
 
 // A spelling seen for the first time: check it and hold its name.
-const QString* XmlTreeIo::Reader::NewName(NameSlot& slot, const Byte* raw)
+XmlTreeIo::Reader::Name XmlTreeIo::Reader::NewName(NameSlot& slot, const Byte* raw)
 {
     if (!CheckName(raw, raw + slot.length)) {
         slot = NameSlot();
-        return nullptr;
+        return {};
     }
     const QString decoded = xmlchars::DecodeName(reinterpret_cast<const char*>(raw), slot.length);
     const QString*& held = m_heldNames[decoded];
     if (!held)
         held = m_store.Hold(decoded);
     slot.name = held;
-    slot.at = m_nameBytes.size();
+    const size_t at = slot.at = m_nameBytes.size();
     m_nameBytes.insert(m_nameBytes.end(), raw, raw + slot.length);
     if (++m_slotsUsed * 2 > m_slots.size()) {
         // Grow, and place every spelling again.
@@ -678,7 +795,7 @@ const QString* XmlTreeIo::Reader::NewName(NameSlot& slot, const Byte* raw)
             m_slots[i] = s;
         }
     }
-    return held;
+    return {held, at};
 }
 
 Q_ALWAYS_INLINE const char16_t* XmlTreeIo::Reader::Value(const Byte* raw, const Byte* rawEnd)
@@ -686,51 +803,64 @@ Q_ALWAYS_INLINE const char16_t* XmlTreeIo::Reader::Value(const Byte* raw, const 
     const auto length = static_cast<size_t>(rawEnd - raw);
     if (length == 0)
         return kNoText + 2;
-    ValueSlot* slot = nullptr;
-    uint64_t key[2] = {0, 0};
-    if (length <= kLongestCachedValue) {
-        if (m_end - raw >= 16) {
-            key[0] = Load8(raw);
-            key[1] = Load8(raw + 8);
-        } else {
-            std::memcpy(key, raw, length);
-        }
-        // The bytes past the value are cleared.
-        if (length < 8) {
-            key[0] &= FirstBytesMask(length);
-            key[1] = 0;
-        } else if (length < 16) {
-            key[1] &= FirstBytesMask(length - 8);
-        }
-        const uint64_t h =
-            ((key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full) ^ length) * 0x9E3779B97F4A7C15ull;
-        slot = &m_values[h >> (64 - kValueSlotBits)];
-        if (slot->length == length && slot->raw[0] == key[0] && slot->raw[1] == key[1])
-            return slot->text;
+    if (length > kLongestCachedValue)
+        return NewValue(raw, length);
+    // The bytes past the value are cleared. The key is kept in registers:
+    // its words are never stored before the value is found.
+    uint64_t key0;
+    uint64_t key1;
+    if (m_end - raw >= 16) {
+        key0 = Load8(raw) & kKeyMasks.of[length][0];
+        key1 = Load8(raw + 8) & kKeyMasks.of[length][1];
+    } else {
+        uint64_t key[2] = {0, 0};
+        std::memcpy(key, raw, length);
+        key0 = key[0];
+        key1 = key[1];
     }
-    return NewValue(raw, length, slot, key);
+    // One product: its top bits hear every bit of both words.
+    ValueSlot& slot = m_values[((key0 ^ std::rotl(key1, 29)) * 0x9E3779B97F4A7C15ull) >> (64 - kValueSlotBits)];
+    if (slot.length == length && slot.raw[0] == key0 && slot.raw[1] == key1)
+        return slot.text;
+    const char16_t* text = NewValue(raw, length);
+    if (text)
+        slot = {{key0, key1}, length, text};
+    return text;
 }
 
-// A value not met lately: decoded into the store, and remembered in slot
-// (when given) under its spelling key.
-const char16_t* XmlTreeIo::Reader::NewValue(const Byte* raw, size_t length, ValueSlot* slot, const uint64_t* key)
+// The value that starts at value, decoded, and its closing quote in close;
+// null (no fault noted) where it is not closed, holds a '<' or is not well
+// spelt, and where it is longer than kLongestReadValue.
+const char16_t* XmlTreeIo::Reader::LongValue(const Byte* value, Byte quote, const Byte*& close)
 {
-    char16_t* text = m_store.BeginText(length);
+    const size_t room = std::min<size_t>(static_cast<size_t>(m_end - value), kLongestReadValue);
+    char16_t* text = m_store.BeginText(room + kDecodeSlack);
+    size_t used = 0;
     DecodeFault fault;
-    const size_t units = DecodeText(reinterpret_cast<const char*>(raw), length, true, text, fault);
+    const size_t units = DecodeText(reinterpret_cast<const char*>(value), room, reinterpret_cast<const char*>(m_end),
+                                    quote, true, text, used, fault);
+    if (units == SIZE_MAX || used == room) {
+        m_store.CommitText(text, 0);
+        return nullptr;
+    }
+    close = value + used;
+    return m_store.CommitText(text, units);
+}
+
+// A value not met lately: decoded into the store.
+const char16_t* XmlTreeIo::Reader::NewValue(const Byte* raw, size_t length)
+{
+    char16_t* text = m_store.BeginText(length + kDecodeSlack);
+    DecodeFault fault;
+    size_t used = 0;
+    const size_t units = DecodeText(reinterpret_cast<const char*>(raw), length, reinterpret_cast<const char*>(m_end),
+                                    -1, true, text, used, fault);
     if (units == SIZE_MAX) {
         m_store.CommitText(text, 0);
         Fail(raw + fault.at, fault.what);
         return nullptr;
     }
-    const char16_t* value = m_store.CommitText(text, units);
-    if (slot) {
-        slot->raw[0] = key[0];
-        slot->raw[1] = key[1];
-        slot->length = length;
-        slot->text = value;
-    }
-    return value;
+    return m_store.CommitText(text, units);
 }
 
 // Appends a piece of element text (a run of text or a CDATA section) to the
@@ -739,9 +869,11 @@ bool XmlTreeIo::Reader::AppendText(const Byte* raw, const Byte* rawEnd, bool ref
 {
     const auto length = static_cast<size_t>(rawEnd - raw);
     const size_t old = m_body.size();
-    m_body.resize(old + length);
+    m_body.resize(old + length + kDecodeSlack);
     DecodeFault fault;
-    const size_t units = DecodeText(reinterpret_cast<const char*>(raw), length, refs, m_body.data() + old, fault);
+    size_t used = 0;
+    const size_t units = DecodeText(reinterpret_cast<const char*>(raw), length, reinterpret_cast<const char*>(m_end),
+                                    -1, refs, m_body.data() + old, used, fault);
     if (units == SIZE_MAX)
         return Fail(raw + fault.at, fault.what);
     m_body.resize(old + units);
@@ -755,29 +887,15 @@ bool XmlTreeIo::Reader::StartTag(const Byte*& s)
         return Fail(s, "elements nested too deeply");
     if (!CountNode(s))
         return false;
-    const Byte* name = s + 1;
-    const Byte* p = NameEnd(name);
-    const auto nameLength = static_cast<size_t>(p - name);
-    const QString* itemName = InternRecent(m_recentElement, name, p);
-    if (!itemName)
+    const Byte* p = s + 1;
+    const Name name = ReadName(m_recentElement, p);
+    if (!name.held)
         return false;
-    // Kept for its end tag: the text may be handed back before it.
-    const size_t nameAt = m_openNames.size();
-    m_openNames.insert(m_openNames.end(), name, p);
-    XmlTreeItem* item;
-    if (m_open.empty()) {
-        // Closed elements hand their children over, so at the top level
-        // m_children holds the root elements.
-        if (!m_children.empty())
-            return Fail(s, "a second root element");
-        item = m_tree.CreateItem(*itemName, kNoString); // a derived tree makes its own items
-    } else {
-        item = new (m_store.Allocate(sizeof(XmlTreeItem), alignof(XmlTreeItem)))
-            XmlTreeItem(m_store, kNoString, kNoString);
-        m_open.back().hasNodes = true;
-    }
-    item->m_name = itemName;
-    m_children.push_back(item);
+    const auto nameLength = static_cast<size_t>(p - s - 1);
+    // Closed elements hand their children over, so at the top level
+    // m_children holds the root elements.
+    if (m_open.empty() && !m_children.empty())
+        return Fail(s, "a second root element");
 
     m_attrs.clear();
     bool empty = false;
@@ -799,7 +917,7 @@ bool XmlTreeIo::Reader::StartTag(const Byte*& s)
         }
         if (!(kBytes.of[c] & kBlank))
             return Fail(p, "a start tag is malformed");
-        p = SkipBlanks(p);
+        p = SkipBlanks(p + 1);
         if (p < m_end && (kBytes.of[*p] & kNameStart)) {
             if (!Attribute(p))
                 return false;
@@ -807,18 +925,31 @@ bool XmlTreeIo::Reader::StartTag(const Byte*& s)
                 return Fail(p, "no blank between attributes");
         }
     }
-    if (const size_t count = m_attrs.size()) {
-        auto* attrs = m_store.AllocateArray<XmlTreeItem::Attr>(count);
+    const size_t count = m_attrs.size();
+    XmlTreeItem* item;
+    XmlTreeItem::Attr* attrs;
+    if (m_open.empty()) {
+        item = m_tree.CreateItem(*name.held, kNoString); // a derived tree makes its own items
+        item->m_name = name.held;
+        attrs = count ? m_store.AllocateArray<XmlTreeItem::Attr>(count) : nullptr;
+    } else {
+        // The item and its attributes side by side.
+        static_assert(sizeof(XmlTreeItem) % alignof(XmlTreeItem::Attr) == 0);
+        void* room = m_store.Allocate(sizeof(XmlTreeItem) + count * sizeof(XmlTreeItem::Attr), alignof(XmlTreeItem));
+        item = new (room) XmlTreeItem(m_store, name.held);
+        attrs = reinterpret_cast<XmlTreeItem::Attr*>(item + 1);
+        m_open.back().hasNodes = true;
+    }
+    m_children.push_back(item);
+    if (count) {
         // A few pairs: copied in line rather than by a call.
         for (size_t k = 0; k < count; ++k)
             attrs[k] = m_attrs[k];
         item->m_attrs = attrs;
         item->m_attrCount = item->m_attrCapacity = static_cast<uint32_t>(count);
     }
-    if (empty)
-        m_openNames.resize(nameAt);
-    else
-        m_open.push_back({nameAt, nameLength, item, m_children.size(), m_body.size(), false});
+    if (!empty)
+        m_open.push_back({name.at, nameLength, item, m_children.size(), m_body.size(), false});
     s = p;
     return true;
 }
@@ -826,26 +957,23 @@ bool XmlTreeIo::Reader::StartTag(const Byte*& s)
 Q_ALWAYS_INLINE bool XmlTreeIo::Reader::Attribute(const Byte*& p)
 {
     const Byte* raw = p;
-    p = NameEnd(p);
     // Tags of one kind spell their attributes alike: the name last seen at
     // this place of a tag is tried first.
     const size_t place = m_attrs.size();
-    const QString* name = place < kRecentNames ? InternRecent(m_recentNames[place], raw, p) : Intern(raw, p);
+    const QString* name =
+        place < kRecentNames ? ReadName(m_recentNames[place], p).held : Intern(raw, p = NameEnd(p)).held;
     if (!name)
         return false;
-    p = SkipBlanks(p);
+    p = SkipBlanksBefore(p, '=');
     if (p == m_end || *p != '=')
         return Fail(p, "an attribute without a value");
     if (!CountNode(p))
         return false;
-    p = SkipBlanks(p + 1);
+    p = SkipBlanksBefore(p + 1, '"');
     if (p == m_end || (*p != '"' && *p != '\''))
         return Fail(p, "an attribute value without quotes");
+    const Byte quote = *p;
     const Byte* value = p + 1;
-    const Byte* lt = nullptr;
-    const Byte* close = FindValueEnd(value, *p, lt);
-    if (!close)
-        return Fail(p, "an attribute value is not closed");
     bool twice = false;
     if (m_attrs.size() < 16) {
         for (const XmlTreeItem::Attr& a : m_attrs)
@@ -859,13 +987,28 @@ Q_ALWAYS_INLINE bool XmlTreeIo::Reader::Attribute(const Byte*& p)
         twice = m_attrNames.contains(name);
         m_attrNames.insert(name);
     }
-    if (twice)
-        return FailAt(raw, QStringLiteral("attribute \"%1\" appears twice").arg(*name));
-    if (lt)
-        return Fail(lt, "a '<' in an attribute value");
-    const char16_t* text = Value(value, close);
-    if (!text)
-        return false;
+    const Byte* close = nullptr;
+    const char16_t* text = nullptr;
+    if (!twice) {
+        // A short value may have been met before; a longer one is decoded
+        // as its end is looked for.
+        close = ShortValueEnd(value, quote);
+        text = close ? Value(value, close) : LongValue(value, quote, close);
+    }
+    if (!text) {
+        // Something is amiss: the fault is the first of these.
+        const Byte* lt = nullptr;
+        close = FindValueEnd(value, quote, lt);
+        if (!close)
+            return Fail(p, "an attribute value is not closed");
+        if (twice)
+            return FailAt(raw, QStringLiteral("attribute \"%1\" appears twice").arg(*name));
+        if (lt)
+            return Fail(lt, "a '<' in an attribute value");
+        text = Value(value, close);
+        if (!text)
+            return false;
+    }
     m_attrs.push_back({name, text});
     p = close + 1;
     return true;
@@ -876,16 +1019,13 @@ bool XmlTreeIo::Reader::EndTag(const Byte*& s)
     if (m_open.empty())
         return Fail(s, "an end tag without its start tag");
     const Open& open = m_open.back();
-    const Byte* openName = m_openNames.data() + open.nameAt;
+    const Byte* openName = m_nameBytes.data() + open.nameAt;
     const Byte* p = s + 2;
-    size_t i = 0;
-    for (; p < m_end && (kBytes.of[*p] & kNameByte); ++p, ++i) {
-        if (i == open.nameLength || *p != openName[i])
-            return Fail(s, "the end tag does not match the start tag");
-    }
-    if (i != open.nameLength)
+    const size_t length = open.nameLength;
+    const auto left = static_cast<size_t>(m_end - p);
+    if (left < length || !SameBytes(openName, p, length) || (left > length && (kBytes.of[p[length]] & kNameByte)))
         return Fail(s, "the end tag does not match the start tag");
-    p = SkipBlanks(p);
+    p = SkipBlanks(p + length);
     if (p == m_end || *p != '>')
         return Fail(p, "an end tag is not closed");
     Close();
@@ -910,7 +1050,6 @@ void XmlTreeIo::Reader::Close()
             QString(reinterpret_cast<const QChar*>(m_body.data() + open.bodyStart), static_cast<qsizetype>(units)));
         m_body.resize(open.bodyStart);
     }
-    m_openNames.resize(open.nameAt);
     m_open.pop_back();
 }
 

@@ -134,6 +134,11 @@ private:
     size_t m_nextRecent = 0;
 };
 
+inline XmlTreeItem::XmlTreeItem(XmlTreeStore& store, const QString* name)
+    : m_store(&store), m_name(name), m_body(&xmltree::kNoString)
+{
+}
+
 // Why a text was refused: what, and where as a byte offset (SIZE_MAX when it
 // has no place), with the lines counted before the offset counted (line and
 // lineStart there).

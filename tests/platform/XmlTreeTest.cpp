@@ -432,6 +432,79 @@ TEST(XmlTree, NearlyEqualValuesReadBackApart)
     }
 }
 
+// Values of every length, short ones and those longer than a block of the
+// reading, read back as written, and a fault in one is the same whatever
+// its length: the first of an unclosed value, a repeated name, a '<', then
+// a fault of its spelling, at its own place.
+TEST(XmlTree, ValuesOfEveryLengthReadAndFailAlike)
+{
+    // Filler of n bytes, every seventh a character beyond ASCII or the
+    // other quote, and a reference in the middle.
+    auto filler = [](int n, QByteArray* read) {
+        QByteArray raw;
+        QString text;
+        while (raw.size() < n) {
+            if (raw.size() == n / 2 && n - raw.size() >= 5) {
+                raw += "&amp;";
+                text += u'&';
+            } else if (raw.size() % 7 == 6 && n - raw.size() >= 2) {
+                raw += "\xC3\xA9";
+                text += QChar(0xE9);
+            } else if (raw.size() % 7 == 3) {
+                raw += '"';
+                text += u'"';
+            } else {
+                const char c = char('a' + raw.size() % 26);
+                raw += c;
+                text += QLatin1Char(c);
+            }
+        }
+        if (read)
+            *read = text.toUtf8();
+        return raw;
+    };
+    for (const int n : {1, 3, 14, 15, 16, 17, 40, 200, 510, 511, 512, 513, 514, 700}) {
+        SCOPED_TRACE(n);
+        QByteArray read;
+        const QByteArray raw = filler(n, &read);
+        for (const QByteArray& text : {"<r><i a='1' x='" + raw + "' y='2'/></r>", "<r x='" + raw + "'/>"}) {
+            XmlTree tree;
+            QString error;
+            ASSERT_TRUE(ReadTreeFromBuffer(tree, text, &error)) << text.constData() << ": " << error.toStdString();
+            const XmlTreeItem* item = tree.At(0)->SubTree() ? tree.At(0)->SubTree()->At(0) : tree.At(0);
+            EXPECT_EQ(item->GetAttr(u"x"_qs).toUtf8(), read);
+            if (item != tree.At(0)) {
+                EXPECT_EQ(item->GetAttr(u"y"_qs), u"2"_qs);
+            }
+        }
+
+        const QByteArray half = filler(n / 2, nullptr);
+        struct Fault {
+            const char* why;
+            QByteArray text;
+            QByteArray at; // the fault's place is where this first stands
+            const char* what;
+        };
+        const Fault faults[] = {
+            {"'<'", "<r x='" + half + "<" + half + "'/>", "<" + half + "'", "a '<' in an attribute value"},
+            {"'<' after a bad reference", "<r x='&bad;" + half + "<'/>", "<'", "a '<' in an attribute value"},
+            {"bad reference", "<r x='" + half + "&bad;" + half + "'/>", "&bad", "an unknown entity"},
+            {"bad UTF-8", "<r x='" + half + "\xC3(" + half + "'/>", "\xC3(", "invalid UTF-8"},
+            {"repeated name", "<r x='" + half + "' x='" + half + "<'/>", "x='" + half + "<", "appears twice"},
+            {"not closed", "<r a='1' x='" + half + "<" + half, "'" + half + "<", "is not closed"},
+        };
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(f.why);
+            XmlTree tree;
+            QString error;
+            ASSERT_FALSE(ReadTreeFromBuffer(tree, f.text, &error)) << f.text.constData();
+            const auto column = f.text.indexOf(f.at) + 1;
+            EXPECT_TRUE(error.startsWith(QStringLiteral("line 1, column %1: ").arg(column))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QLatin1String(f.what))) << error.toStdString();
+        }
+    }
+}
+
 TEST(XmlTree, MalformedTextFails)
 {
     auto nested = [](int levels) {
@@ -828,6 +901,12 @@ TEST(XmlTree, ErrorPlaceIsLineAndColumn)
         {"<a/>\r\n  z", "line 2, column 3:"},
         {"<a>\n  <!DOCTYPE a>", "line 2, column 3:"},
         {"<a b='1' b='2'/>", "line 1, column 10:"},
+        // End tags shorter, longer or cut off by the end of the text.
+        {"<ab></a>", "line 1, column 5: the end tag does not match"},
+        {"<a></ab>", "line 1, column 4: the end tag does not match"},
+        {"<abc></ab", "line 1, column 6: the end tag does not match"},
+        {"<a></a", "line 1, column 7: an end tag is not closed"},
+        {"<a></a x>", "line 1, column 8: an end tag is not closed"},
     };
     for (const Case& c : cases) {
         XmlTree tree;
