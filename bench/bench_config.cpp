@@ -428,15 +428,25 @@ void BM_LoadConfiguration(benchmark::State& state)
     shape.sparse = state.range(3) != 0;
     MeasureLoad(state, TheWorld(), shape, 3);
 }
+// The smaller files get more rounds: a load of 10,000 items takes a
+// millisecond or two, and eight of them would leave the ratio to chance.
 BENCHMARK(BM_LoadConfiguration)
     ->ArgNames({"items", "master", "missing", "sparse"})
     ->Args({10'000, 1, 0, 0})
     ->Args({10'000, 1, 1, 0})
     ->Args({10'000, 1, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(64);
+BENCHMARK(BM_LoadConfiguration)
+    ->ArgNames({"items", "master", "missing", "sparse"})
     ->Args({100'000, 1, 0, 0})
     ->Args({100'000, 0, 0, 0})
     ->Args({100'000, 1, 1, 0})
     ->Args({100'000, 1, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(16);
+BENCHMARK(BM_LoadConfiguration)
+    ->ArgNames({"items", "master", "missing", "sparse"})
     ->Args({1'000'000, 1, 0, 0})
     ->Args({1'000'000, 1, 1, 0})
     ->Args({1'000'000, 1, 0, 1})
