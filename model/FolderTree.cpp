@@ -217,7 +217,10 @@ void FolderChildren::Insert(int pos, std::unique_ptr<FolderNode> node, bool fill
         std::memmove(m_items + pos + 1, m_items + pos, (m_size - uint32_t(pos)) * sizeof(FolderNode*));
     m_items[pos] = node.release();
     ++m_size;
-    Renumber(pos);
+    if (uint32_t(pos) + 1 == m_size)
+        m_items[pos]->m_row = uint32_t(pos);
+    else
+        Renumber(pos);
 }
 
 std::unique_ptr<FolderNode> FolderChildren::Take(int pos)

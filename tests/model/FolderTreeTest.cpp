@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -512,6 +514,24 @@ TEST(FolderTreeCompareTest, SiblingNameOrderAgreesWithPathCompare)
         for (const QString& b : names)
             ASSERT_EQ(Sign(FolderTree::CompareSiblingNames(a, b)), Sign(PathCompare(a, b)))
                 << a.toStdString() << " | " << b.toStdString();
+    // Names of up to eleven units and the same names changed in one place:
+    // each unit of the four compared at once may be the one that decides.
+    const char16_t units[] = {u'a', u'A', u'b',      u'B',      u'z',      u'Z',      u'_', u'[',
+                              u'0', u' ', u'\u00e9', u'\u00c9', u'\u00df', u'\u212a', u'k'};
+    std::mt19937 random(7);
+    auto unit = [&] { return QChar(units[random() % std::size(units)]); };
+    for (int round = 0; round < 20000; ++round) {
+        QString a;
+        for (int n = int(random() % 12); n > 0; --n)
+            a += unit();
+        QString b = a;
+        if (!b.isEmpty() && random() % 4 != 0)
+            b[int(random() % b.size())] = unit();
+        if (random() % 4 == 0)
+            b += unit();
+        ASSERT_EQ(Sign(FolderTree::CompareSiblingNames(a, b)), Sign(PathCompare(a, b)))
+            << a.toStdString() << " | " << b.toStdString();
+    }
 }
 
 // A fill inserts the sub-folders in the order the file system lists them,

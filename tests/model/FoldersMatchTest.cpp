@@ -272,6 +272,53 @@ TEST(FoldersLoadOnHostDisk, OnlyNamesTheDiskLacksAreAskedAbout)
     }
 }
 
+// A disk that tells case apart may hold names that differ only in it: every
+// stored item of such a name goes to the first of them, also when the items
+// come one after another in the order of a level too large to search.
+TEST(FoldersLoadOnHostDisk, NamesThatDifferOnlyInCaseAllFindTheFirstOfThem)
+{
+    testenv::KeptTempDir dir;
+    const QString level = dir.file(QStringLiteral("Level"));
+    for (const char* name : {"Alpha", "SAME", "Same", "same", "Zulu"})
+        ASSERT_TRUE(QDir().mkpath(level + u'/' + QString::fromUtf8(name)));
+    for (int i = 0; i < kChildren; ++i)
+        ASSERT_TRUE(QDir().mkpath(level + u'/' + Child(i)));
+    HostMapping mapping;
+    mapping.drives[2] = {DRIVE_FIXED, dir.path(), {}};
+    const HostWinFs fs(mapping);
+    const QString text = QStringLiteral("<Quorvanta><Folders><Item Name=\"C:\" Flags=\"3\" Attr=\"0,0\">"
+                                        "<Item Name=\"Level\" Flags=\"0\" Attr=\"0,0\">"
+                                        "<Item Name=\"Alpha\" Flags=\"0\" Attr=\"3,3\"/>"
+                                        "<Item Name=\"Same\" Flags=\"0\" Attr=\"1,1\"/>"
+                                        "<Item Name=\"same\" Flags=\"0\" Attr=\"2,2\"/>"
+                                        "<Item Name=\"Zulu\" Flags=\"0\" Attr=\"1,2\"/>"
+                                        "</Item></Item></Folders></Quorvanta>");
+    QVTree in;
+    ASSERT_TRUE(ReadTreeFromBuffer(in, text.toUtf8()));
+    FakeDocHost host;
+    FolderTree tree(fs, &host);
+    KPWD key;
+    AppOpts options(QStringLiteral("HKCU\\Software\\Test\\FoldersOnHost"));
+    ScriptedMissingItems missing;
+    FoldersSection section(tree, key, fs, options, &missing, &host);
+    section.LoadFolders(in);
+
+    EXPECT_TRUE(missing.m_questions.empty());
+    const FolderNode* parent = tree.FindItemByPath(QStringLiteral("C:\\Level"), false);
+    ASSERT_NE(parent, nullptr);
+    QStringList seen;
+    for (const FolderNode* child : parent->Children())
+        if (!child->Data().IsEmpty())
+            seen << child->Data().GetName();
+    EXPECT_EQ(seen, QStringList({"Alpha", "SAME", "Zulu"}));
+    for (const auto& [name, values] : {std::pair{"Alpha", "3,3"}, {"SAME", "2,2"}, {"Zulu", "1,2"}})
+        EXPECT_EQ(tree.FindItemByPath(QStringLiteral("C:\\Level\\") + QString::fromUtf8(name), false)
+                      ->Data()
+                      .FormatAttrText(),
+                  QString::fromUtf8(values))
+            << name;
+}
+
 TEST_F(FoldersMatchTest, SaveWritesEveryItemWithItsOwnText)
 {
     for (int i = 0; i < kChildren; ++i) {
