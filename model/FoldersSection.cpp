@@ -788,7 +788,15 @@ void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent, cons
 {
     Level level(m_tree, parent, paths, parentMissing, m_indexBuilds, fields);
     uint32_t counter = 0;
-    for (const auto& element : elements) {
+    // The read left the configuration tree a while ago: each element, with
+    // its attributes after it, is asked for a few ahead.
+    constexpr ptrdiff_t kAhead = 4;
+    for (XmlTreeItem* const* at = elements.begin(); at != elements.end(); ++at) {
+        if (elements.end() - at > kAhead) {
+            __builtin_prefetch(at[kAhead]);
+            __builtin_prefetch(reinterpret_cast<const char*>(at[kAhead]) + 64);
+        }
+        const XmlTreeItem* element = *at;
         const ItemFields::Kind kind = fields.KindOf(*element);
         if (kind == ItemFields::Kind::Password) {
             ReadPassword(*element, parent, counter);
