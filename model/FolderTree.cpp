@@ -242,6 +242,17 @@ void FolderChildren::Clear()
     m_size = 0;
 }
 
+void FolderChildren::Adopt(std::vector<std::unique_ptr<FolderNode>>& nodes, FolderNode* parent)
+{
+    Resize(CapacityFor(uint32_t(nodes.size())));
+    for (std::unique_ptr<FolderNode>& node : nodes) {
+        node->m_parent = parent;
+        node->m_row = m_size;
+        m_items[m_size++] = node.release();
+    }
+    nodes.clear();
+}
+
 void FolderChildren::ShrinkToFit()
 {
     if (m_size == 0) {
@@ -639,8 +650,7 @@ void FolderTree::FillDrives()
     m_fillingDrives = false;
 }
 
-void FolderTree::EnumSubfolderCallback(FolderNode* parent, const QString& folderPath, WinFindData& entry,
-                                       const QString& wanted, FolderNode*& wantedItem, bool& found)
+std::unique_ptr<FolderNode> FolderTree::MakeListedNode(const QString& folderPath, WinFindData& entry)
 {
     // The listing may know already; asking the file system lists the folder.
     const bool hasSubfolders = entry.hasSubfolders >= 0
@@ -652,7 +662,38 @@ void FolderTree::EnumSubfolderCallback(FolderNode* parent, const QString& folder
         node->m_data.SetPresetAttr(1, 1);
     if (hasSubfolders)
         node->m_flags |= FolderNode::kHasChildren;
-    FolderNode* item = InsertNode(parent, FolderInsertPos::Sorted(), std::move(node));
+    return node;
+}
+
+void FolderTree::InsertListedLevel(FolderNode* item, std::vector<std::unique_ptr<FolderNode>>& listed)
+{
+    if (listed.empty())
+        return;
+    if (item->ChildCount() > 0) {
+        // Something came in while the folder was listed: each goes in as
+        // its own sorted insert.
+        for (std::unique_ptr<FolderNode>& node : listed)
+            InsertNode(item, FolderInsertPos::Sorted(), std::move(node));
+        listed.clear();
+        return;
+    }
+    // A sorted insert goes after the siblings that sort with it: the order
+    // of a stable sort. A listing mostly comes in that order already.
+    auto before = [](const std::unique_ptr<FolderNode>& a, const std::unique_ptr<FolderNode>& b) {
+        return CompareSiblingNames(a->m_data.GetName(), b->m_data.GetName()) < 0;
+    };
+    if (!std::is_sorted(listed.begin(), listed.end(), before))
+        std::stable_sort(listed.begin(), listed.end(), before);
+    const int last = int(listed.size()) - 1;
+    Notify([item, last](FolderTreeObserver* o) { o->BeginInsertItems(item, 0, last); });
+    item->m_children.Adopt(listed, item);
+    Notify([](FolderTreeObserver* o) { o->EndInsertItems(); });
+}
+
+void FolderTree::EnumSubfolderCallback(FolderNode* parent, const QString& folderPath, WinFindData& entry,
+                                       const QString& wanted, FolderNode*& wantedItem, bool& found)
+{
+    FolderNode* item = InsertNode(parent, FolderInsertPos::Sorted(), MakeListedNode(folderPath, entry));
     if (!wanted.isEmpty()) {
         found = true;
         wantedItem = item;
@@ -684,6 +725,9 @@ FolderNode* FolderTree::FillChildrenAt(FolderNode* item, const QString& path, co
     FolderNode* wantedItem = nullptr;
     LetWaitingMessagesThrough();
     int entries = 0;
+    // A folder filled whole gets its level in one piece once it is listed.
+    const bool wholeLevel = wanted.isEmpty() && item->ChildCount() == 0;
+    std::vector<std::unique_ptr<FolderNode>> listed;
     m_fs.ForEachSubfolder(path, [&](const QString& folderPath, WinFindData& entry) {
         if (++entries % kEntriesBetweenPumps == 0)
             LetWaitingMessagesThrough();
@@ -691,12 +735,18 @@ FolderNode* FolderTree::FillChildrenAt(FolderNode* item, const QString& path, co
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
             return true;
         noSubfolder = false;
+        if (wholeLevel) {
+            if (listed.size() < size_t(FolderNode::kMaxChildren))
+                listed.push_back(MakeListedNode(folderPath, entry));
+            return true;
+        }
         if (wanted.isEmpty() || PathEquals(entry.cFileName, wanted)) {
             EnumSubfolderCallback(item, folderPath, entry, wanted, wantedItem, found);
             return wanted.isEmpty();
         }
         return true;
     });
+    InsertListedLevel(item, listed);
     item->m_children.ShrinkToFit();
     --m_fillDepth;
     item->m_flags &= uint8_t(~FolderNode::kFilling);

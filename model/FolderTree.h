@@ -63,6 +63,9 @@ private:
     std::unique_ptr<FolderNode> Take(int pos);
     void Clear();
     void ShrinkToFit();
+    // Takes the nodes, in their order, as the children of parent, which has
+    // none.
+    void Adopt(std::vector<std::unique_ptr<FolderNode>>& nodes, FolderNode* parent);
     // A fill lists a whole folder at once: until ShrinkToFit ends it, the
     // array grows in larger steps, from room for kFillRoom items.
     void BeginFill();
@@ -467,6 +470,12 @@ private:
     void ComputeExpanded(FolderNode* item);
     void EnumSubfolderCallback(FolderNode* parent, const QString& folderPath, WinFindData& entry, const QString& wanted,
                                FolderNode*& wantedItem, bool& found);
+    // The item of a listed sub-folder, not yet in the tree.
+    std::unique_ptr<FolderNode> MakeListedNode(const QString& folderPath, WinFindData& entry);
+    // Puts the sub-folders a fill listed under an item that had none, in the
+    // order their sorted inserts one after another would give, with one
+    // notice for them all.
+    void InsertListedLevel(FolderNode* item, std::vector<std::unique_ptr<FolderNode>>& listed);
     bool IsFilling() const { return m_fillDepth > 0; }
     void LetWaitingMessagesThrough() const;
 

@@ -867,7 +867,9 @@ TEST_F(FolderTreeTest, NothingReachedDuringAFillCanDeleteItems)
     FolderNode* big = Path(QStringLiteral("C:\\Big"));
     ASSERT_NE(big, nullptr);
     int refused = 0;
-    m_observer.m_onInsert = [&](FolderNode* parent, int, int) {
+    std::vector<std::pair<int, int>> notices;
+    m_observer.m_onInsert = [&](FolderNode* parent, int first, int last) {
+        notices.emplace_back(first, last);
         refused += !m_tree.DeleteItem(parent);
         refused += !m_tree.ResetTree(nullptr);
         refused += !m_tree.DeleteAllItems();
@@ -875,7 +877,9 @@ TEST_F(FolderTreeTest, NothingReachedDuringAFillCanDeleteItems)
     };
     m_tree.ExpandItem(big);
     m_observer.m_onInsert = nullptr;
-    EXPECT_EQ(refused, 8);
+    // The folder's level comes in one notice, for both rows.
+    EXPECT_EQ(notices, (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_EQ(refused, 4);
     EXPECT_EQ(ChildNames(big), QStringList({"One", "Two"}));
     EXPECT_EQ(Path(QStringLiteral("C:\\Big\\Two")), big->Child(1));
 
