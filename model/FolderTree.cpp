@@ -832,13 +832,8 @@ QString FolderTree::GetItemPathComponent(const FolderNode* item) const
     return item->m_data.GetName().left(kPathMax);
 }
 
-QStringView FolderTree::ItemPathComponent(const FolderNode* item, QString& scratch) const
-{
-    if (item && item->m_parent && item->m_data.GetKind() == 0)
-        return QStringView(item->m_data.GetName()).left(kPathMax);
-    scratch = GetItemPathComponent(item);
-    return scratch;
-}
+// A stored name is never longer than a path component may be.
+static_assert(FOLDER_NAME_MAX <= kPathMax);
 
 QString FolderTree::BuildItemFullPath(const FolderNode* item) const
 {

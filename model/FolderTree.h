@@ -372,8 +372,14 @@ public:
     // --- paths (at most 260 characters)
     QString GetItemPathComponent(const FolderNode* item) const;
     // The same as a view, without a copy where the component is the item's
-    // stored name; scratch holds it otherwise.
-    QStringView ItemPathComponent(const FolderNode* item, QString& scratch) const;
+    // stored name (a folder's or a file's); scratch holds it otherwise.
+    QStringView ItemPathComponent(const FolderNode* item, QString& scratch) const
+    {
+        if (item && item->m_parent && item->m_data.GetKind() == 0)
+            return item->m_data.GetName();
+        scratch = GetItemPathComponent(item);
+        return scratch;
+    }
     QString BuildItemPath(const FolderNode* item) const;
     QString GetItemPath(const FolderNode* item) const { return BuildItemPath(item); }
     QString BuildItemFullPath(const FolderNode* item) const;

@@ -50,6 +50,30 @@ bool EqualsAsciiNoCase(QStringView a, QStringView b)
     return true;
 }
 
+// True when a and b differ in more than the case of letters: other
+// lengths, or units apart in a bit other than the one case sets. Names of
+// ASCII only that it does not tell apart may still differ.
+bool SurelyApart(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return true;
+    constexpr uint64_t kCaseBits = 0x0020002000200020ull;
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    const qsizetype n = a.size();
+    qsizetype i = 0;
+    for (uint64_t wx, wy; i + 4 <= n; i += 4) {
+        std::memcpy(&wx, x + i, sizeof wx);
+        std::memcpy(&wy, y + i, sizeof wy);
+        if ((wx ^ wy) & ~kCaseBits)
+            return true;
+    }
+    for (; i < n; ++i)
+        if ((x[i] ^ y[i]) & ~0x20u)
+            return true;
+    return false;
+}
+
 bool IsDotName(QStringView name)
 {
     return name == u"." || name == u"..";
@@ -381,8 +405,12 @@ private:
                 // The children passed on the way do not have the name, and
                 // in a sorted level those before the start sort no later
                 // than they do: an earlier child of the name is looked for
-                // back from the start.
-                for (int before = std::min(at, int(m_next)) - 1; before >= 0; --before) {
+                // back from the start. The child there, when the order
+                // found it last by a name of ASCII that surely differs from
+                // this one, sorts apart from it, and the search ends there.
+                const int start = std::min(at, int(m_next)) - 1;
+                const bool apart = start >= 0 && m_parent->Child(start) == m_lastFound && SurelyApart(m_lastName, name);
+                for (int before = apart ? -1 : start; before >= 0; --before) {
                     const QStringView earlier = m_tree.ItemPathComponent(m_parent->Child(before), m_scratch);
                     if (FolderTree::CompareSiblingNames(earlier, name) != 0)
                         break;
@@ -390,6 +418,8 @@ private:
                         return false;
                 }
                 m_next = size_t(at);
+                m_lastFound = m_parent->Child(at);
+                m_lastName = name;
                 return true;
             }
         }
@@ -410,6 +440,7 @@ private:
     FolderNode* Found(size_t index)
     {
         m_next = index + 1;
+        m_lastFound = nullptr;
         return m_parent->Child(int(index));
     }
 
@@ -490,6 +521,10 @@ private:
     size_t m_used = 0;
     size_t m_next = 0;
     int m_count = -1;
+    // The child the order found last, and the name (of ASCII only) it was
+    // found by.
+    const FolderNode* m_lastFound = nullptr;
+    QStringView m_lastName;
 };
 
 // ---------------------------------------------------------------- section
