@@ -193,6 +193,22 @@ TEST_F(FoldersMatchTest, ManyKeptMissingItemsJoinTheLevelsTableWithoutRebuilding
 // about. The level is large, so the load answers from one held listing of
 // it; the table crosses what the level's table finds (letters A to Z, files
 // and folders alike) with what only the disk does.
+// Reads the Folders section of text into a tree of its own over the disk.
+struct HostDiskLoad {
+    HostDiskLoad(const WinFs& fs, const QString& text) : tree(fs, &host)
+    {
+        QVTree in;
+        EXPECT_TRUE(ReadTreeFromBuffer(in, text.toUtf8()));
+        FoldersSection section(tree, key, fs, options, &missing, &host);
+        section.LoadFolders(in);
+    }
+    FakeDocHost host;
+    FolderTree tree;
+    KPWD key{};
+    AppOpts options{QStringLiteral("HKCU\\Software\\Test\\FoldersOnHost")};
+    ScriptedMissingItems missing;
+};
+
 TEST(FoldersLoadOnHostDisk, OnlyNamesTheDiskLacksAreAskedAbout)
 {
     testenv::KeptTempDir dir;
@@ -242,15 +258,9 @@ TEST(FoldersLoadOnHostDisk, OnlyNamesTheDiskLacksAreAskedAbout)
                                         "<Item Name=\"Big\" Flags=\"0\" Attr=\"0,0\">%1</Item></Item>"
                                         "</Folders></Quorvanta>")
                              .arg(items);
-    QVTree in;
-    ASSERT_TRUE(ReadTreeFromBuffer(in, text.toUtf8()));
-    FakeDocHost host;
-    FolderTree tree(fs, &host);
-    KPWD key;
-    AppOpts options(QStringLiteral("HKCU\\Software\\Test\\FoldersOnHost"));
-    ScriptedMissingItems missing;
-    FoldersSection section(tree, key, fs, options, &missing, &host);
-    section.LoadFolders(in);
+    HostDiskLoad load(fs, text);
+    FolderTree& tree = load.tree;
+    const ScriptedMissingItems& missing = load.missing;
 
     std::vector<QString> asked;
     for (const auto& q : missing.m_questions)
@@ -293,15 +303,9 @@ TEST(FoldersLoadOnHostDisk, NamesThatDifferOnlyInCaseAllFindTheFirstOfThem)
                                         "<Item Name=\"same\" Flags=\"0\" Attr=\"2,2\"/>"
                                         "<Item Name=\"Zulu\" Flags=\"0\" Attr=\"1,2\"/>"
                                         "</Item></Item></Folders></Quorvanta>");
-    QVTree in;
-    ASSERT_TRUE(ReadTreeFromBuffer(in, text.toUtf8()));
-    FakeDocHost host;
-    FolderTree tree(fs, &host);
-    KPWD key;
-    AppOpts options(QStringLiteral("HKCU\\Software\\Test\\FoldersOnHost"));
-    ScriptedMissingItems missing;
-    FoldersSection section(tree, key, fs, options, &missing, &host);
-    section.LoadFolders(in);
+    HostDiskLoad load(fs, text);
+    FolderTree& tree = load.tree;
+    const ScriptedMissingItems& missing = load.missing;
 
     EXPECT_TRUE(missing.m_questions.empty());
     const FolderNode* parent = tree.FindItemByPath(QStringLiteral("C:\\Level"), false);
