@@ -728,6 +728,8 @@ FolderNode* FolderTree::FillChildrenAt(FolderNode* item, const QString& path, co
     // A folder filled whole gets its level in one piece once it is listed.
     const bool wholeLevel = wanted.isEmpty() && item->ChildCount() == 0;
     std::vector<std::unique_ptr<FolderNode>> listed;
+    if (wholeLevel)
+        listed.reserve(FolderChildren::kFillRoom);
     m_fs.ForEachSubfolder(path, [&](const QString& folderPath, WinFindData& entry) {
         if (++entries % kEntriesBetweenPumps == 0)
             LetWaitingMessagesThrough();
