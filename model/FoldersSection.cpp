@@ -81,7 +81,7 @@ bool IsDotName(QStringView name)
 
 bool HasSep(QStringView name)
 {
-    return std::any_of(name.begin(), name.end(), [](QChar c) { return c == u'\\' || c == u'/'; });
+    return std::any_of(name.begin(), name.end(), IsSep);
 }
 
 // "C:".

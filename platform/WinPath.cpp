@@ -1,10 +1,5 @@
 #include "WinPath.h"
 
-bool IsSep(QChar c)
-{
-    return c == u'\\' || c == u'/';
-}
-
 bool IsAlphaChar(QChar c)
 {
     const char16_t u = c.unicode();

@@ -6,8 +6,12 @@
 
 constexpr int MAX_PATH = 260;
 
-// True for '\\' and '/'.
-bool IsSep(QChar c);
+// True for '\\' and '/'. Inline: name checks call it for every unit.
+inline bool IsSep(QChar c)
+{
+    return c == u'\\' || c == u'/';
+}
+
 // True for an ASCII letter.
 bool IsAlphaChar(QChar c);
 // Drive number of a drive letter: 0 for A, 25 for Z, -1 for anything else.
