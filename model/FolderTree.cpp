@@ -30,6 +30,8 @@ QString RemoveOneTrailingSep(QString path)
 // A fill of a large folder lets the waiting messages through after every so
 // many entries as well as before it starts.
 constexpr int kEntriesBetweenPumps = 256;
+// Room taken at once for the sub-folders a fill gathers; more grow it.
+constexpr size_t kListedRoom = 64;
 
 // Empty passed down as hidden: what lies below an empty folder is not shown.
 uint8_t PassedDownVisibility(uint8_t visibility)
@@ -203,16 +205,10 @@ void FolderChildren::Resize(uint32_t capacity)
     m_items = items;
 }
 
-void FolderChildren::BeginFill()
+void FolderChildren::Insert(int pos, std::unique_ptr<FolderNode> node)
 {
-    if (m_items)
-        Resize(FillCapacityFor(m_size));
-}
-
-void FolderChildren::Insert(int pos, std::unique_ptr<FolderNode> node, bool filling)
-{
-    if (!m_items || m_size == (filling ? FillCapacityFor(m_size) : CapacityFor(m_size)))
-        Resize(filling ? FillCapacityFor(m_size + 1) : CapacityFor(m_size + 1));
+    if (m_size == CapacityFor(m_size))
+        Resize(CapacityFor(m_size + 1));
     if (uint32_t(pos) < m_size) // a fill mostly appends
         std::memmove(m_items + pos + 1, m_items + pos, (m_size - uint32_t(pos)) * sizeof(FolderNode*));
     m_items[pos] = node.release();
@@ -440,7 +436,7 @@ FolderNode* FolderTree::InsertNode(FolderNode* parent, FolderInsertPos pos, std:
     node->m_parent = parent;
     FolderNode* raw = node.get();
     Notify([parent, row](FolderTreeObserver* o) { o->BeginInsertItems(parent, row, row); });
-    parent->m_children.Insert(row, std::move(node), parent->m_flags & FolderNode::kFilling);
+    parent->m_children.Insert(row, std::move(node));
     Notify([](FolderTreeObserver* o) { o->EndInsertItems(); });
     return raw;
 }
@@ -718,7 +714,6 @@ FolderNode* FolderTree::FillChildrenAt(FolderNode* item, const QString& path, co
     if (item->m_flags & FolderNode::kFilling)
         return nullptr; // reached again from within its own fill
     item->m_flags |= FolderNode::kFilling;
-    item->m_children.BeginFill();
     ++m_fillDepth;
     bool noSubfolder = true;
     bool found = false;
@@ -729,7 +724,7 @@ FolderNode* FolderTree::FillChildrenAt(FolderNode* item, const QString& path, co
     const bool wholeLevel = wanted.isEmpty() && item->ChildCount() == 0;
     std::vector<std::unique_ptr<FolderNode>> listed;
     if (wholeLevel)
-        listed.reserve(FolderChildren::kFillRoom);
+        listed.reserve(kListedRoom);
     m_fs.ForEachSubfolder(path, [&](const QString& folderPath, WinFindData& entry) {
         if (++entries % kEntriesBetweenPumps == 0)
             LetWaitingMessagesThrough();

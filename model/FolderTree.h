@@ -13,7 +13,6 @@
 
 #include <QString>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -58,24 +57,18 @@ public:
 
 private:
     friend class FolderTree;
-    // filling: the node is being filled from the disk (see BeginFill).
-    void Insert(int pos, std::unique_ptr<FolderNode> node, bool filling = false);
+    void Insert(int pos, std::unique_ptr<FolderNode> node);
     std::unique_ptr<FolderNode> Take(int pos);
     void Clear();
     void ShrinkToFit();
     // Takes the nodes, in their order, as the children of parent, which has
     // none.
     void Adopt(std::vector<std::unique_ptr<FolderNode>>& nodes, FolderNode* parent);
-    // A fill lists a whole folder at once: until ShrinkToFit ends it, the
-    // array grows in larger steps, from room for kFillRoom items.
-    void BeginFill();
     void Renumber(int from);
     // The room the array has for size items: a size rounded up to a step of
     // growth (2, 3, 4, 6, 8, 12, 16, ...), so that it need not be stored.
     // The array may be larger after items were taken out, never smaller.
     static uint32_t CapacityFor(uint32_t size);
-    static constexpr uint32_t kFillRoom = 64;
-    static uint32_t FillCapacityFor(uint32_t size) { return std::max(CapacityFor(size), kFillRoom); }
     void Resize(uint32_t capacity);
     FolderNode** m_items = nullptr;
     uint32_t m_size = 0;
