@@ -61,12 +61,17 @@ template <typename F> bool ForEachFilterListItem(QStringView text, F&& f)
 
 // The element name of each column in the configuration tree ("Name" is an
 // attribute; the other seven are child elements of a filter "Item").
-inline QString FilterColumnName(int column)
+inline QLatin1StringView FilterColumnName(int column)
 {
-    static const char* const names[FC_Count] = {
-        "Name",           "ApplyToFiles",    "ExcludeFiles",    "ApplyToFolders",
-        "ExcludeFolders", "ApplyToPrograms", "ExcludePrograms", "Comment"};
+    static constexpr QLatin1StringView names[FC_Count] = {QLatin1StringView("Name"),
+                                                          QLatin1StringView("ApplyToFiles"),
+                                                          QLatin1StringView("ExcludeFiles"),
+                                                          QLatin1StringView("ApplyToFolders"),
+                                                          QLatin1StringView("ExcludeFolders"),
+                                                          QLatin1StringView("ApplyToPrograms"),
+                                                          QLatin1StringView("ExcludePrograms"),
+                                                          QLatin1StringView("Comment")};
     if (column < 0 || column >= FC_Count)
         return {};
-    return QString::fromLatin1(names[column]);
+    return names[column];
 }
