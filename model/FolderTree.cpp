@@ -434,6 +434,7 @@ FolderNode* FolderTree::InsertNode(FolderNode* parent, FolderInsertPos pos, std:
             parent->m_flags |= FolderNode::kChildrenUnsorted;
     }
     node->m_parent = parent;
+    m_addedUncomputed = true;
     FolderNode* raw = node.get();
     Notify([parent, row](FolderTreeObserver* o) { o->BeginInsertItems(parent, row, row); });
     parent->m_children.Insert(row, std::move(node));
@@ -698,7 +699,10 @@ void FolderTree::EnumSubfolderCallback(FolderNode* parent, const QString& folder
 
 FolderNode* FolderTree::FillChildren(FolderNode* item, const QString& wanted)
 {
-    return item ? FillChildrenAt(item, BuildItemPath(item), wanted) : nullptr;
+    if (!item)
+        return nullptr;
+    m_addedUncomputed = true;
+    return FillChildrenAt(item, BuildItemPath(item), wanted);
 }
 
 FolderNode* FolderTree::FillChildrenAt(FolderNode* item, const QString& path, const QString& wanted)
@@ -786,11 +790,40 @@ void FolderTree::ExpandItemAt(FolderNode* item, const QString* itemPath)
 
 void FolderTree::ComputeExpanded(FolderNode* item)
 {
-    if (m_quietDepth > 0)
-        return;
     const FolderItemData& d = item->m_data;
-    ComputeEffectiveAttributes(item, m_computedUser, d.GetEffectiveAccess(),
-                               PassedDownVisibility(d.GetEffectiveVisibility()));
+    const uint8_t access = d.GetEffectiveAccess();
+    const uint8_t visibility = PassedDownVisibility(d.GetEffectiveVisibility());
+    if (m_quietDepth > 0)
+        ComputeSubtree(item, m_computedUser, access, visibility);
+    else
+        ComputeEffectiveAttributes(item, m_computedUser, access, visibility);
+}
+
+void FolderTree::BeginStoredRead(uint16_t user)
+{
+    ComputeEffectiveAttributes(nullptr, user, 1, 1);
+    m_addedUncomputed = false;
+}
+
+void FolderTree::ComputeStoredItem(FolderNode* item)
+{
+    if (!item)
+        return;
+    if (!item->m_parent) {
+        m_addedUncomputed = true;
+        return;
+    }
+    const FolderItemData& p = item->m_parent->m_data;
+    ComputeSubtree(item, m_computedUser, p.GetEffectiveAccess(), PassedDownVisibility(p.GetEffectiveVisibility()));
+}
+
+void FolderTree::EndStoredRead(uint16_t user)
+{
+    if (m_addedUncomputed || m_cacheMixed || user != m_computedUser)
+        ComputeEffectiveAttributes(nullptr, user, 1, 1);
+    else if (m_root)
+        Notify([this](FolderTreeObserver* o) { o->SubtreeChanged(m_root.get()); });
+    m_addedUncomputed = false;
 }
 
 void FolderTree::ExpandItemWithoutFill(FolderNode* item)

@@ -309,8 +309,8 @@ public:
     // While a configuration is read into the tree, its fills let no waiting
     // message through: a command run then (a save, a build) would see a
     // half-read configuration. Fills of a browsing user still do. Nor do its
-    // expansions compute the effective values of what they add: the reader
-    // computes the whole tree once it is done.
+    // expansions show a wait cursor or tell the observers of the values they
+    // compute: the reader tells them once it is done (EndStoredRead).
     class QuietFills {
     public:
         explicit QuietFills(FolderTree& tree) : m_tree(tree) { ++m_tree.m_quietDepth; }
@@ -321,6 +321,18 @@ public:
     private:
         FolderTree& m_tree;
     };
+    // The read of the stored items keeps the effective pairs as it goes
+    // rather than computing the whole tree again at its end.
+    // BeginStoredRead computes the tree as it stands for user; from then on
+    // each expansion computes what its fill added, and ComputeStoredItem
+    // computes an item whose stored values were just applied, with what lies
+    // below it, from its parent. EndStoredRead computes the whole tree again
+    // only when something came in that no expansion computed (an insert of
+    // one item, a fill outside an expansion) or the user is another, and tells
+    // the observers either way.
+    void BeginStoredRead(uint16_t user);
+    void ComputeStoredItem(FolderNode* item);
+    void EndStoredRead(uint16_t user);
     // Removes every item. Refused while the tree is being filled.
     bool DeleteAllItems();
     // Inserts under the root every drive of a listed type not yet there.
@@ -494,6 +506,8 @@ private:
     int m_fillDepth = 0;  // fills under way: nothing may delete items then
     int m_resetDepth = 0; // inside a reset: one BeginReset/EndReset pair
     int m_quietDepth = 0; // a configuration is being read: see QuietFills
+    // An item came in that no expansion computed (see BeginStoredRead).
+    bool m_addedUncomputed = false;
     bool m_fillingDrives = false;
     uint16_t m_computedUser = 0;
     // A subtree was computed for another user than m_computedUser since the

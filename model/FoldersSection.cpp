@@ -764,18 +764,19 @@ void FoldersSection::LoadFolders(QVTree& tree)
     ThrowBadIndexIfFalse(rootItem != nullptr, "the folder tree has no root");
     m_tree.ExpandItem(rootItem);
 
-    // The fills of the read leave the effective values to one pass over the
-    // whole tree, which a damaged section that stops the read gets as well.
-    auto computeAll = [this] { m_tree.ComputeEffectiveAttributes(nullptr, m_tree.GetCurrentUser(), 1, 1); };
+    // The effective values are kept as the read goes; a damaged section that
+    // stops it has the whole tree computed again.
+    const uint16_t user = m_tree.GetCurrentUser();
+    m_tree.BeginStoredRead(user);
     try {
         if (section)
             LoadFolderNodes(*section, rootItem);
     } catch (...) {
-        computeAll();
+        m_tree.ComputeEffectiveAttributes(nullptr, user, 1, 1);
         throw;
     }
     StoreAlwaysAnswers();
-    computeAll();
+    m_tree.EndStoredRead(user);
 }
 
 void FoldersSection::LoadFolderNodes(const XmlTree& elements, FolderNode* parent)
@@ -838,6 +839,7 @@ void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent, cons
         } else if (kind == ItemFields::Kind::Item) {
             bool missing = false;
             FolderNode* item = ReadItem(*element, level, missing);
+            m_tree.ComputeStoredItem(item);
             const XmlTree* children = element->SubTree();
             if (item && missing)
                 m_tree.ExpandItemWithoutFill(item);

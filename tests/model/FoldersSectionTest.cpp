@@ -6,6 +6,7 @@
 #include "model/FolderTree.h"
 #include "model/MasterPassword.h"
 #include "model/QVTree.h"
+#include "model/UserList.h"
 #include "platform/AppOpts.h"
 #include "platform/HostWinFs.h"
 #include "platform/MemWinFs.h"
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -503,6 +506,64 @@ TEST_F(FoldersSectionTest, AQuietReadComputesTheWholeTreeAtItsEndAlsoWhenADamage
             ASSERT_NE(item, nullptr);
             EXPECT_EQ(item->Data().GetEffectiveAccess(), e.access);
             EXPECT_EQ(item->Data().GetEffectiveVisibility(), e.visibility);
+        }
+    }
+}
+
+// The read keeps each item's effective pair as it goes. Afterwards every
+// pair is what computing the whole tree gives: for the current user's own
+// values, where "empty" passes down as hidden, where one folder is read
+// twice (names that differ in case) after its children came in, for a kept
+// missing item with items below it, and for one relocated to a folder whose
+// parents were not listed yet.
+TEST_F(FoldersSectionTest, TheReadLeavesEveryEffectivePairAsComputingTheWholeTreeGivesIt)
+{
+    m_fs.AddFolder(QStringLiteral("C:\\Data\\B\\Below"));
+    m_fs.AddFolder(QStringLiteral("C:\\Moved\\Sub\\Deeper"));
+    UserList users;
+    users.AppendUser(1, QStringLiteral("alice"));
+    users.AppendUser(2, QStringLiteral("bob"));
+    users.SetCurrentUser(1);
+    FolderTree tree(m_fs, &m_host, &users);
+    const char* const texts[] = {
+        R"(<Item Name="C:" Flags="3" Attr="0,0;1:2,0"><Item Name="Data" Flags="0" Attr="0,2">
+             <Item Name="A" Flags="0" Attr="0,0"><Item Name="Deep" Flags="0" Attr="0,0;1:3,1"/></Item>
+             <Item Name="B" Flags="0" Attr="1,0;2:3,3"/></Item></Item>)",
+        R"(<Item Name="C:" Flags="3" Attr="0,0"><Item Name="Data" Flags="0" Attr="2,1">
+             <Item Name="A" Flags="0" Attr="0,0;1:0,3"/></Item>
+           <Item Name="DATA" Flags="0" Attr="3,2;1:1,0"><Item Name="B" Flags="0" Attr="0,0"/></Item></Item>)",
+        R"(<Item Name="C:" Flags="3" Attr="1,2"><Item Name="Data" Flags="0" Attr="0,0">
+             <Item Name="Gone" Flags="0" Attr="2,0;1:0,3"><Item Name="Sub" Flags="0" Attr="0,0"/></Item>
+             <Item Name="Away" Flags="0" Attr="3,3"><Item Name="Inner" Flags="0" Attr="0,1"/></Item></Item></Item>)",
+    };
+    for (const char* folders : texts) {
+        for (const bool quietly : {true, false}) {
+            SCOPED_TRACE(testing::Message() << folders << (quietly ? " quietly" : ""));
+            ASSERT_TRUE(tree.ResetTree(nullptr));
+            std::optional<FolderTree::QuietFills> quiet;
+            if (quietly)
+                quiet.emplace(tree);
+            m_missing.m_answers = {ScriptedMissingItems::Keep(), ScriptedMissingItems::Keep(),
+                                   ScriptedMissingItems::Relocate("C:\\Moved\\Sub\\Deeper")};
+            QVTree in;
+            ASSERT_TRUE(ReadTreeFromBuffer(in, Xml(folders).toUtf8()));
+            FoldersSection section(tree, m_key, m_fs, m_options, &m_missing, &m_host);
+            section.LoadFolders(in);
+
+            std::map<QString, std::pair<int, int>> read;
+            std::function<void(const FolderNode*)> gather = [&](const FolderNode* node) {
+                read[tree.BuildItemFullPath(node)] = {node->Data().GetEffectiveAccess(),
+                                                      node->Data().GetEffectiveVisibility()};
+                for (const FolderNode* c : node->Children())
+                    gather(c);
+            };
+            gather(tree.GetRootItem());
+            ASSERT_GE(read.size(), 8u);
+            const auto asRead = read;
+            read.clear();
+            tree.ComputeEffectiveAttributes(nullptr, users.GetCurrentUser(), 1, 1);
+            gather(tree.GetRootItem());
+            EXPECT_EQ(asRead, read);
         }
     }
 }
