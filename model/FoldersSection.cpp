@@ -807,9 +807,17 @@ struct FoldersSection::Level {
     bool parentMissing;
 };
 
+const QString& FoldersSection::FullPathOf(const LevelPaths& paths) const
+{
+    if (!paths.full)
+        paths.full = paths.above ? m_tree.ChildFullPath(FullPathOf(*paths.above), paths.item)
+                                 : m_tree.BuildItemFullPath(paths.item);
+    return *paths.full;
+}
+
 QString FoldersSection::ItemPath(Level& level, const QString& name) const
 {
-    const QString& parentPath = level.paths.full;
+    const QString& parentPath = FullPathOf(level.paths);
     QString path;
     path.reserve(parentPath.size() + 1 + name.size());
     path += parentPath;
@@ -846,9 +854,9 @@ void FoldersSection::LoadLevel(const XmlTree& elements, FolderNode* parent, cons
             if (item && children && children->Count() > 0) {
                 // A relocated item may lie anywhere in the tree.
                 const bool child = item->Parent() == parent;
-                const LevelPaths itemPaths{
-                    child ? FolderTree::ChildItemPath(paths.fill, item) : m_tree.BuildItemPath(item),
-                    child ? m_tree.ChildFullPath(paths.full, item) : m_tree.BuildItemFullPath(item)};
+                const LevelPaths itemPaths{child ? FolderTree::ChildItemPath(paths.fill, item)
+                                                 : m_tree.BuildItemPath(item),
+                                           std::nullopt, child ? &paths : nullptr, item};
                 if (!missing)
                     m_tree.ExpandItem(item, itemPaths.fill);
                 LoadLevel(*children, item, itemPaths, missing, fields);

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class AppOpts;
@@ -111,11 +112,16 @@ private:
     // missing is set when the item is kept though the disk does not hold it.
     FolderNode* ReadItem(const XmlTreeItem& element, Level& level, bool& missing);
     // A level's parent's paths: as the tree's fill lists it (BuildItemPath)
-    // and as the missing-item question shows it (BuildItemFullPath).
+    // and as the missing-item question shows it (BuildItemFullPath). Only a
+    // level with a missing item needs the full path: it is made when first
+    // asked for (FullPathOf), from the level above or, with none, from item.
     struct LevelPaths {
         QString fill;
-        QString full;
+        mutable std::optional<QString> full;
+        const LevelPaths* above = nullptr;
+        const FolderNode* item = nullptr;
     };
+    const QString& FullPathOf(const LevelPaths& paths) const;
     void LoadLevel(const XmlTree& elements, FolderNode* parent, const LevelPaths& paths, bool parentMissing,
                    ItemFields& fields);
     FolderNode* MissingItem(Level& level, const QString& name, uint32_t flags, QStringView attr, bool isFile,
