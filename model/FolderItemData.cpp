@@ -4,12 +4,6 @@ namespace {
 constexpr qsizetype kFolderReservedMin = 8;
 }
 
-FolderItemData::FolderItemData(QString name)
-    : m_name(name.size() > FOLDER_NAME_MAX ? name.left(FOLDER_NAME_MAX) : std::move(name))
-{
-    SetEffectiveAttr(0, 1, 1);
-}
-
 FolderItemData::~FolderItemData()
 {
     ClearPasswords();

@@ -20,7 +20,12 @@ constexpr int FOLDER_NAME_MAX = 259;
 class FolderItemData : public AttrItemData {
 public:
     // The name is cut at 259 characters; the effective pair starts at 1,1.
-    explicit FolderItemData(QString name = QString());
+    explicit FolderItemData(QString&& name = QString()) : m_name(std::move(name))
+    {
+        if (m_name.size() > FOLDER_NAME_MAX)
+            m_name.truncate(FOLDER_NAME_MAX);
+        SetEffectiveAttr(0, 1, 1);
+    }
     ~FolderItemData() override;
 
     bool IsFolderItem() const override { return true; }

@@ -143,33 +143,25 @@ void FolderNodePool::ReleaseSlabsIfEmpty()
         FreeSlabs();
 }
 
-void* FolderNodePool::Allocate()
+void* FolderNodePool::AllocateInNewSlab()
 {
-    if (m_free) {
-        void* slot = m_free;
-        m_free = *static_cast<void**>(slot);
-        ++m_live;
-        return slot;
+    if (m_spare == m_spareEnd) {
+        const size_t bytes = m_runSlabs * Slab::kSize;
+        void* room = std::aligned_alloc(Slab::kSize, bytes);
+        if (!room)
+            throw std::bad_alloc();
+        auto* first = static_cast<Slab*>(room);
+        first->nextRun = m_blocks;
+        m_blocks = first;
+        m_spare = static_cast<char*>(room);
+        m_spareEnd = m_spare + bytes;
+        m_runSlabs = std::min(m_runSlabs * 2, Slab::kMostInRun);
     }
-    if (m_end - m_next < std::ptrdiff_t(kSlotSize)) {
-        if (m_spare == m_spareEnd) {
-            const size_t bytes = m_runSlabs * Slab::kSize;
-            void* room = std::aligned_alloc(Slab::kSize, bytes);
-            if (!room)
-                throw std::bad_alloc();
-            auto* first = static_cast<Slab*>(room);
-            first->nextRun = m_blocks;
-            m_blocks = first;
-            m_spare = static_cast<char*>(room);
-            m_spareEnd = m_spare + bytes;
-            m_runSlabs = std::min(m_runSlabs * 2, Slab::kMostInRun);
-        }
-        auto* slab = reinterpret_cast<Slab*>(m_spare);
-        slab->pool = this;
-        m_next = m_spare + kFirstSlot;
-        m_end = m_spare + Slab::kSize;
-        m_spare += Slab::kSize;
-    }
+    auto* slab = reinterpret_cast<Slab*>(m_spare);
+    slab->pool = this;
+    m_next = m_spare + kFirstSlot;
+    m_end = m_spare + Slab::kSize;
+    m_spare += Slab::kSize;
     void* slot = m_next;
     m_next += kSlotSize;
     ++m_live;

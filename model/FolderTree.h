@@ -85,7 +85,7 @@ public:
     FolderNodePool(const FolderNodePool&) = delete;
     FolderNodePool& operator=(const FolderNodePool&) = delete;
 
-    void* Allocate();
+    inline void* Allocate();
     // Gives a node's room back to the pool it came from.
     static void Release(void* slot);
     // Hands the slabs back to the heap once no node lives in them.
@@ -94,6 +94,8 @@ public:
 private:
     struct Slab;
     void FreeSlabs();
+    // Allocate once the newest slab is full.
+    void* AllocateInNewSlab();
     Slab* m_blocks = nullptr; // the first slab of each run of slabs
     size_t m_live = 0;
     void* m_free = nullptr; // each free slot holds the next one
@@ -136,7 +138,7 @@ private:
     friend class FolderTree;
     friend class FolderChildren;
     friend class FolderTreeTestAccess; // set-up of tests only
-    explicit FolderNode(QString name) : m_data(std::move(name)) {}
+    explicit FolderNode(QString&& name) : m_data(std::move(name)) {}
 
     static constexpr uint8_t kHasChildren = 1;
     static constexpr uint8_t kExpandedOnce = 2;
@@ -159,6 +161,21 @@ private:
     uint32_t m_row : 28 = 0;
     uint32_t m_flags : 4 = 0;
 };
+
+inline void* FolderNodePool::Allocate()
+{
+    void* slot = m_free;
+    if (slot) {
+        m_free = *static_cast<void**>(slot);
+    } else if (m_end - m_next >= std::ptrdiff_t(sizeof(FolderNode))) {
+        slot = m_next;
+        m_next += sizeof(FolderNode);
+    } else {
+        return AllocateInNewSlab();
+    }
+    ++m_live;
+    return slot;
+}
 
 // Asks for the memory that reading these items touches, so that the loads
 // overlap instead of each waiting in turn: PrefetchNodes the nodes only,
