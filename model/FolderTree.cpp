@@ -311,57 +311,9 @@ std::unique_ptr<FolderNode> FolderTree::NewNode(QString name) const
     return std::unique_ptr<FolderNode>(new (m_pool) FolderNode(std::move(name)));
 }
 
-namespace {
-
-// Kept out of line, so that the comparison of ASCII names calls nothing.
-[[gnu::noinline]] int PathCompareViews(QStringView a, QStringView b)
+int FolderTree::CompareNamesBeyondAscii(QStringView a, QStringView b)
 {
     return PathCompare(a.toString(), b.toString());
-}
-
-} // namespace
-
-int FolderTree::CompareSiblingNames(QStringView a, QStringView b)
-{
-    // Case folding leaves ASCII as it is but for A-Z, which become a-z; any
-    // other unit up to the one that decides, whatever it folds to, leaves the
-    // decision to PathCompare. Siblings share long runs of equal units: those
-    // are passed four at a time.
-    constexpr uint64_t kAboveAscii = 0xFF80FF80FF80FF80ull;
-    const qsizetype n = std::min(a.size(), b.size());
-    const char16_t* x = a.utf16();
-    const char16_t* y = b.utf16();
-    uint64_t passed = 0;
-    qsizetype i = 0;
-    for (;;) {
-        for (uint64_t wx, wy; i + 4 <= n; i += 4) {
-            std::memcpy(&wx, x + i, sizeof wx);
-            std::memcpy(&wy, y + i, sizeof wy);
-            if (wx != wy)
-                break;
-            passed |= wx;
-        }
-        for (; i < n && x[i] == y[i]; ++i)
-            passed |= x[i];
-        if (passed & kAboveAscii)
-            return PathCompareViews(a, b);
-        if (i == n)
-            break;
-        char16_t cx = x[i];
-        char16_t cy = y[i];
-        if ((cx | cy) >= 0x80)
-            return PathCompareViews(a, b);
-        if (cx >= u'A' && cx <= u'Z')
-            cx = char16_t(cx + (u'a' - u'A'));
-        if (cy >= u'A' && cy <= u'Z')
-            cy = char16_t(cy + (u'a' - u'A'));
-        if (cx != cy)
-            return cx < cy ? -1 : 1;
-        ++i;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
 }
 
 int FolderTree::SortedInsertRow(const FolderNode* parent, const QString& name) const

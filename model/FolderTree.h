@@ -13,7 +13,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -388,8 +390,9 @@ public:
     // first, then by UTF-16 code units, case-sensitively.
     static int CompareTreeItemNames(const FolderItemData* a, const FolderItemData* b);
     // The order of a sorted insert: the sign PathCompare gives (full case
-    // folding), found without it while both names are ASCII.
-    static int CompareSiblingNames(QStringView a, QStringView b);
+    // folding), found without it while both names are ASCII. Inline: the
+    // fill and the read of a configuration compare every name they meet.
+    static inline int CompareSiblingNames(QStringView a, QStringView b);
 
     // --- paths (at most 260 characters)
     QString GetItemPathComponent(const FolderNode* item) const;
@@ -484,6 +487,8 @@ public:
 
 private:
     std::unique_ptr<FolderNode> NewNode(QString name) const;
+    // CompareSiblingNames for names beyond ASCII, out of line.
+    [[gnu::noinline]] static int CompareNamesBeyondAscii(QStringView a, QStringView b);
     // Inserts a node; null when the position is not valid for the parent.
     FolderNode* InsertNode(FolderNode* parent, FolderInsertPos pos, std::unique_ptr<FolderNode> node);
     int SortedInsertRow(const FolderNode* parent, const QString& name) const;
@@ -531,3 +536,46 @@ private:
     // last whole-tree computation.
     bool m_cacheMixed = false;
 };
+
+inline int FolderTree::CompareSiblingNames(QStringView a, QStringView b)
+{
+    // Case folding leaves ASCII as it is but for A-Z, which become a-z; any
+    // other unit up to the one that decides, whatever it folds to, leaves the
+    // decision to PathCompare. Siblings share long runs of equal units: those
+    // are passed four at a time.
+    constexpr uint64_t kAboveAscii = 0xFF80FF80FF80FF80ull;
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    uint64_t passed = 0;
+    qsizetype i = 0;
+    for (;;) {
+        for (uint64_t wx, wy; i + 4 <= n; i += 4) {
+            std::memcpy(&wx, x + i, sizeof wx);
+            std::memcpy(&wy, y + i, sizeof wy);
+            if (wx != wy)
+                break;
+            passed |= wx;
+        }
+        for (; i < n && x[i] == y[i]; ++i)
+            passed |= x[i];
+        if (passed & kAboveAscii)
+            return CompareNamesBeyondAscii(a, b);
+        if (i == n)
+            break;
+        char16_t cx = x[i];
+        char16_t cy = y[i];
+        if ((cx | cy) >= 0x80)
+            return CompareNamesBeyondAscii(a, b);
+        if (cx >= u'A' && cx <= u'Z')
+            cx = char16_t(cx + (u'a' - u'A'));
+        if (cy >= u'A' && cy <= u'Z')
+            cy = char16_t(cy + (u'a' - u'A'));
+        if (cx != cy)
+            return cx < cy ? -1 : 1;
+        ++i;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
