@@ -907,8 +907,17 @@ void FolderTree::ComputeSubtree(FolderNode* item, uint16_t user, uint8_t inherit
     const AttrPair e = EffectivePairOf(d, user, inheritedAccess, inheritedVisibility);
     d.SetEffectiveAttr(user, e.m_access, e.m_visibility);
     const uint8_t down = PassedDownVisibility(e.m_visibility);
-    for (FolderNode* c : item->m_children)
-        ComputeSubtree(c, user, e.m_access, down);
+    for (FolderNode* c : item->m_children) {
+        // Most items have no children: those are computed here, without a
+        // call that would walk none.
+        if (c->ChildCount() > 0) {
+            ComputeSubtree(c, user, e.m_access, down);
+        } else {
+            FolderItemData& cd = c->m_data;
+            const AttrPair ce = EffectivePairOf(cd, user, e.m_access, down);
+            cd.SetEffectiveAttr(user, ce.m_access, ce.m_visibility);
+        }
+    }
 }
 
 void FolderTree::ComputeEffectiveAttributes(FolderNode* item, uint16_t user, uint8_t inheritedAccess,
