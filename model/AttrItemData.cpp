@@ -394,7 +394,7 @@ private:
     size_t m_mask = 0;
 };
 
-// The general reading of a pair, ReadPair's for any form.
+// ReadPair for a pair of any form.
 qsizetype ReadAnyPair(const char16_t* text, qsizetype pos, qsizetype n, uint8_t& access, uint8_t& visibility)
 {
     const qsizetype comma = FindUnit(text, pos, n, u',');
