@@ -4,6 +4,8 @@
 #include "platform/Texts.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -351,16 +353,7 @@ bool AttrItemData::ParseAttrText(QStringView view)
     const qsizetype n = view.size();
     if (std::optional<bool> ok = ApplyTextToFreshItem(text, n))
         return *ok;
-    // Room for every entry the text may add, taken at once rather than grown
-    // entry by entry; an entry list left empty goes again at the end.
-    if (!UsersIfAny()) {
-        const qsizetype pieces = std::count(text, text + n, u';');
-        if (pieces > 0)
-            Users().reserve(size_t(pieces));
-    }
-    const bool ok = ApplyAttrText(text, n);
-    DropUsersIfEmpty();
-    return ok;
+    return ApplyAttrText(text, n);
 }
 
 namespace {
@@ -401,44 +394,151 @@ private:
     size_t m_mask = 0;
 };
 
+// ReadPair for a pair of any form.
+qsizetype ReadAnyPair(const char16_t* text, qsizetype pos, qsizetype n, uint8_t& access, uint8_t& visibility)
+{
+    const qsizetype comma = FindUnit(text, pos, n, u',');
+    if (comma < 0 || !ReadPairValue(text, pos, comma, access))
+        return -1;
+    const qsizetype semi = FindUnit(text, comma + 1, n, u';');
+    const qsizetype end = semi < 0 ? n : semi;
+    if (!ReadPairValue(text, comma + 1, end, visibility))
+        return -1;
+    return end;
+}
+
+// The pair "a,v" from pos, its visibility ending at the next ';' or at the
+// end of the text. Where it ends (that ';', or n), or -1 when it is
+// malformed (and then the values may be changed). Inline: most texts are a
+// pair alone.
+Q_ALWAYS_INLINE qsizetype ReadPair(const char16_t* text, qsizetype pos, qsizetype n, uint8_t& access,
+                                   uint8_t& visibility)
+{
+    auto isValue = [](char16_t c) { return c >= u'0' && c <= u'3'; };
+    if (n - pos >= 3 && isValue(text[pos]) && text[pos + 1] == u',' && isValue(text[pos + 2]) &&
+        (n - pos == 3 || text[pos + 3] == u';')) {
+        // The usual pair of two single digits, read as the general form
+        // reads it.
+        access = uint8_t(text[pos] - u'0');
+        visibility = uint8_t(text[pos + 2] - u'0');
+        return pos + 3;
+    }
+    return ReadAnyPair(text, pos, n, access, visibility);
+}
+
+// One piece of an attribute text from pos: at 0 the Default pair "a,v"
+// (user 0), elsewhere the ';' that opens "id:a,v". Where the piece ends (the
+// ';' after it, or n), or -1 when it is malformed.
+qsizetype ReadPiece(const char16_t* text, qsizetype pos, qsizetype n, AttrUserEntry& piece)
+{
+    piece = {};
+    if (pos > 0 && (pos = ReadUserId(text, pos + 1, n, piece.m_userId)) < 0)
+        return -1;
+    return ReadPair(text, pos, n, piece.m_access, piece.m_visibility);
+}
+
 // Reads the pieces of an attribute text in turn, calling apply(user, access,
 // visibility, end of the piece) for each; false at a malformed one or where
-// apply returns false.
+// apply returns false. A piece that ends the text, or ends at a ';' that is
+// the text's last character, is the last.
 template <typename Apply> bool ApplyPieces(const char16_t* text, qsizetype n, Apply&& apply)
 {
-    uint16_t user = 0;
     qsizetype pos = 0;
-    auto isValue = [](char16_t c) { return c >= u'0' && c <= u'3'; };
-    for (;;) {
-        uint8_t access = 0;
-        uint8_t visibility = 0;
-        qsizetype semi;
-        if (n - pos >= 3 && isValue(text[pos]) && text[pos + 1] == u',' && isValue(text[pos + 2]) &&
-            (n - pos == 3 || text[pos + 3] == u';')) {
-            // The usual pair of two single digits, read as the general form
-            // below reads it.
-            access = uint8_t(text[pos] - u'0');
-            visibility = uint8_t(text[pos + 2] - u'0');
-            semi = n - pos == 3 ? -1 : pos + 3;
-        } else {
-            const qsizetype comma = FindUnit(text, pos, n, u',');
-            if (comma < 0)
-                return false;
-            if (!ReadPairValue(text, pos, comma, access))
-                return false;
-            semi = FindUnit(text, comma + 1, n, u';');
-            const qsizetype visEnd = semi < 0 ? n : semi;
-            if (!ReadPairValue(text, comma + 1, visEnd, visibility))
-                return false;
-        }
-        if (!apply(user, access, visibility, semi < 0 ? n : semi))
+    do {
+        AttrUserEntry piece;
+        pos = ReadPiece(text, pos, n, piece);
+        if (pos < 0 || !apply(piece.m_userId, piece.m_access, piece.m_visibility, pos))
             return false;
-        if (semi < 0 || semi == n - 1)
-            return true;
-        pos = ReadUserId(text, semi + 1, n, user);
-        if (pos < 0)
-            return false;
+    } while (pos < n - 1);
+    return true;
+}
+
+// Four UTF-16 units from p as one word, the first in the low 16 bits.
+uint64_t FourUnits(const char16_t* p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = word >> 48 | (word >> 16 & 0xFFFF0000u) | (word << 16 & 0xFFFF00000000u) | word << 48;
+    return word;
+}
+
+// The piece a saved text is made of, from p (its ';'): ";id:a,v" with an id
+// of digits (at most 65535) and one digit '0'-'3' for each value, followed
+// by the ';' of the next piece, or for Last by the end of the text. Read as
+// ReadPiece reads it, though ":a,v" as one word against a mask. The position
+// after the piece, with its id and its values as they lie in that word
+// (access at bit 16, visibility at bit 48); null for any other piece. At
+// least eight units are left from p, for Last six or seven.
+template <bool Last>
+const char16_t* ReadUsualPiece(const char16_t* p, const char16_t* end, uint32_t& id, uint64_t& values)
+{
+    // ":a,v" with both values '0' to '3' at q.
+    uint64_t word = 0;
+    auto pairAt = [&word](const char16_t* q) {
+        word = FourUnits(q);
+        return (word & 0xFFFC'FFFF'FFFC'FFFF) == 0x0030'002C'0030'003A;
+    };
+    id = uint32_t(p[1]) - u'0';
+    if (id > 9)
+        return nullptr;
+    const char16_t* q = p + 2;
+    if (uint32_t digit = uint32_t(*q) - u'0'; digit <= 9) {
+        id = id * 10 + digit;
+        ++q;
     }
+    if (Last) {
+        // Room for ":a,v" and nothing after it: an id of three digits or
+        // more makes a piece too long for Last.
+        if (end - q != 4 || !pairAt(q))
+            return nullptr;
+    } else if (!pairAt(q)) {
+        // An id of three digits or more, the room left checked as it grows
+        // (four units for ":a,v" and one after them).
+        for (uint32_t digit; (digit = uint32_t(*q) - u'0') <= 9;) {
+            id = id * 10 + digit;
+            if (end - ++q < 5 || id > std::numeric_limits<uint16_t>::max())
+                return nullptr;
+        }
+        if (!pairAt(q))
+            return nullptr;
+    }
+    if (!Last && q[4] != u';')
+        return nullptr;
+    values = word & 0x0003'0000'0003'0000;
+    return q + 4;
+}
+
+// Reads on from p (a ';' that opens a piece) while the pieces are usual
+// ones (ReadUsualPiece) naming users above last, each user's entry (but one
+// of 0,0) going to out in turn. Where the first other piece starts (left to
+// ReadPiece), or the end of the text.
+const char16_t* GatherUsualPieces(const char16_t* p, const char16_t* end, AttrUserEntry*& out, uint16_t& last)
+{
+    AttrUserEntry* entry = out;
+    uint32_t lastId = last;
+    // From a piece before stop, eight units or more are left.
+    const char16_t* const stop = end - std::min<qsizetype>(end - p, 7);
+    for (;;) {
+        uint32_t id;
+        uint64_t values;
+        const char16_t* next;
+        if (p < stop)
+            next = ReadUsualPiece<false>(p, end, id, values);
+        else if (end - p >= 6)
+            next = ReadUsualPiece<true>(p, end, id, values);
+        else
+            break;
+        if (!next || id <= lastId)
+            break;
+        lastId = id;
+        if (values != 0)
+            *entry++ = {uint16_t(id), uint8_t(values >> 16), uint8_t(values >> 48)};
+        p = next;
+    }
+    out = entry;
+    last = uint16_t(lastId);
+    return p;
 }
 
 } // namespace
@@ -448,40 +548,60 @@ std::optional<bool> AttrItemData::ApplyTextToFreshItem(const char16_t* text, qsi
     // An item being loaded has no entries and no caps, and its text mostly
     // names each user once, in ascending order: then every entry is new and
     // is appended. The entries gather here and are stored at once. A user
-    // named again or out of order, or more users than there is room for,
-    // leave the text to the general reading, and so does at once a text
-    // longer than room for 64 entries of six characters (";1:1,1").
+    // named again or out of order leaves the text to the general reading,
+    // and so does at once a text longer than room for 64 entries of six
+    // characters (";1:1,1"): every piece that makes an entry is at least that
+    // long, so the room never runs short. The pieces of the form a save
+    // writes are read in a tight loop, any other one by ReadPiece.
     constexpr qsizetype kRoom = 64;
     if (UsersIfAny() || m_accessCap != 0 || m_visibilityCap != 0 || n > 3 + 6 * kRoom)
         return std::nullopt;
+    // The Default pair first: a text of that alone is done with it.
+    uint8_t access;
+    uint8_t visibility;
+    qsizetype pos = ReadPair(text, 0, n, access, visibility);
+    if (pos < 0)
+        return false;
+    m_default.m_access = access;
+    m_default.m_visibility = visibility;
+    if (pos >= n - 1)
+        return true;
     // Left unset: only the entries gathered are read.
     union Room {
         Room() {}
         AttrUserEntry entries[kRoom];
     } room;
     AttrUserEntry* const entries = room.entries;
-    qsizetype count = 0;
+    AttrUserEntry* next = entries; // where the next entry goes
     uint16_t last = 0;
-    bool usual = true;
-    const bool ok = ApplyPieces(text, n, [&](uint16_t user, uint8_t access, uint8_t visibility, qsizetype) {
-        if (user == 0) {
-            m_default.m_access = access;
-            m_default.m_visibility = visibility;
-        } else if (user > last && count < kRoom) {
-            last = user;
-            if (access != 0 || visibility != 0)
-                entries[count++] = {user, access, visibility};
-        } else {
-            usual = false;
+    bool ok = true;
+    for (;;) {
+        // The usual pieces, straight into the room, up to the end of the
+        // text or to another piece.
+        pos = GatherUsualPieces(text + pos, text + n, next, last) - text;
+        if (pos >= n - 1)
+            break;
+        AttrUserEntry piece;
+        pos = ReadPiece(text, pos, n, piece);
+        if (pos < 0) {
+            ok = false;
+            break;
         }
-        return usual;
-    });
-    // Otherwise the general reading starts over; its first piece sets the
-    // Default pair again.
-    if (!usual)
-        return std::nullopt;
-    if (count > 0)
-        Users().assign(entries, entries + count);
+        if (piece.m_userId == 0) {
+            m_default.m_access = piece.m_access;
+            m_default.m_visibility = piece.m_visibility;
+        } else if (piece.m_userId > last) {
+            last = piece.m_userId;
+            if (piece.m_access != 0 || piece.m_visibility != 0)
+                *next++ = piece;
+        } else {
+            // The general reading starts over; its first piece sets the
+            // Default pair again.
+            return std::nullopt;
+        }
+    }
+    if (next != entries)
+        Users().assign(entries, next);
     return ok;
 }
 
@@ -495,6 +615,13 @@ bool AttrItemData::ApplyAttrText(const char16_t* text, qsizetype n)
     // end, in one pass that keeps the order. A list that held a 0,0 entry or
     // one id twice before the text is searched entry by entry instead, as
     // SetUserAttr does, so that the first entry of an id is the one changed.
+    // Room for every entry the text may add, taken at once rather than grown
+    // entry by entry; an entry list left empty goes again at the end.
+    if (!UsersIfAny()) {
+        const qsizetype pieces = std::count(text, text + n, u';');
+        if (pieces > 0)
+            Users().reserve(size_t(pieces));
+    }
     auto bit = [](uint16_t id) { return uint64_t(1) << (id & 63); };
     uint64_t present = 0;
     if (const std::vector<AttrUserEntry>* users = UsersIfAny())
@@ -556,6 +683,7 @@ bool AttrItemData::ApplyAttrText(const char16_t* text, qsizetype n)
     const bool ok = ApplyPieces(text, n, apply);
     if (marked)
         std::erase_if(Users(), [](const AttrUserEntry& e) { return e.m_access == 0 && e.m_visibility == 0; });
+    DropUsersIfEmpty();
     return ok;
 }
 

@@ -193,6 +193,7 @@ protected:
     uint32_t ReadBaseData(const uint8_t* data, size_t size);
 
 private:
+    // ParseAttrText for any item and any text.
     bool ApplyAttrText(const char16_t* text, qsizetype n);
     // ParseAttrText's result for an item with no entries and no caps and a
     // text that names its users in ascending order; otherwise nothing, and

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <initializer_list>
 #include <iterator>
 #include <random>
@@ -144,6 +145,41 @@ TEST(AttrItemDataTest, ParserAcceptsExactlyTheAttributeText)
         {"1,2;3:1,1;5:2,0;7:4,1", false, "1,2;3:1,1;5:2,0"},
         {"1,2;3:1,1;5:2,0;3:2,2;7:1", false, "1,2;3:2,2;5:2,0"},
         {"1,2;3:1,1;5:0,0;", true, "1,2;3:1,1"},
+        // Ids of every length, the last piece of each length too, and ids
+        // past 65535 or past five digits.
+        {"1,2;7:1,1;10:2,2;100:3,3;1000:1,0;10000:0,1;65535:2,1", true,
+         "1,2;7:1,1;10:2,2;100:3,3;1000:1,0;10000:0,1;65535:2,1"},
+        {"1,2;3:1,1;9:2,2", true, "1,2;3:1,1;9:2,2"},
+        {"1,2;3:1,1;99:2,2", true, "1,2;3:1,1;99:2,2"},
+        {"1,2;3:1,1;999:2,2", true, "1,2;3:1,1;999:2,2"},
+        {"1,2;3:1,1;99999:2,2", false, "1,2;3:1,1"},
+        {"1,2;3:1,1;65536:2,2;70:1,1", false, "1,2;3:1,1"},
+        {"1,2;000007:1,1;0000010:2,2;11:3,3", true, "1,2;7:1,1;10:2,2;11:3,3"},
+        {"1,2;03:1,1;4:2,2", true, "1,2;3:1,1;4:2,2"},
+        {"1,2;00:3,3;4:2,2", true, "3,3;4:2,2"},
+        // Values of other digits or of more than one, and what may follow
+        // a value.
+        {"1,2;3:1,01;4:01,2;5:2,2", true, "1,2;3:1,1;4:1,2;5:2,2"},
+        {"1,2;3:1,1;4:2,4;5:2,2", false, "1,2;3:1,1"},
+        {"1,2;3:1,1;4:9,1;5:2,2", false, "1,2;3:1,1"},
+        {"1,2;3:1,1;4:1,10", false, "1,2;3:1,1"},
+        {"1,2;3:1,3x;4:2,2", true, "1,2;3:1,3;4:2,2"},
+        {"1,2;3:1,1;4:2,2x", true, "1,2;3:1,1;4:2,2"},
+        {"1,2;3:1,1;4:2,", false, "1,2;3:1,1"},
+        {"1,2;3:1,1;4:2", false, "1,2;3:1,1"},
+        {"1,2;3:1,1;4:,2", false, "1,2;3:1,1"},
+        // Empty pieces and what a text may end with.
+        {"1,2;3:1,1;;4:2,2", false, "1,2;3:1,1"},
+        {"1,2;3:1,1;4:2,2;;", false, "1,2;3:1,1;4:2,2"},
+        {"1,2;3:1,1;4:2,2;", true, "1,2;3:1,1;4:2,2"},
+        {"1,2;3:1,1;4:2,2;5", false, "1,2;3:1,1;4:2,2"},
+        {"1,2;3:1,1;4:2,2;5:", false, "1,2;3:1,1;4:2,2"},
+        {"1,2;3:1,1;40:2,2;5:1", false, "1,2;3:1,1;40:2,2"},
+        // A repeated or lower id after many in order.
+        {"0,1;1:1,1;2:1,1;3:1,1;4:1,1;5:1,1;6:1,1;7:1,1;8:1,1;9:1,1;10:1,1;11:1,1;10:2,2;12:3,3", true,
+         "0,1;1:1,1;2:1,1;3:1,1;4:1,1;5:1,1;6:1,1;7:1,1;8:1,1;9:1,1;10:2,2;11:1,1;12:3,3"},
+        {"0,1;1:1,1;2:1,1;30:1,1;31:1,1;30:0,0", true, "0,1;1:1,1;2:1,1;31:1,1"},
+        {"0,1;1:1,1;2:1,1;30:1,1;31:1,1;0:2,2", true, "2,2;1:1,1;2:1,1;30:1,1;31:1,1"},
     };
     for (const ParseCase& c : cases) {
         AttrItemData d;
@@ -296,9 +332,12 @@ TEST(AttrItemDataTest, ManyUsersThenAMalformedPiece)
 TEST(AttrItemDataTest, ItemWithoutValuesReadsTextsAsAnItemWithAnEntry)
 {
     const char* const pairs[] = {"1,1", "0,0", "3,2", "2,0", "0,3", "1,3"};
-    const char* const oddPairs[] = {"4,1", "1,", "03,1", "1,2x", ",1", "1,1;"};
-    const char* const ids[] = {"1", "2", "3", "5", "9", "64", "65", "67", "130"};
-    const char* const oddIds[] = {"0", "", "007", "x", "70000"};
+    const char* const oddPairs[] = {"4,1", "1,",  "03,1", "1,2x", ",1", "1,1;", "01,1", "1,01",
+                                    "9,1", "1,9", "1,10", "1,3x", "",   "1",    "1,1:", "3,3,3"};
+    const char* const ids[] = {"1", "2", "3", "5", "9", "10", "64", "65", "67", "99", "130", "999", "4096", "65535"};
+    const char* const oddIds[] = {"0", "", "007", "x", "70000", "65536", "99999", "000001", "00", "1x", "123456"};
+    // Now and then a whole piece that is odd: empty, cut short, or none.
+    const char* const oddPieces[] = {";", ";;", ";5", ";5:", ";:", ""};
     std::mt19937 random(31);
     // Now and then (one in oddOneIn) an odd piece instead of a usual one.
     auto piece = [&random](const auto& usual, const auto& odd, unsigned oddOneIn) {
@@ -307,23 +346,43 @@ TEST(AttrItemDataTest, ItemWithoutValuesReadsTextsAsAnItemWithAnEntry)
         const size_t i = std::uniform_int_distribution<size_t>(0, count - 1)(random);
         return QLatin1String(isOdd ? odd[i] : usual[i]);
     };
-    for (int round = 0; round < 4000; ++round) {
-        // Every other text names its users in ascending order, as saved.
+    for (int round = 0; round < 8000; ++round) {
+        // Every other text names its users in ascending order, as saved,
+        // with ids of one digit to five (and past 65535 now and then).
         const bool ascending = round % 2 == 0;
+        const int gap = std::array{8, 70, 9000}[random() % 3];
         int last = 0;
         QString text = piece(pairs, oddPairs, 16);
-        for (int pieces = int(random() % 12); pieces > 0; --pieces) {
-            const QString id = ascending && random() % 8 != 0 ? QString::number(last += 1 + int(random() % 70))
-                                                              : QString(piece(ids, oddIds, 4));
+        // Now and then more users than a fresh item's room holds.
+        const int count = random() % 16 == 0 ? 50 + int(random() % 40) : int(random() % 12);
+        for (int pieces = count; pieces > 0; --pieces) {
+            if (random() % 40 == 0) {
+                text += QLatin1String(oddPieces[random() % std::size(oddPieces)]);
+                continue;
+            }
+            QString id = ascending && random() % 8 != 0 ? QString::number(last += 1 + int(random() % gap))
+                                                        : QString(piece(ids, oddIds, 4));
+            if (id == QLatin1String("65534")) // the id the held item has
+                id = QStringLiteral("65533");
             text += u';' + id + u':' + piece(pairs, oddPairs, 10);
         }
+        // The fresh item reads the text out of a longer one that goes on
+        // as a text would: nothing past the text's end may count.
+        const QString longer = text + QStringLiteral("1;1:1,1;70:2,2;3:1,1;9:0,3");
         AttrItemData fresh;
         AttrItemData held;
         held.SetUserAttr(65534, 2, 2);
-        EXPECT_EQ(fresh.ParseAttrText(text), held.ParseAttrText(text)) << text.toStdString();
+        const bool ok = held.ParseAttrText(text);
+        EXPECT_EQ(fresh.ParseAttrText(QStringView(longer).left(text.size())), ok) << text.toStdString();
         EXPECT_EQ(fresh.FormatAttrText(), held.FormatAttrText().remove(QStringLiteral(";65534:2,2")))
             << text.toStdString();
         EXPECT_EQ(fresh.HasUserEntries(), held.GetUserEntries().size() > 1) << text.toStdString();
+        // And out of room of the text's size alone, where a sanitizing
+        // build sees any read past its end.
+        const std::vector<char16_t> exact(text.utf16(), text.utf16() + text.size());
+        AttrItemData alone;
+        EXPECT_EQ(alone.ParseAttrText(QStringView(exact.data(), text.size())), ok) << text.toStdString();
+        EXPECT_EQ(alone.FormatAttrText(), fresh.FormatAttrText()) << text.toStdString();
     }
 }
 
