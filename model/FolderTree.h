@@ -172,6 +172,9 @@ inline void* FolderNodePool::Allocate()
     } else if (m_end - m_next >= std::ptrdiff_t(sizeof(FolderNode))) {
         slot = m_next;
         m_next += sizeof(FolderNode);
+        // A slab's room is mostly cold: the nodes a few ahead are asked for,
+        // to be written, before their turn comes.
+        __builtin_prefetch(m_next + 4 * sizeof(FolderNode), 1);
     } else {
         return AllocateInNewSlab();
     }
