@@ -204,7 +204,10 @@ class FoldersSection::ItemFields {
 public:
     QStringView name;
     QStringView attr;
-    uint32_t flags = 0;
+    // Read as a number only where it is used: for an item the disk does not
+    // hold as listed.
+    QStringView flagsText;
+    uint32_t Flags() const { return XmlTreeItem::ParseUInt(flagsText); }
 
     enum class Kind : uint8_t { Other, Item, Password };
     // Which of the level's elements this is, by its name.
@@ -231,8 +234,7 @@ public:
         bool haveName = false;
         bool haveFlags = false;
         bool haveAttr = false;
-        name = attr = QStringView();
-        flags = 0;
+        name = attr = flagsText = QStringView();
         for (int k = 0; k < item.AttrCount(); ++k) {
             switch (RoleOf(item.AttrNameAt(k))) {
             case Role::Name:
@@ -244,7 +246,7 @@ public:
             case Role::Flags:
                 if (!haveFlags) {
                     haveFlags = true;
-                    flags = XmlTreeItem::ParseUInt(item.AttrValueAt(k));
+                    flagsText = item.AttrValueAt(k);
                 }
                 break;
             case Role::Attr:
@@ -914,13 +916,11 @@ FolderNode* FoldersSection::ReadItem(const XmlTreeItem& element, Level& level, b
     ItemFields& fields = *level.fields;
     fields.Read(element);
     const QStringView attr = fields.attr;
-    const uint32_t flags = fields.flags;
     ThrowBadIndexIfFalse(!attr.isEmpty(), "a folder item has no attributes");
     ThrowBadIndexIfFalse(IsValidStoredName(fields.name, parent->Parent() == nullptr),
                          "a folder item's name is not a single path component");
     if (m_hosts.progress) // the name is copied only for a window that shows it
         SetProgressLine(2, fields.name.toString());
-    const bool isFile = (flags & FOLDER_CLASS_FILE) != 0;
 
     if (FolderNode* item = level.index.Find(fields.name)) {
         m_tree.ChangeItemData(item, [&](FolderItemData& d) {
@@ -928,6 +928,8 @@ FolderNode* FoldersSection::ReadItem(const XmlTreeItem& element, Level& level, b
         });
         return item;
     }
+    const uint32_t flags = fields.Flags();
+    const bool isFile = (flags & FOLDER_CLASS_FILE) != 0;
     FolderNode* item = MissingItem(level, fields.name.toString(), flags, attr, isFile, missing);
     if (item)
         level.index.Added(item);
