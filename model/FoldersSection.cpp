@@ -37,6 +37,23 @@ char16_t FoldAscii(char16_t c)
     return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
 }
 
+// Whether every unit of text is ASCII: four units at a time.
+bool IsAsciiOnly(QStringView text)
+{
+    constexpr uint64_t kAboveAscii = 0xFF80FF80FF80FF80ull;
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    uint64_t seen = 0;
+    qsizetype i = 0;
+    for (uint64_t w; i + 4 <= n; i += 4) {
+        std::memcpy(&w, p + i, sizeof w);
+        seen |= w;
+    }
+    for (; i < n; ++i)
+        seen |= p[i];
+    return (seen & kAboveAscii) == 0;
+}
+
 bool EqualsAsciiNoCase(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
@@ -392,8 +409,7 @@ private:
     // the table.
     bool InOrder(QStringView name)
     {
-        if (!m_parent->ChildrenSorted() ||
-            !std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        if (!m_parent->ChildrenSorted() || !IsAsciiOnly(name))
             return false;
         const int count = m_parent->ChildCount();
         for (int at = int(m_next); at < count; ++at) {
