@@ -50,6 +50,14 @@ AttrPair EffectivePairOf(const FolderItemData& d, uint16_t user, uint8_t inherit
             std::min(own.m_visibility ? own.m_visibility : inheritedVisibility, caps.m_visibility)};
 }
 
+// EffectivePairOf, kept as the item's effective pair for user.
+AttrPair ComputeItemPair(FolderItemData& d, uint16_t user, uint8_t inheritedAccess, uint8_t inheritedVisibility)
+{
+    const AttrPair e = EffectivePairOf(d, user, inheritedAccess, inheritedVisibility);
+    d.SetEffectiveAttr(user, e.m_access, e.m_visibility);
+    return e;
+}
+
 // One name more of an item path (BuildItemPath): nothing once the path is
 // full; the caller cuts the path at kPathMax at the end.
 void AppendPathName(QString& out, const QString& name)
@@ -903,20 +911,15 @@ FolderNode* FolderTree::FindItemByPath(const QString& fullPath, bool create)
 
 void FolderTree::ComputeSubtree(FolderNode* item, uint16_t user, uint8_t inheritedAccess, uint8_t inheritedVisibility)
 {
-    FolderItemData& d = item->m_data;
-    const AttrPair e = EffectivePairOf(d, user, inheritedAccess, inheritedVisibility);
-    d.SetEffectiveAttr(user, e.m_access, e.m_visibility);
+    const AttrPair e = ComputeItemPair(item->m_data, user, inheritedAccess, inheritedVisibility);
     const uint8_t down = PassedDownVisibility(e.m_visibility);
     for (FolderNode* c : item->m_children) {
         // Most items have no children: those are computed here, without a
         // call that would walk none.
-        if (c->ChildCount() > 0) {
+        if (c->ChildCount() > 0)
             ComputeSubtree(c, user, e.m_access, down);
-        } else {
-            FolderItemData& cd = c->m_data;
-            const AttrPair ce = EffectivePairOf(cd, user, e.m_access, down);
-            cd.SetEffectiveAttr(user, ce.m_access, ce.m_visibility);
-        }
+        else
+            ComputeItemPair(c->m_data, user, e.m_access, down);
     }
 }
 
@@ -1190,9 +1193,7 @@ std::vector<FolderListRow> FolderTree::ComputeEffectiveAttributesWithRows(uint16
         return rows;
     ScopedWaitCursor<FolderTreeHost> wait(m_host);
     auto computeAndStore = [user](FolderNode* n, uint8_t a, uint8_t v) {
-        const AttrPair e = EffectivePairOf(n->m_data, user, a, v);
-        n->m_data.SetEffectiveAttr(user, e.m_access, e.m_visibility);
-        return e;
+        return ComputeItemPair(n->m_data, user, a, v);
     };
     WalkListRows(*this, m_root.get(), lockedList, computeAndStore, rows);
     m_computedUser = user;

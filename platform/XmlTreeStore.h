@@ -36,7 +36,6 @@ inline QStringView TextView(const char16_t* text)
 struct XmlTreeStore {
     // owner is the root tree or the item of its own that the store is for.
     explicit XmlTreeStore(const void* owner) : m_owner(owner) {}
-    static constexpr size_t kWriteAhead = 512;
     ~XmlTreeStore() { Release(); }
     XmlTreeStore(const XmlTreeStore&) = delete;
     XmlTreeStore& operator=(const XmlTreeStore&) = delete;
@@ -50,6 +49,7 @@ struct XmlTreeStore {
         m_cur = reinterpret_cast<char*>(p + size);
         // The store's room is mostly cold: the lines just ahead are asked
         // for, to be written, before the writes reach them.
+        constexpr size_t kWriteAhead = 512;
         __builtin_prefetch(m_cur + kWriteAhead, 1);
         return reinterpret_cast<void*>(p);
     }
